@@ -1,0 +1,74 @@
+#include "foundation/DevicePaths.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex& rootMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& rootStorage() {
+    static std::string r;
+    return r;
+}
+
+}  // namespace
+
+void DevicePaths::setRoot(const std::string& hostFolder) {
+    std::string r = hostFolder;
+    while (r.size() > 1 && r.back() == '/')
+        r.pop_back();
+    if (r == "/")
+        r.clear();
+    std::lock_guard lock(rootMutex());
+    rootStorage() = r;
+}
+
+const std::string& DevicePaths::root() {
+    std::lock_guard lock(rootMutex());
+    return rootStorage();
+}
+
+std::string DevicePaths::expandTilde(const std::string& path) {
+    if (path == "~")
+        return kHome;
+    if (path.size() >= 2 && path[0] == '~' && path[1] == '/')
+        return kHome + path.substr(1);
+    return path;
+}
+
+std::string DevicePaths::normalize(const std::string& devicePath) {
+    const std::string path = expandTilde(devicePath);
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos)
+            slash = path.size();
+        std::string part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string out;
+    for (const auto& part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+std::string DevicePaths::map(const std::string& devicePath) {
+    const std::string device = normalize(devicePath);
+    const std::string base = root();
+    if (base.empty())
+        return device;
+    return device == "/" ? base : base + device;
+}

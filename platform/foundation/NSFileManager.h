@@ -1,0 +1,40 @@
+#pragma once
+// Files and folders by device path.
+//
+// Every operation takes a device path and maps it below the device root
+// (DevicePaths). Failures come back as results; nothing throws.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class NSFileManager {
+public:
+    static bool fileExistsAtPath(const std::string& path, bool* isDirectory = nullptr);
+
+    // The names in the folder, sorted; empty when it is no folder.
+    static std::vector<std::string> contentsOfDirectoryAtPath(const std::string& path);
+
+    // Every file and folder below the folder, as paths relative to it:
+    // depth first, the names of each folder sorted, a folder before its
+    // contents. Links to folders are listed but not entered.
+    static std::vector<std::string> subpathsAtPath(const std::string& path);
+
+    // With intermediates, missing parent folders are made too and an existing
+    // folder counts as success; without, the parent must exist and the
+    // folder must not.
+    [[nodiscard]] static bool createDirectoryAtPath(const std::string& path, bool withIntermediates);
+
+    // Removes a file, or a folder with everything in it. The device root
+    // itself is never removed.
+    [[nodiscard]] static bool removeItemAtPath(const std::string& path);
+
+    // The bytes of a file; nullopt when it is missing, a folder or unreadable.
+    static std::optional<std::string> contentsAtPath(const std::string& path);
+
+    // Replaces the file in one step: the bytes go to a temporary file in the
+    // same folder, are flushed to disk and then renamed over the file, so a
+    // reader sees either the old or the new contents. Missing parent folders
+    // are created.
+    [[nodiscard]] static bool writeAtomically(const std::string& path, const std::string& bytes);
+};

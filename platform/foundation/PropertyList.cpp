@@ -1,0 +1,587 @@
+#include "foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "foundation/NSFileManager.h"
+
+// ---- PlistValue ------------------------------------------------------------
+
+PlistValue::PlistValue(std::string s) : value(std::in_place_type<std::string>, std::move(s)) {}
+PlistValue::PlistValue(const char* s) : value(std::in_place_type<std::string>, s ? s : "") {}
+PlistValue::PlistValue(int i) : value(std::in_place_type<int64_t>, i) {}
+PlistValue::PlistValue(int64_t i) : value(std::in_place_type<int64_t>, i) {}
+PlistValue::PlistValue(long long i) : value(std::in_place_type<int64_t>, static_cast<int64_t>(i)) {}
+PlistValue::PlistValue(double d) : value(std::in_place_type<double>, d) {}
+PlistValue::PlistValue(bool b) : value(std::in_place_type<bool>, b) {}
+PlistValue::PlistValue(PlistDictionary d)
+    : value(std::make_shared<const PlistDictionary>(std::move(d))) {}
+PlistValue::PlistValue(PlistArray a) : value(std::make_shared<const PlistArray>(std::move(a))) {}
+
+PlistValue PlistValue::date(double secondsSince2001) {
+    PlistValue v;
+    v.value = DateValue{secondsSince2001};
+    return v;
+}
+
+PlistValue PlistValue::data(std::string bytes) {
+    PlistValue v;
+    v.value = DataValue{std::move(bytes)};
+    return v;
+}
+
+PlistValue::Type PlistValue::type() const {
+    switch (value.index()) {
+    case 1: return Type::Dictionary;
+    case 2: return Type::Array;
+    case 3: return Type::String;
+    case 4: return Type::Integer;
+    case 5: return Type::Real;
+    case 6: return Type::Boolean;
+    case 7: return Type::Date;
+    case 8: return Type::Data;
+    default: return Type::None;
+    }
+}
+
+const std::string* PlistValue::string() const& { return std::get_if<std::string>(&value); }
+
+std::optional<int64_t> PlistValue::integer() const {
+    if (auto* i = std::get_if<int64_t>(&value))
+        return *i;
+    return std::nullopt;
+}
+
+std::optional<double> PlistValue::real() const {
+    if (auto* d = std::get_if<double>(&value))
+        return *d;
+    return std::nullopt;
+}
+
+std::optional<bool> PlistValue::boolean() const {
+    if (auto* b = std::get_if<bool>(&value))
+        return *b;
+    return std::nullopt;
+}
+
+const PlistDictionary* PlistValue::dictionary() const& {
+    auto* d = std::get_if<std::shared_ptr<const PlistDictionary>>(&value);
+    return d ? d->get() : nullptr;
+}
+
+const PlistArray* PlistValue::array() const& {
+    auto* a = std::get_if<std::shared_ptr<const PlistArray>>(&value);
+    return a ? a->get() : nullptr;
+}
+
+std::optional<double> PlistValue::date() const {
+    if (auto* d = std::get_if<DateValue>(&value))
+        return d->seconds;
+    return std::nullopt;
+}
+
+const std::string* PlistValue::data() const& {
+    auto* d = std::get_if<DataValue>(&value);
+    return d ? &d->bytes : nullptr;
+}
+
+const PlistValue& PlistValue::operator[](const std::string& key) const& {
+    static const PlistValue none;
+    const PlistDictionary* dict = dictionary();
+    if (!dict)
+        return none;
+    auto it = dict->find(key);
+    return it == dict->end() ? none : it->second;
+}
+
+PlistValue PlistValue::operator[](const std::string& key) const&& {
+    const PlistValue& self = *this;
+    return self[key];
+}
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Skips leading whitespace and an optional sign; answers whether it was "-".
+bool skipSpaceAndSign(const std::string& s, size_t& i) {
+    while (i < s.size() && isSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    return negative;
+}
+
+bool stringBoolValue(const std::string& s) {
+    size_t i = 0;
+    skipSpaceAndSign(s, i);
+    while (i < s.size() && s[i] == '0')
+        ++i;
+    if (i == s.size())
+        return false;
+    const char c = s[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+int64_t stringIntegerValue(const std::string& s) {
+    size_t i = 0;
+    const bool negative = skipSpaceAndSign(s, i);
+    // Accumulate as a negative number so that the most negative value fits.
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    int64_t n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        const int digit = s[i] - '0';
+        if (n < (kMin + digit) / 10) {
+            n = kMin;
+            break;
+        }
+        n = n * 10 - digit;
+    }
+    if (negative)
+        return n;
+    return n == kMin ? std::numeric_limits<int64_t>::max() : -n;
+}
+
+int64_t truncateReal(double d) {
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::max();
+    if (d <= -9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);
+}
+
+}  // namespace
+
+bool PlistValue::boolValue() const {
+    if (auto b = boolean())
+        return *b;
+    if (auto i = integer())
+        return *i != 0;
+    if (auto d = real())
+        return *d != 0.0;
+    if (auto* s = string())
+        return stringBoolValue(*s);
+    return false;
+}
+
+int64_t PlistValue::integerValue() const {
+    if (auto i = integer())
+        return *i;
+    if (auto d = real())
+        return truncateReal(*d);
+    if (auto b = boolean())
+        return *b ? 1 : 0;
+    if (auto* s = string())
+        return stringIntegerValue(*s);
+    return 0;
+}
+
+bool PlistValue::operator==(const PlistValue& other) const {
+    if (const PlistDictionary* d = dictionary()) {
+        const PlistDictionary* o = other.dictionary();
+        return o && *d == *o;
+    }
+    if (const PlistArray* a = array()) {
+        const PlistArray* o = other.array();
+        return o && *a == *o;
+    }
+    return value == other.value;
+}
+
+// ---- libplist conversion ---------------------------------------------------
+
+namespace {
+
+// Deeper nesting than this is refused rather than risking the stack.
+constexpr int kMaxDepth = 256;
+
+struct NodeDeleter {
+    void operator()(void* node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+double readDate(plist_t node) {
+    int32_t sec = 0;
+    int32_t usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    // libplist answers the microseconds without sign; they share the sign of
+    // the seconds.
+    const double fraction = std::abs(usec) / 1e6;
+    return sec < 0 ? sec - fraction : sec + fraction;
+}
+
+std::optional<PlistValue> fromNode(plist_t node, int depth) {
+    if (!node || depth > kMaxDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return PlistValue(b != 0);
+    }
+    case PLIST_UINT: {
+        // Stored as 64 bits; read back as the signed integer the device means.
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return PlistValue(static_cast<int64_t>(u));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return PlistValue(d);
+    }
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        return PlistValue(std::string(s ? s : "", s ? length : 0));
+    }
+    case PLIST_DATE:
+        return PlistValue::date(readDate(node));
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* d = plist_get_data_ptr(node, &length);
+        return PlistValue::data(std::string(d ? d : "", d ? length : 0));
+    }
+    case PLIST_ARRAY: {
+        PlistArray array;
+        const uint32_t count = plist_array_get_size(node);
+        array.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            plist_t item = plist_array_get_item(node, i);
+            if (item && plist_get_node_type(item) == PLIST_UID)
+                continue;
+            auto v = fromNode(item, depth + 1);
+            if (!v)
+                return std::nullopt;
+            array.push_back(std::move(*v));
+        }
+        return PlistValue(std::move(array));
+    }
+    case PLIST_DICT: {
+        PlistDictionary dict;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter)
+            return std::nullopt;
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iter, &key, &item);
+            if (!item) {
+                free(key);
+                break;
+            }
+            std::string name = key ? key : "";
+            free(key);
+            if (plist_get_node_type(item) == PLIST_UID)
+                continue;
+            auto v = fromNode(item, depth + 1);
+            if (!v) {
+                ok = false;
+                break;
+            }
+            dict.insert_or_assign(std::move(name), std::move(*v));
+        }
+        free(iter);
+        if (!ok)
+            return std::nullopt;
+        return PlistValue(std::move(dict));
+    }
+    default:
+        // Keys outside dictionaries and keyed-archive identifiers are not
+        // values of their own.
+        return std::nullopt;
+    }
+}
+
+plist_t toNode(const PlistValue& v, int depth, bool& failed) {
+    if (depth > kMaxDepth) {
+        failed = true;
+        return nullptr;
+    }
+    switch (v.type()) {
+    case PlistValue::Type::None:
+        return nullptr;
+    case PlistValue::Type::String:
+        return plist_new_string(v.string()->c_str());
+    case PlistValue::Type::Integer:
+        return plist_new_uint(static_cast<uint64_t>(*v.integer()));
+    case PlistValue::Type::Real:
+        return plist_new_real(*v.real());
+    case PlistValue::Type::Boolean:
+        return plist_new_bool(*v.boolean() ? 1 : 0);
+    case PlistValue::Type::Date: {
+        double seconds = *v.date();
+        if (!std::isfinite(seconds))
+            seconds = 0;
+        const double limit = std::numeric_limits<int32_t>::max();
+        seconds = std::clamp(seconds, -limit, limit);
+        const auto sec = static_cast<int32_t>(seconds);
+        auto usec = static_cast<int32_t>(std::llround((seconds - sec) * 1e6));
+        usec = std::clamp(usec, -999999, 999999);
+        return plist_new_date(sec, usec);
+    }
+    case PlistValue::Type::Data: {
+        const std::string* bytes = v.data();
+        return plist_new_data(bytes->data(), bytes->size());
+    }
+    case PlistValue::Type::Array: {
+        plist_t node = plist_new_array();
+        for (const PlistValue& item : *v.array()) {
+            if (plist_t child = toNode(item, depth + 1, failed))
+                plist_array_append_item(node, child);
+        }
+        return node;
+    }
+    case PlistValue::Type::Dictionary: {
+        plist_t node = plist_new_dict();
+        for (const auto& [key, item] : *v.dictionary()) {
+            if (plist_t child = toNode(item, depth + 1, failed))
+                plist_dict_set_item(node, key.c_str(), child);
+        }
+        return node;
+    }
+    }
+    return nullptr;
+}
+
+// libplist parses nesting by recursion, so a deep enough file would exhaust
+// the stack. These scans measure the nesting first, without recursion.
+
+uint64_t readBigEndian(const std::string& bytes, size_t offset, size_t size) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < size; ++i)
+        v = v << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    return v;
+}
+
+bool binaryNestingWithin(const std::string& bytes, int limit) {
+    constexpr size_t kHeader = 8;
+    constexpr size_t kTrailer = 32;
+    if (bytes.size() < kHeader + kTrailer)
+        return true;  // too short to nest; libplist refuses it
+    const size_t trailer = bytes.size() - kTrailer;
+    const size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    const size_t refSize = static_cast<unsigned char>(bytes[trailer + 7]);
+    const uint64_t count = readBigEndian(bytes, trailer + 8, 8);
+    const uint64_t top = readBigEndian(bytes, trailer + 16, 8);
+    const uint64_t table = readBigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count ||
+        table > trailer || count > (trailer - table) / offsetSize)
+        return false;
+
+    // Children of a container object; empty for any other object.
+    auto children = [&](uint64_t object, std::vector<uint64_t>& out) -> bool {
+        out.clear();
+        const uint64_t at = readBigEndian(bytes, table + object * offsetSize, offsetSize);
+        if (at >= trailer)
+            return false;
+        const auto marker = static_cast<unsigned char>(bytes[at]);
+        const int kind = marker >> 4;
+        if (kind != 0xA && kind != 0xC && kind != 0xD)
+            return true;
+        uint64_t n = marker & 0x0F;
+        size_t pos = at + 1;
+        if (n == 0x0F) {
+            if (pos >= trailer)
+                return false;
+            const size_t size = size_t{1} << (static_cast<unsigned char>(bytes[pos]) & 0x03);
+            if (pos + 1 + size > trailer)
+                return false;
+            n = readBigEndian(bytes, pos + 1, size);
+            pos += 1 + size;
+        }
+        if (n > trailer)
+            return false;
+        if (kind == 0xD)
+            n *= 2;  // keys, then values
+        if (n > (trailer - pos) / refSize)
+            return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint64_t ref = readBigEndian(bytes, pos + i * refSize, refSize);
+            if (ref >= count)
+                return false;
+            out.push_back(ref);
+        }
+        return true;
+    };
+
+    // Depth first with an explicit stack; each object is walked once.
+    constexpr int kUnseen = -1;
+    constexpr int kOnPath = -2;
+    std::vector<int> height(count, kUnseen);
+    struct Frame {
+        uint64_t object;
+        std::vector<uint64_t> kids;
+        size_t next = 0;
+        int height = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({top, {}});
+    if (!children(top, stack.back().kids))
+        return false;
+    height[top] = kOnPath;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.kids.size()) {
+            height[frame.object] = frame.height;
+            const int h = frame.height;
+            stack.pop_back();
+            if (h > limit)
+                return false;
+            if (!stack.empty())
+                stack.back().height = std::max(stack.back().height, h + 1);
+            continue;
+        }
+        const uint64_t kid = frame.kids[frame.next++];
+        if (height[kid] == kOnPath)
+            return false;  // a loop
+        if (height[kid] != kUnseen) {
+            frame.height = std::max(frame.height, height[kid] + 1);
+            if (frame.height > limit)
+                return false;
+            continue;
+        }
+        if (static_cast<int>(stack.size()) > limit)
+            return false;
+        Frame next{kid, {}};
+        if (!children(kid, next.kids))
+            return false;
+        height[kid] = kOnPath;
+        stack.push_back(std::move(next));
+    }
+    return true;
+}
+
+bool xmlNestingWithin(const std::string& text, int limit) {
+    auto isTag = [&](size_t at, const char* name) {
+        const size_t length = std::char_traits<char>::length(name);
+        if (text.compare(at, length, name) != 0)
+            return false;
+        const size_t after = at + length;
+        return after < text.size() &&
+               (text[after] == '>' || text[after] == '/' || text[after] == ' ' ||
+                text[after] == '\t' || text[after] == '\r' || text[after] == '\n');
+    };
+    int depth = 0;
+    size_t pos = 0;
+    while ((pos = text.find('<', pos)) != std::string::npos) {
+        const size_t name = pos + 1;
+        size_t end;
+        if (text.compare(name, 3, "!--") == 0) {
+            end = text.find("-->", name);
+        } else if (text.compare(name, 8, "![CDATA[") == 0) {
+            end = text.find("]]>", name);
+        } else {
+            end = text.find('>', name);
+            if (end == std::string::npos)
+                break;
+            const bool closing = name < text.size() && text[name] == '/';
+            const size_t tag = closing ? name + 1 : name;
+            if (isTag(tag, "array") || isTag(tag, "dict")) {
+                if (closing)
+                    --depth;
+                else if (text[end - 1] != '/' && ++depth > limit)
+                    return false;
+            }
+        }
+        if (end == std::string::npos)
+            break;
+        pos = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- PropertyList ----------------------------------------------------------
+
+namespace PropertyList {
+
+std::optional<PlistValue> parse(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    const auto length = static_cast<uint32_t>(bytes.size());
+    plist_t raw = nullptr;
+    if (plist_is_binary(bytes.data(), length)) {
+        if (!binaryNestingWithin(bytes, kMaxDepth))
+            return std::nullopt;
+        plist_from_bin(bytes.data(), length, &raw);
+    } else {
+        if (!xmlNestingWithin(bytes, kMaxDepth))
+            return std::nullopt;
+        plist_from_xml(bytes.data(), length, &raw);
+    }
+    Node root(raw);
+    if (!root)
+        return std::nullopt;
+    return fromNode(root.get(), 0);
+}
+
+std::optional<PlistValue> readFile(const std::string& devicePath) {
+    auto bytes = NSFileManager::contentsAtPath(devicePath);
+    if (!bytes)
+        return std::nullopt;
+    return parse(*bytes);
+}
+
+std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& devicePath) {
+    bool isDirectory = false;
+    if (!NSFileManager::fileExistsAtPath(devicePath, &isDirectory))
+        return PlistDictionary{};
+    if (isDirectory)
+        return std::nullopt;
+    auto bytes = NSFileManager::contentsAtPath(devicePath);
+    if (!bytes)
+        return std::nullopt;
+    // An empty file holds nothing that a rewrite could lose.
+    if (bytes->empty())
+        return PlistDictionary{};
+    auto value = parse(*bytes);
+    if (!value || !value->dictionary())
+        return std::nullopt;
+    return *value->dictionary();
+}
+
+std::string serialize(const PlistValue& value, Format format) {
+    bool failed = false;
+    Node root(toNode(value, 0, failed));
+    if (!root || failed)
+        return {};
+    char* out = nullptr;
+    uint32_t length = 0;
+    std::string bytes;
+    if (format == Format::Binary) {
+        plist_to_bin(root.get(), &out, &length);
+        if (out)
+            bytes.assign(out, length);
+        plist_to_bin_free(out);
+    } else {
+        plist_to_xml(root.get(), &out, &length);
+        if (out)
+            bytes.assign(out, length);
+        plist_to_xml_free(out);
+    }
+    return bytes;
+}
+
+bool writeFile(const std::string& devicePath, const PlistValue& value, Format format) {
+    const std::string bytes = serialize(value, format);
+    if (bytes.empty())
+        return false;
+    return NSFileManager::writeAtomically(devicePath, bytes);
+}
+
+}  // namespace PropertyList

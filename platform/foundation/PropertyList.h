@@ -1,0 +1,119 @@
+#pragma once
+// Property-list values and their files.
+//
+// PlistValue is an immutable value of one of the property-list types. Its
+// accessors never throw: asking for a type the value does not have answers
+// "absent" (null or nullopt), which is how the system treats a wrongly typed
+// entry. Files are read in the binary or the XML format, whichever they are,
+// and written in the format the device uses for them.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class PlistValue;
+using PlistDictionary = std::map<std::string, PlistValue>;
+using PlistArray = std::vector<PlistValue>;
+
+class PlistValue {
+public:
+    enum class Type { None, Dictionary, Array, String, Integer, Real, Boolean, Date, Data };
+
+    PlistValue() = default;
+    PlistValue(std::string s);
+    PlistValue(const char* s);
+    PlistValue(int i);
+    PlistValue(int64_t i);
+    PlistValue(long long i);
+    PlistValue(double d);
+    PlistValue(bool b);
+    PlistValue(PlistDictionary d);
+    PlistValue(PlistArray a);
+    static PlistValue date(double secondsSince2001);
+    static PlistValue data(std::string bytes);
+
+    Type type() const;
+    bool isNone() const { return type() == Type::None; }
+
+    // Pointers into the value: asking a temporary for one would leave it
+    // dangling, so that does not compile.
+    const std::string* string() const&;
+    const PlistDictionary* dictionary() const&;
+    const PlistArray* array() const&;
+    const std::string* data() const&;
+    const std::string* string() const&& = delete;
+    const PlistDictionary* dictionary() const&& = delete;
+    const PlistArray* array() const&& = delete;
+    const std::string* data() const&& = delete;
+
+    std::optional<int64_t> integer() const;
+    std::optional<double> real() const;
+    std::optional<bool> boolean() const;
+    std::optional<double> date() const;  // seconds since 2001-01-01 00:00 UTC
+
+    // The entry of a dictionary; a None value when this is no dictionary or
+    // the key is missing. A temporary answers a copy of its entry.
+    const PlistValue& operator[](const std::string& key) const&;
+    PlistValue operator[](const std::string& key) const&&;
+
+    // The value read as a switch, as the device reads a stored object's
+    // boolean value: a number is true when not zero; a string is true when,
+    // after leading whitespace, an optional sign and leading zeros, it begins
+    // with "Y", "y", "T", "t" or a digit 1-9. Anything else is false.
+    bool boolValue() const;
+    // The value read as a number: an integer as it is, a real truncated
+    // toward zero, a boolean as 1 or 0, a string by its leading decimal
+    // integer (after whitespace, with an optional sign; 0 when there is none,
+    // clamped when too large). Anything else is 0.
+    int64_t integerValue() const;
+
+    bool operator==(const PlistValue& other) const;
+
+private:
+    struct DateValue {
+        double seconds;
+        bool operator==(const DateValue&) const = default;
+    };
+    struct DataValue {
+        std::string bytes;
+        bool operator==(const DataValue&) const = default;
+    };
+    // Containers are shared and never changed after construction, so copies
+    // stay cheap.
+    std::variant<std::monostate, std::shared_ptr<const PlistDictionary>,
+                 std::shared_ptr<const PlistArray>, std::string, int64_t, double, bool,
+                 DateValue, DataValue>
+        value;
+};
+
+namespace PropertyList {
+
+enum class Format { Binary, Xml };
+
+// Binary or XML, decided by the content. Malformed, truncated or empty input
+// gives nullopt.
+std::optional<PlistValue> parse(const std::string& bytes);
+
+// The whole file at a device path; nullopt when it is missing or does not
+// parse.
+std::optional<PlistValue> readFile(const std::string& devicePath);
+
+// The dictionary a writer should start from before rewriting a file: an
+// empty one when the file is missing or empty, the file's dictionary when it
+// parses as one, and nullopt when the file holds something else. A nullopt
+// file must be left alone, so that no stored data is lost.
+std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& devicePath);
+
+// The bytes of the value in the format; empty when the value cannot be
+// written (a None value at the top).
+std::string serialize(const PlistValue& value, Format format);
+
+// Writes the file atomically, creating missing parent folders.
+[[nodiscard]] bool writeFile(const std::string& devicePath, const PlistValue& value,
+                             Format format);
+
+}  // namespace PropertyList

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "TempRoot.h"
+#include "foundation/PropertyList.h"
+
+namespace {
+
+using Format = PropertyList::Format;
+
+const char* formatName(Format f) { return f == Format::Binary ? "binary" : "xml"; }
+
+PlistValue sample(Format format) {
+    PlistArray nested = {PlistValue(1), PlistValue("1"), PlistValue(PlistArray{}),
+                         PlistValue(PlistDictionary{{"inner", PlistValue(false)}})};
+    return PlistValue(PlistDictionary{
+        {"int", PlistValue(1)},
+        {"intString", PlistValue("1")},
+        {"zero", PlistValue(0)},
+        {"negative", PlistValue(-42)},
+        {"big", PlistValue(std::numeric_limits<int64_t>::max())},
+        {"small", PlistValue(std::numeric_limits<int64_t>::min())},
+        {"real", PlistValue(0.1)},
+        {"negativeReal", PlistValue(-2.5)},
+        {"yes", PlistValue(true)},
+        {"no", PlistValue(false)},
+        {"yesString", PlistValue("YES")},
+        {"empty", PlistValue("")},
+        {"markup", PlistValue("<a & b>")},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", PlistValue("\xd7\xa2\xd7\x91\xd7\xa8\xd7\x99\xd7\xaa \xe2\x98\x8e")},
+        {"emoji", PlistValue("\xf0\x9f\x98\x80")},
+        // The XML form keeps whole seconds only.
+        {"date", PlistValue::date(format == Format::Binary ? 400000000.25 : 400000000.0)},
+        {"oldDate", PlistValue::date(-86400.0)},
+        {"data", PlistValue::data(std::string("\0\x01\xff" "abc", 6))},
+        {"emptyData", PlistValue::data("")},
+        {"array", PlistValue(nested)},
+        {"emptyDict", PlistValue(PlistDictionary{})},
+    });
+}
+
+TEST(PropertyList, RoundTripsKeepEveryType) {
+    for (Format format : {Format::Binary, Format::Xml}) {
+        SCOPED_TRACE(formatName(format));
+        const PlistValue original = sample(format);
+        const std::string bytes = PropertyList::serialize(original, format);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.compare(0, 8, "bplist00") == 0, format == Format::Binary);
+
+        const auto back = PropertyList::parse(bytes);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_TRUE(*back == original);
+
+        // The distinctions the system relies on, one by one.
+        EXPECT_EQ((*back)["int"].integer(), 1);
+        EXPECT_EQ((*back)["int"].string(), nullptr);
+        ASSERT_NE((*back)["intString"].string(), nullptr);
+        EXPECT_EQ(*(*back)["intString"].string(), "1");
+        EXPECT_EQ((*back)["intString"].integer(), std::nullopt);
+        EXPECT_EQ((*back)["yes"].boolean(), true);
+        EXPECT_EQ((*back)["yes"].integer(), std::nullopt);
+        EXPECT_EQ((*back)["yesString"].type(), PlistValue::Type::String);
+        EXPECT_EQ((*back)["negative"].integer(), -42);
+        EXPECT_EQ((*back)["small"].integer(), std::numeric_limits<int64_t>::min());
+        EXPECT_EQ((*back)["real"].real(), 0.1);
+        EXPECT_EQ((*back)["date"].date(), *original["date"].date());
+        EXPECT_EQ((*back)["oldDate"].date(), -86400.0);
+        EXPECT_EQ(*(*back)["data"].data(), std::string("\0\x01\xff" "abc", 6));
+        ASSERT_NE((*back)["array"].array(), nullptr);
+        EXPECT_EQ((*back)["array"].array()->size(), 4u);
+        EXPECT_EQ((*(*back)["array"].array())[3]["inner"].boolean(), false);
+    }
+}
+
+TEST(PropertyList, TopLevelValuesOtherThanDictionaries) {
+    const PlistValue values[] = {PlistValue(PlistArray{PlistValue("a"), PlistValue(2)}),
+                                 PlistValue("text"), PlistValue(7), PlistValue(true)};
+    for (Format format : {Format::Binary, Format::Xml}) {
+        for (const PlistValue& value : values) {
+            SCOPED_TRACE(formatName(format));
+            const auto back = PropertyList::parse(PropertyList::serialize(value, format));
+            ASSERT_TRUE(back.has_value());
+            EXPECT_TRUE(*back == value);
+        }
+    }
+    EXPECT_EQ(PropertyList::serialize(PlistValue(), Format::Binary), "");
+    EXPECT_EQ(PropertyList::serialize(PlistValue(), Format::Xml), "");
+}
+
+TEST(PropertyList, NoneEntriesAreLeftOut) {
+    const PlistValue value(PlistDictionary{{"kept", PlistValue(1)}, {"gone", PlistValue()}});
+    const auto back = PropertyList::parse(PropertyList::serialize(value, Format::Binary));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->dictionary()->size(), 1u);
+    EXPECT_EQ((*back)["kept"].integer(), 1);
+}
+
+TEST(PropertyList, ReadsTheXmlTheDeviceWrites) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>Pad</key>\n\t<string>Hebrew, he</string>\n"
+        "\t<key>SubPadCount</key>\n\t<integer>2</integer>\n"
+        "\t<key>Neg</key>\n\t<integer>-3</integer>\n"
+        "\t<key>On</key>\n\t<true/>\n"
+        "\t<key>Ratio</key>\n\t<real>1.5</real>\n"
+        "\t<key>When</key>\n\t<date>2001-01-02T00:00:00Z</date>\n"
+        "\t<key>Blob</key>\n\t<data>AAEC</data>\n"
+        "\t<key>List</key>\n\t<array/>\n"
+        "</dict>\n</plist>\n";
+    const auto v = PropertyList::parse(xml);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(*v->operator[]("Pad").string(), "Hebrew, he");
+    EXPECT_EQ((*v)["SubPadCount"].integer(), 2);
+    EXPECT_EQ((*v)["Neg"].integer(), -3);
+    EXPECT_EQ((*v)["On"].boolean(), true);
+    EXPECT_EQ((*v)["Ratio"].real(), 1.5);
+    EXPECT_EQ((*v)["When"].date(), 86400.0);
+    EXPECT_EQ(*(*v)["Blob"].data(), std::string("\0\1\2", 3));
+    ASSERT_NE((*v)["List"].array(), nullptr);
+    EXPECT_TRUE((*v)["List"].array()->empty());
+}
+
+TEST(PropertyList, MalformedInputGivesNothing) {
+    const std::string binary =
+        PropertyList::serialize(PlistValue(PlistDictionary{{"a", PlistValue("b")}, {"n", PlistValue(5)}}),
+                                Format::Binary);
+    // Every cut of a binary file is refused.
+    for (size_t length = 0; length < binary.size(); ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(PropertyList::parse(binary.substr(0, length)), std::nullopt);
+    }
+    const std::string xml = PropertyList::serialize(PlistValue(PlistDictionary{{"a", PlistValue("b")}}),
+                                                    Format::Xml);
+    const size_t close = xml.find("</dict>");
+    ASSERT_NE(close, std::string::npos);
+    for (size_t length = 0; length < close; ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(PropertyList::parse(xml.substr(0, length)), std::nullopt);
+    }
+    const std::string garbage[] = {
+        "",
+        "garbage",
+        "bplist00",
+        std::string(64, '\0'),
+        "bplist00" + std::string(40, '\xff'),
+        "<plist><dict><key>a</key><string>b</dict></plist>",
+        "\xef\xbb\xbf{ a = b; }",
+    };
+    for (const std::string& bytes : garbage) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(PropertyList::parse(bytes), std::nullopt);
+    }
+}
+
+std::string nestedXml(int depth) {
+    std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        s += "<array>";
+    for (int i = 0; i < depth; ++i)
+        s += "</array>";
+    return s + "</plist>";
+}
+
+// Objects 0..n-1, each an array holding the next; the last one empty.
+std::string nestedBinary(uint32_t n) {
+    std::string out = "bplist00";
+    std::vector<uint32_t> offsets;
+    auto put32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>(v >> shift & 0xff));
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        offsets.push_back(static_cast<uint32_t>(out.size()));
+        if (i + 1 < n) {
+            out.push_back('\xa1');
+            put32(i + 1);
+        } else {
+            out.push_back('\xa0');
+        }
+    }
+    const auto table = static_cast<uint32_t>(out.size());
+    for (uint32_t o : offsets)
+        put32(o);
+    out += std::string(6, '\0');
+    out.push_back(4);
+    out.push_back(4);
+    for (uint64_t v : {uint64_t{n}, uint64_t{0}, uint64_t{table}}) {
+        put32(static_cast<uint32_t>(v >> 32));
+        put32(static_cast<uint32_t>(v));
+    }
+    return out;
+}
+
+TEST(PropertyList, DeepNestingIsRefusedWithoutCrashing) {
+    EXPECT_TRUE(PropertyList::parse(nestedXml(50)).has_value());
+    EXPECT_TRUE(PropertyList::parse(nestedBinary(50)).has_value());
+    EXPECT_EQ(PropertyList::parse(nestedXml(200000)), std::nullopt);
+    EXPECT_EQ(PropertyList::parse(nestedBinary(200000)), std::nullopt);
+}
+
+TEST(PropertyList, LoopsInBinaryFilesAreRefused) {
+    // Object 0 is an array that holds itself.
+    std::string loop = nestedBinary(2);
+    const size_t ref = 8 + 1;  // the reference of object 0
+    loop[ref + 3] = 0;
+    EXPECT_EQ(PropertyList::parse(loop), std::nullopt);
+}
+
+TEST(PlistValue, WrongTypesReadAsAbsent) {
+    const PlistValue text("5");
+    EXPECT_EQ(text.integer(), std::nullopt);
+    EXPECT_EQ(text.real(), std::nullopt);
+    EXPECT_EQ(text.boolean(), std::nullopt);
+    EXPECT_EQ(text.dictionary(), nullptr);
+    EXPECT_EQ(text.array(), nullptr);
+    EXPECT_EQ(text.data(), nullptr);
+    EXPECT_EQ(text.date(), std::nullopt);
+    EXPECT_TRUE(text["key"].isNone());
+
+    const PlistValue dict(PlistDictionary{{"a", PlistValue(1)}});
+    EXPECT_TRUE(dict["missing"].isNone());
+    EXPECT_TRUE(dict["a"]["deeper"].isNone());
+    EXPECT_EQ(dict.string(), nullptr);
+    EXPECT_TRUE(PlistValue()["x"].isNone());
+    EXPECT_EQ(PlistValue().type(), PlistValue::Type::None);
+    EXPECT_EQ(PlistValue(2.0).integer(), std::nullopt);
+    EXPECT_EQ(PlistValue(1).real(), std::nullopt);
+}
+
+TEST(PlistValue, ReadsSwitchesAndNumbersAsTheDeviceDoes) {
+    struct Case {
+        const char* name;
+        PlistValue value;
+        bool boolean;
+        int64_t integer;
+    };
+    const Case cases[] = {
+        {"YES", PlistValue("YES"), true, 0},
+        {"NO", PlistValue("NO"), false, 0},
+        {"yes", PlistValue("yes"), true, 0},
+        {"true", PlistValue("true"), true, 0},
+        {"T", PlistValue("T"), true, 0},
+        {"false", PlistValue("false"), false, 0},
+        {"spaces before Y", PlistValue(" \t\nY"), true, 0},
+        {"1", PlistValue("1"), true, 1},
+        {"0", PlistValue("0"), false, 0},
+        {"leading zeros", PlistValue("007"), true, 7},
+        {"zeros only", PlistValue("000"), false, 0},
+        {"signed", PlistValue("+3"), true, 3},
+        {"negative", PlistValue("-1"), true, -1},
+        {"decimal", PlistValue("0.5"), false, 0},
+        {"decimal above one", PlistValue("3.9"), true, 3},
+        {"number then text", PlistValue("  42abc"), true, 42},
+        {"text", PlistValue("abc"), false, 0},
+        {"empty", PlistValue(""), false, 0},
+        {"sign only", PlistValue("-"), false, 0},
+        {"too large", PlistValue("99999999999999999999"), true,
+         std::numeric_limits<int64_t>::max()},
+        {"too small", PlistValue("-99999999999999999999"), true,
+         std::numeric_limits<int64_t>::min()},
+        {"integer 0", PlistValue(0), false, 0},
+        {"integer -3", PlistValue(-3), true, -3},
+        {"real 2.9", PlistValue(2.9), true, 2},
+        {"real -2.9", PlistValue(-2.9), true, -2},
+        {"real 0.25", PlistValue(0.25), true, 0},
+        {"real 0", PlistValue(0.0), false, 0},
+        {"true", PlistValue(true), true, 1},
+        {"false", PlistValue(false), false, 0},
+        {"data", PlistValue::data("1"), false, 0},
+        {"array", PlistValue(PlistArray{PlistValue(1)}), false, 0},
+        {"none", PlistValue(), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.boolValue(), c.boolean);
+        EXPECT_EQ(c.value.integerValue(), c.integer);
+    }
+}
+
+class PropertyListFileTest : public ::testing::Test {
+protected:
+    TempRoot root;
+};
+
+TEST_F(PropertyListFileTest, WritesAndReadsFilesByDevicePath) {
+    const PlistValue value(PlistDictionary{{"1", PlistValue("0501234567;12;0")}});
+    ASSERT_TRUE(PropertyList::writeFile("~/Library/VelqoDialer/speeddial.plist", value, Format::Xml));
+    EXPECT_EQ(root.read("/var/mobile/Library/VelqoDialer/speeddial.plist").compare(0, 5, "<?xml"), 0);
+    const auto back = PropertyList::readFile("/var/mobile/Library/VelqoDialer/speeddial.plist");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == value);
+
+    ASSERT_TRUE(PropertyList::writeFile("~/p.plist", value, Format::Binary));
+    EXPECT_EQ(root.read("~/p.plist").compare(0, 8, "bplist00"), 0);
+    EXPECT_EQ(PropertyList::readFile("~/missing.plist"), std::nullopt);
+    EXPECT_FALSE(PropertyList::writeFile("~/none.plist", PlistValue(), Format::Binary));
+    EXPECT_FALSE(std::filesystem::exists(root.host("~/none.plist")));
+}
+
+TEST_F(PropertyListFileTest, DictionaryForUpdateTellsWhatMayBeRewritten) {
+    const std::string dict = PropertyList::serialize(PlistValue(PlistDictionary{{"k", PlistValue("v")}}),
+                                                     Format::Binary);
+    const std::string array = PropertyList::serialize(PlistValue(PlistArray{PlistValue("v")}),
+                                                      Format::Xml);
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;  // nullopt: no file
+        std::optional<size_t> entries;        // nullopt: must be left alone
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, 0},
+        {"empty", std::string(), 0},
+        {"dictionary", dict, 1},
+        {"array root", array, std::nullopt},
+        {"garbage", std::string("not a plist"), std::nullopt},
+        {"truncated", dict.substr(0, dict.size() - 3), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("~/Library/Preferences/") + c.name + ".plist";
+        if (c.contents) {
+            ASSERT_TRUE(root.write(path, *c.contents));
+        }
+        const auto result = PropertyList::readDictionaryForUpdate(path);
+        ASSERT_EQ(result.has_value(), c.entries.has_value());
+        if (result) {
+            EXPECT_EQ(result->size(), *c.entries);
+        }
+    }
+    ASSERT_TRUE(root.write("/folder.plist/x", ""));
+    EXPECT_EQ(PropertyList::readDictionaryForUpdate("/folder.plist"), std::nullopt);
+}
+
+}  // namespace
