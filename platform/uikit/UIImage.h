@@ -1,0 +1,51 @@
+#pragma once
+// A bitmap image with a scale: the size in points is the size in pixels
+// divided by the scale.
+//
+// The pixels are kept as 32-bit words, alpha in the top byte, then red,
+// green and blue, each colour premultiplied by alpha, rows top to bottom
+// without padding, so a renderer can draw them as they are.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/Class.h"
+#include "runtime/Ref.h"
+#include "uikit/CGGeometry.h"
+
+class UIImage : public Object {
+    OBJECT_CLASS(UIImage, Object)
+public:
+    // The pixel count must be width times height; use imageWithPixels, which checks.
+    UIImage(int pixelWidth, int pixelHeight, std::vector<std::uint32_t> pixels, CGFloat scale);
+
+    // Reads a PNG file by device path. On a screen of scale 2 or more the
+    // "@2x" variant of the name is taken when it exists ("a.png" -> "a@2x.png");
+    // a file whose name ends in "@2x" has scale 2. Null for a missing,
+    // unreadable or corrupt file.
+    static Ref<UIImage> imageWithContentsOfFile(const std::string& devicePath);
+    // A PNG image from its bytes; null when they are not one.
+    static Ref<UIImage> imageWithData(const std::string& bytes, CGFloat scale = 1);
+    // An image from premultiplied pixels; null when the sizes do not match the
+    // pixel count or are not positive, or the scale is not positive.
+    static Ref<UIImage> imageWithPixels(int pixelWidth, int pixelHeight, std::vector<std::uint32_t> pixels,
+                                        CGFloat scale = 1);
+
+    CGSize size() const { return CGSizeMake(width / imageScale, height / imageScale); }
+    CGFloat scale() const { return imageScale; }
+    int pixelWidth() const { return width; }
+    int pixelHeight() const { return height; }
+    const std::vector<std::uint32_t>& pixels() const { return data; }
+    // The premultiplied pixel at (x, y); 0 outside the image.
+    std::uint32_t pixelAt(int x, int y) const;
+
+private:
+    int width;
+    int height;
+    std::vector<std::uint32_t> data;
+    CGFloat imageScale;
+};
+
+// The image as PNG bytes; empty when there is no image or it cannot be encoded.
+std::string UIImagePNGRepresentation(const UIImage* image);
