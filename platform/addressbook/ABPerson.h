@@ -1,0 +1,75 @@
+#pragma once
+// A person of the address book: its names, company, phones and e-mails as
+// read from AddressBook.sqlitedb, and its photo in AddressBookImages.sqlitedb.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "addressbook/ABRecord.h"
+
+constexpr ABPropertyID kABPersonFirstNameProperty = 0;
+constexpr ABPropertyID kABPersonLastNameProperty = 1;
+constexpr ABPropertyID kABPersonPhoneProperty = 3;
+constexpr ABPropertyID kABPersonEmailProperty = 4;
+constexpr ABPropertyID kABPersonMiddleNameProperty = 6;
+constexpr ABPropertyID kABPersonOrganizationProperty = 10;
+constexpr ABPropertyID kABPersonDepartmentProperty = 11;
+constexpr ABPropertyID kABPersonNoteProperty = 14;
+constexpr ABPropertyID kABPersonJobTitleProperty = 18;
+constexpr ABPropertyID kABPersonNicknameProperty = 19;
+
+// Standard labels, stored as they stand; ABAddressBookCopyLocalizedLabel
+// turns them into the words the user reads.
+inline constexpr const char kABHomeLabel[] = "_$!<Home>!$_";
+inline constexpr const char kABWorkLabel[] = "_$!<Work>!$_";
+inline constexpr const char kABOtherLabel[] = "_$!<Other>!$_";
+inline constexpr const char kABPersonPhoneMobileLabel[] = "_$!<Mobile>!$_";
+inline constexpr const char kABPersonPhoneIPhoneLabel[] = "iPhone";
+inline constexpr const char kABPersonPhoneMainLabel[] = "_$!<Main>!$_";
+inline constexpr const char kABPersonPhoneHomeFAXLabel[] = "_$!<HomeFAX>!$_";
+inline constexpr const char kABPersonPhoneWorkFAXLabel[] = "_$!<WorkFAX>!$_";
+inline constexpr const char kABPersonPhonePagerLabel[] = "_$!<Pager>!$_";
+
+class ABPerson : public ABRecord {
+    OBJECT_CLASS(ABPerson, ABRecord)
+public:
+    using TextValues = std::vector<std::pair<ABPropertyID, std::string>>;
+
+    // imagesPath is the host path of the images database; hasStoredImage
+    // tells whether it holds a photo of this person.
+    ABPerson(ABRecordID id, TextValues texts, ABMultiValueRef phones, ABMultiValueRef emails,
+             std::shared_ptr<const std::string> imagesPath, bool hasStoredImage);
+
+    std::optional<std::string> copyValue(ABPropertyID property) const override;
+    ABMultiValueRef copyMultiValue(ABPropertyID property) const override;
+    std::string compositeName() const override;
+
+    bool hasImageData() const;
+    std::optional<std::string> copyImageData() const;
+    // Kept in memory until the address book is saved.
+    void setImageData(std::string bytes);
+    std::optional<std::string> unsavedImageData() const;
+    // The save wrote bytes; a later change stays unsaved.
+    void markImageSaved(const std::string& bytes);
+
+private:
+    TextValues texts;
+    ABMultiValueRef phones;
+    ABMultiValueRef emails;
+    std::shared_ptr<const std::string> imagesPath;
+
+    mutable std::mutex imageMutex;
+    bool hasStoredImage;
+    std::optional<std::string> unsavedImage;
+};
+
+bool ABPersonHasImageData(const ABRecordRef& person);
+// The full-size photo (or, without one, the largest thumbnail) as stored.
+std::optional<std::string> ABPersonCopyImageData(const ABRecordRef& person);
+// Sets the photo in memory; ABAddressBookSave stores it. Fails for a null
+// record and for empty data.
+[[nodiscard]] bool ABPersonSetImageData(const ABRecordRef& person, const std::string& bytes);

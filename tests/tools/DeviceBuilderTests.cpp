@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "addressbook/ABAddressBook.h"
+#include "addressbook/ABDatabaseSchema.h"
+#include "db/SQLiteDatabase.h"
+#include "devicebuilder/DeviceDatabases.h"
+#include "devicebuilder/SampleDevice.h"
+#include "foundation/DevicePaths.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "uikit/UIImage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmed(const std::string& number) {
+    std::string out;
+    for (char c : number) {
+        if (c != ' ' && c != '(' && c != ')' && c != '-')
+            out += c;
+    }
+    return out;
+}
+
+// Whether the UTF-8 text holds a code point in [low, high].
+bool hasLetterIn(const std::string& text, char32_t low, char32_t high) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        char32_t cp;
+        size_t length;
+        if (c < 0x80) {
+            cp = c;
+            length = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            length = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            length = 3;
+        } else {
+            cp = c & 0x07;
+            length = 4;
+        }
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (cp >= low && cp <= high)
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+class DeviceBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "devicebuilder-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        DevicePaths::setRoot(root.string());
+        RunLoop::main().useManualClock(0);
+        RunLoop::main().resetForTesting();
+    }
+    void TearDown() override {
+        RunLoop::main().resetForTesting();
+        DevicePaths::setRoot("");
+        fs::remove_all(root);
+    }
+
+    SQLiteDatabase openDevice(const std::string& devicePath) {
+        SQLiteDatabase db;
+        EXPECT_TRUE(db.openDevicePath(devicePath, SQLiteDatabase::OpenMode::ReadOnly)) << devicePath;
+        return db;
+    }
+
+    static int64_t single(SQLiteDatabase& db, const std::string& sql) {
+        auto select = db.prepare(sql);
+        if (!select || select->step() != SQLiteStatement::Step::Row)
+            return -1;
+        return select->columnInt64(0);
+    }
+
+    fs::path root;
+};
+
+TEST_F(DeviceBuilderTest, SampleDeviceHasEveryFile) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    const char* files[] = {
+        "/var/mobile/Library/AddressBook/AddressBook.sqlitedb",
+        "/var/mobile/Library/AddressBook/AddressBookImages.sqlitedb",
+        "/var/mobile/Library/CallHistory/call_history.db",
+        "/var/mobile/Library/SMS/sms.db",
+        "/private/var/mobile/Library/SMS/sms.db",
+        "~/Library/Preferences/com.apple.mobilephone.speeddial.plist",
+        "~/Library/Preferences/com.velqo.dialer.plist",
+        "/var/mobile/Library/VelqoDialer/speeddial.plist",
+        "/var/mobile/Library/VelqoDialer/pads/en.plist",
+        "/Applications/VelqoDialer.app/Info.plist",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(fs::is_regular_file(DevicePaths::map(file)));
+    }
+    // Every file of data/ arrives, byte for byte.
+    const fs::path data = VELQO_DATA_DIR;
+    const std::pair<const char*, const char*> folders[] = {
+        {"pads", "/var/mobile/Library/VelqoDialer/pads"},
+        {"VelqoDialer.app", "/Applications/VelqoDialer.app"},
+        {"library", "/var/mobile/Library/VelqoDialer"},
+    };
+    for (const auto& [folder, devicePath] : folders) {
+        if (!fs::is_directory(data / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            const fs::path relative = fs::relative(entry.path(), data / folder);
+            SCOPED_TRACE(relative.string());
+            const fs::path copy = fs::path(DevicePaths::map(devicePath)) / relative;
+            ASSERT_TRUE(fs::is_regular_file(copy));
+            EXPECT_EQ(fs::file_size(copy), entry.file_size());
+        }
+    }
+}
+
+TEST_F(DeviceBuilderTest, SampleAddressBookReadsBackAsDescribed) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    const std::vector<SampleContact> contacts = SampleDevice::contacts();
+    ABAddressBookRef book = ABAddressBookCreate();
+    std::vector<ABRecordRef> people = ABAddressBookCopyArrayOfAllPeople(book);
+    ASSERT_EQ(people.size(), contacts.size());
+    ASSERT_GE(contacts.size(), 150u);
+
+    auto text = [](const ABRecordRef& person, ABPropertyID property) {
+        return ABRecordCopyValue(person, property).value_or("");
+    };
+    auto values = [](const ABRecordRef& person, ABPropertyID property) {
+        std::vector<SampleValue> list;
+        ABMultiValueRef multi = ABRecordCopyMultiValue(person, property);
+        for (long i = 0; i < ABMultiValueGetCount(multi); ++i) {
+            list.push_back({ABMultiValueCopyValueAtIndex(multi, i).value_or("?"),
+                            ABMultiValueCopyLabelAtIndex(multi, i).value_or("")});
+            EXPECT_EQ(ABMultiValueGetIdentifierAtIndex(multi, i), i);
+        }
+        return list;
+    };
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SampleContact& c = contacts[i];
+        EXPECT_EQ(text(people[i], kABPersonFirstNameProperty), c.first);
+        EXPECT_EQ(text(people[i], kABPersonLastNameProperty), c.last);
+        EXPECT_EQ(text(people[i], kABPersonOrganizationProperty), c.organization);
+        EXPECT_EQ(values(people[i], kABPersonPhoneProperty), c.phones);
+        EXPECT_EQ(values(people[i], kABPersonEmailProperty), c.emails);
+        EXPECT_EQ(ABPersonHasImageData(people[i]), !c.image.empty());
+        if (!c.image.empty()) {
+            EXPECT_EQ(ABPersonCopyImageData(people[i]), c.image);
+        }
+    }
+}
+
+TEST_F(DeviceBuilderTest, SampleContactsCoverScriptsAndAwkwardCases) {
+    const std::vector<SampleContact> contacts = SampleDevice::contacts();
+    EXPECT_EQ(contacts, SampleDevice::contacts());  // the same every time
+
+    struct Range {
+        const char* script;
+        char32_t low, high;
+    };
+    const Range scripts[] = {
+        {"Latin", U'A', U'z'},       {"Hebrew", 0x05D0, 0x05EA}, {"Arabic", 0x0621, 0x064A},
+        {"Cyrillic", 0x0410, 0x044F}, {"Greek", 0x0391, 0x03CE},
+    };
+    for (const Range& range : scripts) {
+        SCOPED_TRACE(range.script);
+        int named = 0;
+        for (const SampleContact& c : contacts)
+            named += hasLetterIn(c.first + c.last, range.low, range.high);
+        EXPECT_GE(named, 20);
+    }
+
+    std::set<std::string> numbers;
+    bool companyOnly = false, twoWordFirstName = false, emptyBetween = false, noNumber = false, shared = false;
+    bool customLabel = false;
+    int photos = 0;
+    for (const SampleContact& c : contacts) {
+        companyOnly |= c.first.empty() && c.last.empty() && !c.organization.empty();
+        twoWordFirstName |= c.last.empty() && c.first.find(' ') != std::string::npos;
+        emptyBetween |= c.phones.size() == 3 && c.phones[1].value.empty() && !c.phones[2].value.empty();
+        noNumber |= c.phones.empty();
+        for (const SampleValue& phone : c.phones) {
+            if (!phone.value.empty() && !numbers.insert(phone.value).second)
+                shared = true;
+            customLabel |= !phone.label.empty() && ABAddressBookCopyLocalizedLabel(phone.label) == phone.label &&
+                           phone.label != "iPhone";
+        }
+        if (!c.image.empty()) {
+            ++photos;
+            Ref<UIImage> image = UIImage::imageWithData(c.image);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->pixelWidth(), 64);
+        }
+    }
+    EXPECT_TRUE(companyOnly);
+    EXPECT_TRUE(twoWordFirstName);
+    EXPECT_TRUE(emptyBetween);
+    EXPECT_TRUE(noNumber);
+    EXPECT_TRUE(shared);
+    EXPECT_TRUE(customLabel);
+    EXPECT_GE(photos, 3);
+}
+
+TEST_F(DeviceBuilderTest, SmsDatabaseHasTablesAndTriggersThatCallRead) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    SQLiteDatabase db;
+    ASSERT_TRUE(db.openDevicePath("/private/var/mobile/Library/SMS/sms.db", SQLiteDatabase::OpenMode::ReadWrite));
+
+    std::set<std::string> tables, triggers;
+    auto schema = db.prepare("SELECT type, name FROM sqlite_master");
+    ASSERT_TRUE(schema);
+    while (schema->step() == SQLiteStatement::Step::Row)
+        (schema->columnText(0) == "trigger" ? triggers : tables).insert(schema->columnText(1));
+    for (const char* table : {"message", "msg_group", "group_member", "msg_pieces"})
+        EXPECT_TRUE(tables.count(table)) << table;
+    EXPECT_EQ(triggers, (std::set<std::string>{"insert_unread_message", "mark_message_unread", "mark_message_read",
+                                               "delete_message", "insert_newest_message", "delete_newest_message",
+                                               "delete_pieces"}));
+
+    const std::string insert =
+        "INSERT INTO message (address, date, text, flags, group_id) VALUES ('+15550100', 1, 'hi', 3, 1)";
+    EXPECT_FALSE(db.execute(insert));  // the triggers need "read"
+    EXPECT_EQ(single(db, "SELECT COUNT(*) FROM message"), 0);
+
+    // "read" answering 0 counts the message as unread.
+    ASSERT_TRUE(db.createFunction("read", 1, [](const std::vector<SQLiteValue>&) -> SQLiteValue { return int64_t{0}; }));
+    ASSERT_TRUE(db.execute("INSERT INTO msg_group (ROWID, type, newest_message, unread_count) VALUES (1, 0, 0, 0)"));
+    ASSERT_TRUE(db.execute(insert));
+    EXPECT_EQ(single(db, "SELECT newest_message FROM msg_group WHERE ROWID = 1"), db.lastInsertRowId());
+    EXPECT_EQ(single(db, "SELECT unread_count FROM msg_group WHERE ROWID = 1"), 1);
+    ASSERT_TRUE(db.execute("DELETE FROM message"));
+    EXPECT_EQ(single(db, "SELECT newest_message FROM msg_group WHERE ROWID = 1"), 0);
+    EXPECT_EQ(single(db, "SELECT unread_count FROM msg_group WHERE ROWID = 1"), 0);
+}
+
+TEST_F(DeviceBuilderTest, CallHistoryNamesContactsAndStrangers) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    ABAddressBookRef book = ABAddressBookCreate();
+    SQLiteDatabase db = openDevice("/var/mobile/Library/CallHistory/call_history.db");
+    auto calls = db.prepare("SELECT address, id, date, duration, flags FROM call");
+    ASSERT_TRUE(calls);
+    int total = 0, strangers = 0;
+    while (calls->step() == SQLiteStatement::Step::Row) {
+        ++total;
+        const std::string address = calls->columnText(0);
+        const int id = calls->columnInt(1);
+        SCOPED_TRACE(address);
+        EXPECT_GT(calls->columnInt64(2), 1000000000);
+        EXPECT_TRUE(calls->columnInt(4) == SampleCall::kIncoming || calls->columnInt(4) == SampleCall::kOutgoing);
+        if (id == -1) {
+            ++strangers;
+            continue;
+        }
+        ABMultiValueRef phones = ABRecordCopyMultiValue(ABAddressBookGetPersonWithRecordID(book, id), kABPersonPhoneProperty);
+        bool found = false;
+        for (const std::string& number : ABMultiValueCopyArrayOfAllValues(phones))
+            found |= trimmed(number) == trimmed(address);
+        EXPECT_TRUE(found);
+    }
+    EXPECT_GE(total, 24);
+    EXPECT_LE(total, 60);
+    EXPECT_GE(strangers, 3);
+    EXPECT_LT(strangers, total);
+    // Some numbers were called more than once.
+    EXPECT_LT(single(db, "SELECT COUNT(DISTINCT address) FROM call"), total);
+}
+
+TEST_F(DeviceBuilderTest, FavouritesAndSpeedDialNameContactNumbers) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    ABAddressBookRef book = ABAddressBookCreate();
+
+    const std::string favouritesPath = "~/Library/Preferences/com.apple.mobilephone.speeddial.plist";
+    auto bytes = std::ifstream(DevicePaths::map(favouritesPath), std::ios::binary);
+    std::string head(8, '\0');
+    bytes.read(head.data(), 8);
+    EXPECT_EQ(head, "bplist00");  // the Phone app writes it binary
+    auto favourites = PropertyList::readFile(favouritesPath);
+    ASSERT_TRUE(favourites && favourites->array());
+    ASSERT_GE(favourites->array()->size(), 3u);
+    for (const PlistValue& favourite : *favourites->array()) {
+        ASSERT_TRUE(favourite["Value"].string() && favourite["Name"].string());
+        ASSERT_TRUE(favourite["ABUid"].integer() && favourite["ABIdentifier"].integer());
+        ABRecordRef person = ABAddressBookGetPersonWithRecordID(book, static_cast<ABRecordID>(*favourite["ABUid"].integer()));
+        ASSERT_TRUE(person);
+        ABMultiValueRef phones = ABRecordCopyMultiValue(person, kABPersonPhoneProperty);
+        long index = ABMultiValueGetIndexForIdentifier(phones, static_cast<int>(*favourite["ABIdentifier"].integer()));
+        EXPECT_EQ(ABMultiValueCopyValueAtIndex(phones, index), *favourite["Value"].string());
+    }
+
+    auto speedDial = PropertyList::readFile("/var/mobile/Library/VelqoDialer/speeddial.plist");
+    ASSERT_TRUE(speedDial && speedDial->dictionary());
+    int fromContacts = 0, bare = 0, cleared = 0;
+    for (const auto& [key, value] : *speedDial->dictionary()) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(key.size() == 1 && key[0] >= '1' && key[0] <= '9');
+        ASSERT_TRUE(value.string());
+        const std::string& entry = *value.string();
+        if (entry.empty()) {
+            ++cleared;
+            continue;
+        }
+        size_t first = entry.find(';');
+        if (first == std::string::npos) {
+            ++bare;
+            EXPECT_EQ(entry, trimmed(entry));
+            continue;
+        }
+        ++fromContacts;
+        size_t second = entry.find(';', first + 1);
+        ASSERT_NE(second, std::string::npos);
+        ABRecordRef person = ABAddressBookGetPersonWithRecordID(book, std::stoi(entry.substr(first + 1)));
+        ABMultiValueRef phones = ABRecordCopyMultiValue(person, kABPersonPhoneProperty);
+        long index = ABMultiValueGetIndexForIdentifier(phones, std::stoi(entry.substr(second + 1)));
+        EXPECT_EQ(trimmed(ABMultiValueCopyValueAtIndex(phones, index).value_or("?")), entry.substr(0, first));
+    }
+    EXPECT_GE(fromContacts, 1);
+    EXPECT_GE(bare, 1);
+    EXPECT_GE(cleared, 1);
+}
+
+TEST_F(DeviceBuilderTest, PreferencesUseTheSettingsAppTypes) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    auto preferences = PropertyList::readFile("~/Library/Preferences/com.velqo.dialer.plist");
+    ASSERT_TRUE(preferences && preferences->dictionary());
+    const PlistValue& p = *preferences;
+    for (const char* key : {"VelqoDialerEnabled", "ActivateOnStartup", "SmartSearch", "EnableSpeedDial",
+                            "ReversePersonName", "IncludeNumbersInSearch"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(p[key].string());
+        EXPECT_TRUE(*p[key].string() == "YES" || *p[key].string() == "NO");
+    }
+    for (const char* key : {"MinSearchTextLengthToSearch", "SMSCharsUnicode", "SMSCharsEnglish", "NumberOfVisibleRows"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(p[key].string());
+        EXPECT_EQ(std::to_string(std::stoi(*p[key].string())), *p[key].string());
+    }
+    ASSERT_TRUE(p["SubPadCount"].integer());
+    // Every pad the preferences name is installed.
+    for (int i = -2; i < *p["SubPadCount"].integer(); ++i) {
+        std::string key = i == -2 ? "DefaultPad" : i == -1 ? "SecondaryPad" : "SubPad" + std::to_string(i);
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(p[key].string());
+        auto pad = PropertyList::readFile("/var/mobile/Library/VelqoDialer/pads/" + *p[key].string() + ".plist");
+        ASSERT_TRUE(pad);
+        EXPECT_EQ((*pad)["Pad"].string() ? *(*pad)["Pad"].string() : "", *p[key].string());
+    }
+}
+
+TEST_F(DeviceBuilderTest, SyntheticBookHasTheAskedNumberOfPeople) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    for (int count : {10000, 7, 0}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(buildSyntheticAddressBook(root.string(), count));
+        ABAddressBookRef book = ABAddressBookCreate();
+        ASSERT_EQ(ABAddressBookGetPersonCount(book), count);  // replaced, not added to
+        if (count < 5000)
+            continue;
+        std::set<std::string> companies;
+        int hebrew = 0, greek = 0;
+        for (const ABRecordRef& person : ABAddressBookCopyArrayOfAllPeople(book)) {
+            std::string name = ABRecordCopyCompositeName(person);
+            hebrew += hasLetterIn(name, 0x05D0, 0x05EA);
+            greek += hasLetterIn(name, 0x0391, 0x03CE);
+            if (auto company = ABRecordCopyValue(person, kABPersonOrganizationProperty))
+                companies.insert(*company);
+            EXPECT_GE(ABMultiValueGetCount(ABRecordCopyMultiValue(person, kABPersonPhoneProperty)), 1);
+        }
+        EXPECT_GE(hebrew, count / 10);
+        EXPECT_GE(greek, count / 10);
+        EXPECT_GE(companies.size(), 10u);
+    }
+}
+
+TEST_F(DeviceBuilderTest, DataFolderIsInstalledWhereTheDeviceKeepsIt) {
+    const fs::path data = root / "data";
+    const std::pair<const char*, const char*> files[] = {
+        {"pads/xx.plist", "/var/mobile/Library/VelqoDialer/pads/xx.plist"},
+        {"VelqoDialer.app/Info.plist", "/Applications/VelqoDialer.app/Info.plist"},
+        {"library/avatars/empty/Userinfo.db", "/var/mobile/Library/VelqoDialer/avatars/empty/Userinfo.db"},
+        {"library/helpbubble.png", "/var/mobile/Library/VelqoDialer/helpbubble.png"},
+    };
+    for (const auto& [source, target] : files) {
+        fs::create_directories((data / source).parent_path());
+        std::ofstream(data / source) << source;
+    }
+    ASSERT_TRUE(buildSampleDevice((root / "device").string(), data.string()));
+    DevicePaths::setRoot((root / "device").string());
+    for (const auto& [source, target] : files) {
+        SCOPED_TRACE(target);
+        std::ifstream in(DevicePaths::map(target));
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, source);
+    }
+    EXPECT_FALSE(buildSampleDevice((root / "other").string(), (root / "no-such-folder").string()));
+}
+
+TEST_F(DeviceBuilderTest, WriterTakesQuotesAndEmptyValuesAsData) {
+    std::vector<SampleContact> contacts(2);
+    contacts[0].first = "Robert'); DROP TABLE ABPerson; --";
+    contacts[0].phones = {{"555 0100", "My \"own\" label"}, {"", ""}};
+    contacts[1].organization = "Only & Co.";
+    auto ids = DeviceDatabases::writeAddressBook(root.string(), contacts);
+    ASSERT_TRUE(ids);
+    ASSERT_EQ(ids->size(), 2u);
+
+    ABAddressBookRef book = ABAddressBookCreate();
+    ASSERT_EQ(ABAddressBookGetPersonCount(book), 2);
+    ABRecordRef robert = ABAddressBookGetPersonWithRecordID(book, (*ids)[0]);
+    EXPECT_EQ(ABRecordCopyValue(robert, kABPersonFirstNameProperty), contacts[0].first);
+    ABMultiValueRef phones = ABRecordCopyMultiValue(robert, kABPersonPhoneProperty);
+    ASSERT_EQ(ABMultiValueGetCount(phones), 2);
+    EXPECT_EQ(ABMultiValueCopyLabelAtIndex(phones, 0), "My \"own\" label");
+    EXPECT_EQ(ABMultiValueCopyLabelAtIndex(phones, 1), std::nullopt);
+    EXPECT_EQ(ABMultiValueCopyValueAtIndex(phones, 1), "");
+    EXPECT_EQ(ABRecordCopyCompositeName(ABAddressBookGetPersonWithRecordID(book, (*ids)[1])), "Only & Co.");
+}
+
+TEST_F(DeviceBuilderTest, MakeDeviceBuildsARoot) {
+    const std::string tool = std::string(VELQO_BINARY_DIR) + "/tools/make-device";
+    ASSERT_TRUE(fs::exists(tool));
+    const fs::path device = root / "made";
+    EXPECT_EQ(std::system((tool + " --root '" + device.string() + "' --contacts 50 > /dev/null").c_str()), 0);
+    DevicePaths::setRoot(device.string());
+    EXPECT_EQ(ABAddressBookGetPersonCount(ABAddressBookCreate()), 50);
+    EXPECT_TRUE(fs::exists(DevicePaths::map("/var/mobile/Library/CallHistory/call_history.db")));
+    EXPECT_NE(std::system((tool + " --contacts 5 2> /dev/null").c_str()), 0);  // no root
+    EXPECT_NE(std::system((tool + " --root '" + device.string() + "' --contacts many 2> /dev/null").c_str()), 0);
+}
+
+}  // namespace

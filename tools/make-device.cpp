@@ -1,0 +1,51 @@
+// make-device --root DIR [--contacts N]
+//
+// Builds the sample device below DIR. With --contacts the address book holds
+// N synthetic contacts instead of the sample ones (the calls and favourites
+// then name numbers that few of them have).
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "devicebuilder/SampleDevice.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: make-device --root DIR [--contacts N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    int contacts = -1;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--root" && i + 1 < argc) {
+            root = argv[++i];
+        } else if (arg == "--contacts" && i + 1 < argc) {
+            char* end = nullptr;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || n < 0 || n > 10000000)
+                return usage();
+            contacts = static_cast<int>(n);
+        } else {
+            return usage();
+        }
+    }
+    if (root.empty())
+        return usage();
+    if (!buildSampleDevice(root)) {
+        std::fprintf(stderr, "make-device: building the sample device in %s failed\n", root.c_str());
+        return 1;
+    }
+    if (contacts >= 0 && !buildSyntheticAddressBook(root, contacts)) {
+        std::fprintf(stderr, "make-device: writing %d contacts failed\n", contacts);
+        return 1;
+    }
+    std::printf("make-device: device root ready in %s\n", root.c_str());
+    return 0;
+}
