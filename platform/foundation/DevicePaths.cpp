@@ -59,6 +59,9 @@ std::string DevicePaths::normalize(const std::string& devicePath) {
         }
         parts.push_back(std::move(part));
     }
+    // On the device "/var" is a link to "/private/var": both name one file.
+    if (parts.size() >= 2 && parts[0] == "private" && parts[1] == "var")
+        parts.erase(parts.begin());
     std::string out;
     for (const auto& part : parts)
         out += "/" + part;

@@ -35,6 +35,9 @@ TEST(DevicePaths, MapsDevicePathsBelowTheRoot) {
         {"../outside", r + "/outside"},
         // Only "~" alone or "~/" is the home folder.
         {"~other/x", r + "/~other/x"},
+        // "/var" and "/private/var" are one folder, as on the device.
+        {"/private/var/mobile/Library/SMS/sms.db", r + "/var/mobile/Library/SMS/sms.db"},
+        {"/private/etc", r + "/private/etc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);

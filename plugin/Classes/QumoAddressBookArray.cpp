@@ -1,0 +1,481 @@
+#include "QumoAddressBookArray.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <unordered_set>
+
+#include <unicode/locid.h>
+#include <unicode/regex.h>
+
+#include "PhoneNumberTrim.h"
+#include "db/SQLiteDatabase.h"
+#include "foundation/DevicePaths.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSThread.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "uikit/UIImage.h"
+
+namespace {
+
+using NumberSet = std::unordered_set<std::string>;
+
+std::optional<NumberSet> numberSet(const std::optional<std::vector<std::string>>& numbers) {
+    if (!numbers)
+        return std::nullopt;
+    return NumberSet(numbers->begin(), numbers->end());
+}
+
+bool contains(const std::optional<NumberSet>& numbers, const std::string& number) {
+    return numbers && numbers->count(number) > 0;
+}
+
+// The device keeps no empty texts, so an empty one counts as missing.
+std::optional<icu::UnicodeString> nameText(const std::optional<std::string>& text) {
+    if (!text || text->empty())
+        return std::nullopt;
+    return icu::UnicodeString::fromUTF8(*text);
+}
+
+// "Anna Maria" typed as a first name alone is a first and a last name.
+void splitFirstName(std::optional<icu::UnicodeString>& firstName, std::optional<icu::UnicodeString>& lastName) {
+    if (lastName || !firstName)
+        return;
+    const icu::UnicodeString& first = *firstName;
+    const int32_t space = whitespaceCharacterSet().span(first, 0, USET_SPAN_NOT_CONTAINED);
+    if (space >= first.length())
+        return;
+    const int32_t after = space + U16_LENGTH(first.char32At(space));
+    if (after >= first.length())
+        return;
+    lastName = icu::UnicodeString(first, after);
+    firstName = icu::UnicodeString(first, 0, space);
+}
+
+bool isDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// North American numbers as the Phone app shows them; any other number stays
+// as written.
+std::string formattedForDisplay(const std::string& number) {
+    const std::string trimmed = trimPhoneNumber(number);
+    const bool plus = !trimmed.empty() && trimmed.front() == '+';
+    const std::string digits = plus ? trimmed.substr(1) : trimmed;
+    if (!isDigits(digits))
+        return number;
+    auto local = [](const std::string& ten) {
+        return "(" + ten.substr(0, 3) + ") " + ten.substr(3, 3) + "-" + ten.substr(6);
+    };
+    if (!plus && digits.size() == 7)
+        return digits.substr(0, 3) + "-" + digits.substr(3);
+    if (!plus && digits.size() == 10)
+        return local(digits);
+    if (digits.size() == 11 && digits.front() == '1')
+        return std::string(plus ? "+1 " : "1 ") + local(digits.substr(1));
+    return number;
+}
+
+std::unique_ptr<icu::RegexMatcher> caseInsensitiveMatcher(const icu::UnicodeString& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto matcher = std::make_unique<icu::RegexMatcher>(pattern, UREGEX_CASE_INSENSITIVE, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return matcher;
+}
+
+// Where the first match in `text` begins, or -1.
+int32_t matchStart(icu::RegexMatcher& matcher, const icu::UnicodeString& text) {
+    matcher.reset(text);
+    UErrorCode status = U_ZERO_ERROR;
+    if (!matcher.find(0, status) || U_FAILURE(status))
+        return -1;
+    const int32_t start = matcher.start(status);
+    return U_SUCCESS(status) ? start : -1;
+}
+
+bool lessByName(const Ref<PersonInfo>& first, const Ref<PersonInfo>& second) {
+    return comparePersonsUsingSelector(*first, *second) < 0;
+}
+
+}  // namespace
+
+QumoAddressBookArray* QumoAddressBookArray::init() {
+    internalAddressBook.clear();
+    ++listGeneration;
+    createAddressBook();
+    return this;
+}
+
+void QumoAddressBookArray::dealloc() {
+    if (addressBook)
+        ABAddressBookUnregisterExternalChangeCallback(addressBook, abChanged, this);
+    addressBook = nullptr;
+    internalAddressBook.clear();
+    ++listGeneration;
+    Object::dealloc();
+}
+
+std::optional<icu::UnicodeString> QumoAddressBookArray::combineFullname(
+    const std::optional<icu::UnicodeString>& firstName, const std::optional<icu::UnicodeString>& lastName,
+    const std::optional<icu::UnicodeString>& organization, bool reverseFullName) {
+    if (!firstName && !lastName)
+        return organization;
+    if (!lastName)
+        return firstName;
+    if (!firstName)
+        return lastName;
+    const icu::UnicodeString& before = reverseFullName ? *lastName : *firstName;
+    const icu::UnicodeString& after = reverseFullName ? *firstName : *lastName;
+    return icu::UnicodeString(before).append(u' ').append(after);
+}
+
+std::string QumoAddressBookArray::trimPhoneNumber(const std::string& number) {
+    return ::trimPhoneNumber(number);
+}
+
+std::string QumoAddressBookArray::formatPhoneNumber(const std::string& number) {
+    return formattedForDisplay(number);
+}
+
+void QumoAddressBookArray::createAddressBook() {
+    if (addressBook)
+        ABAddressBookUnregisterExternalChangeCallback(addressBook, abChanged, this);
+    addressBook = ABAddressBookCreate();
+    ABAddressBookRegisterExternalChangeCallback(addressBook, abChanged, this);
+}
+
+// ---------------------------------------------------------------------------
+// Reloading
+
+void QumoAddressBookArray::reloadData() {
+    if (reloadingDataValue)
+        return;
+    reloadingDataValue = true;
+    reverseFullNameForReload = reverseFullNameValue;
+    if (QumoAddressBookArrayDelegate* target = delegate())
+        target->reloadDataStarted();
+
+    auto bodyRan = std::make_shared<std::atomic<bool>>(false);
+    auto thread = make<NSThread>([self = Ref<QumoAddressBookArray>(this), bodyRan]() mutable {
+        bodyRan->store(true);
+        self->executeReloadData();
+        // The index goes, if this was its last reference, on the main thread.
+        RunLoop::main().post([last = std::move(self)] {});
+    });
+    thread->start();
+    // A thread that could not start never reports; finish here instead.
+    if (thread->isFinished() && !bodyRan->load())
+        reloadDataFinished();
+}
+
+void QumoAddressBookArray::reloadDataInit() {
+    internalAddressBook.clear();
+    ++listGeneration;
+}
+
+void QumoAddressBookArray::reloadDataPersonPackage(const std::vector<Ref<PersonInfo>>& package) {
+    internalAddressBook.insert(internalAddressBook.end(), package.begin(), package.end());
+    ++listGeneration;
+}
+
+void QumoAddressBookArray::reloadDataFinished() {
+    ReloadResult nothingSorted;
+    finishReload(nothingSorted);
+}
+
+void QumoAddressBookArray::executeReloadData() {
+    ReloadResult result;
+    std::vector<Ref<PersonInfo>> package;
+    std::vector<ABRecordRef> people;
+    try {
+        loadPeople(result, package, people);
+    } catch (...) {
+        // The entries delivered so far stay; the closing step below reports
+        // the end as always. The plug-in keeps no log.
+    }
+    // Sorting here keeps the main thread free: it only takes the result.
+    std::stable_sort(result.sorted.begin(), result.sorted.end(), lessByName);
+    result.sortedAll = true;
+    RunLoop::main().performAndWait([this, &result] { finishReload(result); });
+    package.clear();
+    people.clear();
+}
+
+void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<PersonInfo>>& package,
+                                      std::vector<ABRecordRef>& people) {
+    RunLoop::main().performAndWait([this] { reloadDataInit(); });
+
+    // A handle of this thread's own: the main thread's `ab` is never read here.
+    ABAddressBookRef book = ABAddressBookCreate();
+    people = ABAddressBookCopyArrayOfAllPeople(book);
+    const std::optional<NumberSet> recentCalls = numberSet(getCallHistory());
+    const std::optional<NumberSet> favorites = numberSet(getFavorites());
+    const std::optional<NumberSet> speedDial = numberSet(getSpeedDial());
+
+    auto deliver = [&] {
+        RunLoop::main().performAndWait([this, &package] { reloadDataPersonPackage(package); });
+        result.sorted.insert(result.sorted.end(), package.begin(), package.end());
+        package.clear();
+    };
+
+    int limit = kFirstPackageLimit;
+    int counter = 0;
+    for (const ABRecordRef& person : people) {
+        std::optional<icu::UnicodeString> firstName = nameText(ABRecordCopyValue(person, kABPersonFirstNameProperty));
+        std::optional<icu::UnicodeString> lastName = nameText(ABRecordCopyValue(person, kABPersonLastNameProperty));
+        const std::optional<icu::UnicodeString> organization =
+            nameText(ABRecordCopyValue(person, kABPersonOrganizationProperty));
+        splitFirstName(firstName, lastName);
+        const std::optional<icu::UnicodeString> fullName =
+            combineFullname(firstName, lastName, organization, reverseFullNameForReload);
+        if (!fullName)
+            continue;
+
+        const ABRecordID recordID = ABRecordGetRecordID(person);
+        const std::vector<std::string> emails =
+            ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty));
+        const ABMultiValueRef phones = ABRecordCopyMultiValue(person, kABPersonPhoneProperty);
+        const long phoneCount = ABMultiValueGetCount(phones);
+        for (long i = 0; i < phoneCount; ++i) {
+            const std::optional<std::string> value = ABMultiValueCopyValueAtIndex(phones, i);
+            if (!value || value->empty())
+                continue;
+            std::string number = trimPhoneNumber(*value);
+            if (number.empty())
+                continue;
+            const std::optional<std::string> label = ABMultiValueCopyLabelAtIndex(phones, i);
+
+            auto entry = make<PersonInfo>();
+            entry->setRecordID(recordID);
+            entry->setProperty(kABPersonPhoneProperty);
+            entry->setIdentifier(static_cast<std::int32_t>(i));
+            entry->setFullName(*fullName);
+            entry->setPhoneNumberType(label ? ABAddressBookCopyLocalizedLabel(*label) : std::string());
+            entry->setOrganization(organization.value_or(icu::UnicodeString()));
+            entry->setEmails(emails);
+            entry->setInHistory(contains(recentCalls, number));
+            entry->setInFavorites(contains(favorites, number));
+            entry->setInSpeedDial(contains(speedDial, number));
+            entry->setPhoneNumber(number);
+            package.push_back(std::move(entry));
+
+            if (counter < limit) {
+                ++counter;
+            } else {
+                deliver();
+                limit = kPackageLimit;
+                counter = 0;
+            }
+        }
+    }
+    if (!package.empty())
+        deliver();
+}
+
+void QumoAddressBookArray::finishReload(ReloadResult& result) {
+    // The thread sorted exactly what it delivered; should the list hold
+    // anything else, it is sorted here.
+    // The old list goes back with the result, so the thread releases it.
+    if (result.sortedAll && result.sorted.size() == internalAddressBook.size())
+        internalAddressBook.swap(result.sorted);
+    else
+        std::stable_sort(internalAddressBook.begin(), internalAddressBook.end(), lessByName);
+    ++listGeneration;
+    reloadingDataValue = false;
+    if (QumoAddressBookArrayDelegate* target = delegate())
+        target->reloadDataFinished();
+
+    if (reloadAfterCurrent) {
+        // After the thread that is ending has handed back the main thread.
+        reloadAfterCurrent = false;
+        RunLoop::main().post([weak = WeakRef<QumoAddressBookArray>(this)] {
+            if (Ref<QumoAddressBookArray> index = weak.lock())
+                index->reloadData();
+        });
+    }
+}
+
+void QumoAddressBookArray::addressBookChangedOutside() {
+    // The handle reads the stored data again at its next use, on the main
+    // thread; the reload reads a handle of its own.
+    ABAddressBookRevert(addressBook);
+    if (reloadingDataValue)
+        reloadAfterCurrent = true;  // the running reload may have read the old data
+    else
+        reloadData();
+    if (QumoAddressBookArrayDelegate* target = delegate())
+        target->addressBookChanged();
+}
+
+void abChanged(ABAddressBookRef addressBook, void* info, void* context) {
+    if (context)
+        static_cast<QumoAddressBookArray*>(context)->addressBookChangedOutside();
+}
+
+int comparePersonsUsingSelector(const PersonInfo& first, const PersonInfo& second) {
+    // By UTF-16 unit, case-sensitive, without locale rules: "Z" before "a".
+    const int8_t order = first.fullName().compare(second.fullName());
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Presence lists
+
+std::optional<std::vector<std::string>> QumoAddressBookArray::getCallHistory() {
+    const char* path = NSFileManager::fileExistsAtPath(kCallHistoryPath) ? kCallHistoryPath : kOldCallHistoryPath;
+    SQLiteDatabase db;
+    if (!db.openDevicePath(path, SQLiteDatabase::OpenMode::ReadOnly))
+        return std::nullopt;
+    std::vector<std::string> numbers;
+    // The most recent distinct addresses by their latest call.
+    auto query = db.prepare("SELECT address FROM call GROUP BY address ORDER BY MAX(date) DESC LIMIT 25");
+    if (!query)
+        return numbers;
+    while (query->step() == SQLiteStatement::Step::Row) {
+        std::string number = trimPhoneNumber(query->columnText(0));
+        if (!number.empty())
+            numbers.push_back(std::move(number));
+    }
+    return numbers;
+}
+
+std::optional<std::vector<std::string>> QumoAddressBookArray::getFavorites() {
+    const std::optional<PlistValue> file = PropertyList::readFile(kFavoritesPath);
+    const PlistArray* favorites = file ? file->array() : nullptr;
+    if (!favorites)
+        return std::nullopt;
+    std::vector<std::string> numbers;
+    for (const PlistValue& favorite : *favorites) {
+        const std::string* value = favorite["Value"].string();
+        if (!value)
+            continue;
+        std::string number = trimByCharacterSet(*value, phoneNumberPunctuationCharacterSet());
+        if (!number.empty())
+            numbers.push_back(std::move(number));
+    }
+    return numbers;
+}
+
+std::optional<std::vector<std::string>> QumoAddressBookArray::getSpeedDial() {
+    const std::optional<PlistValue> file =
+        PropertyList::readFile(DevicePaths::expandTilde(kLibraryPath) + "/speeddial.plist");
+    if (!file || !file->dictionary())
+        return std::nullopt;
+    std::vector<std::string> numbers;
+    for (int key = 0; key <= 9; ++key) {
+        const std::string* value = (*file)[std::to_string(key)].string();
+        if (!value)
+            continue;
+        // "number;record;position" for a contact's number, a bare number otherwise.
+        std::string number =
+            trimByCharacterSet(value->substr(0, value->find(';')), phoneNumberPunctuationCharacterSet());
+        if (!number.empty())
+            numbers.push_back(std::move(number));
+    }
+    return numbers;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the index
+
+PersonInfo* QumoAddressBookArray::objectAtIndex(std::size_t index) const {
+    return index < internalAddressBook.size() ? internalAddressBook[index].get() : nullptr;
+}
+
+Ref<PersonInfo> QumoAddressBookArray::searchPersonNumber(const std::string& number) const {
+    const std::string wanted = trimPhoneNumber(number);
+    for (const Ref<PersonInfo>& person : internalAddressBook) {
+        if (person->getTrimmedPhoneNumber() == wanted)
+            return person;
+    }
+    return nullptr;
+}
+
+std::string QumoAddressBookArray::trimByCharacterSet(const std::string& text, const icu::UnicodeSet& charSet) const {
+    return ::trimByCharacterSet(text, charSet);
+}
+
+Ref<UIImage> QumoAddressBookArray::getPersonImage(ABRecordID recordID) const {
+    const ABRecordRef person = ABAddressBookGetPersonWithRecordID(addressBook, recordID);
+    if (!person)
+        return nullptr;
+    const std::optional<std::string> data = ABPersonCopyImageData(person);
+    if (!data)
+        return nullptr;
+    return UIImage::imageWithData(*data);
+}
+
+bool QumoAddressBookArray::setPersonImage(ABRecordID recordID, const UIImage* image) {
+    const ABRecordRef person = ABAddressBookGetPersonWithRecordID(addressBook, recordID);
+    if (!person)
+        return false;
+    if (!ABPersonSetImageData(person, UIImagePNGRepresentation(image)))
+        return false;
+    return ABAddressBookSave(addressBook);
+}
+
+// ---------------------------------------------------------------------------
+// Searches nothing in the Phone app sends
+
+Ref<PersonInfo> QumoAddressBookArray::searchPersonNumberByPrefix(const std::string& prefix) const {
+    for (const Ref<PersonInfo>& person : internalAddressBook) {
+        if (person->getTrimmedPhoneNumber().starts_with(prefix))
+            return person;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> QumoAddressBookArray::searchCallHistoryByPrefix(const std::string& prefix) {
+    const std::optional<std::vector<std::string>> recentCalls = getCallHistory();
+    if (!recentCalls)
+        return std::nullopt;
+    for (const std::string& number : *recentCalls) {
+        if (number.starts_with(prefix))
+            return number;
+    }
+    return std::nullopt;
+}
+
+std::vector<Ref<PersonInfo>> QumoAddressBookArray::searchPersonByRegex(const icu::UnicodeString& pattern) const {
+    std::vector<Ref<PersonInfo>> found;
+    std::unique_ptr<icu::RegexMatcher> matcher = caseInsensitiveMatcher(pattern);
+    if (!matcher)
+        return found;
+    for (const Ref<PersonInfo>& person : internalAddressBook) {
+        const icu::UnicodeString name = icu::UnicodeString(person->fullName()).toUpper(icu::Locale::getRoot());
+        if (matchStart(*matcher, name) >= 0 || matchStart(*matcher, person->organization()) >= 0)
+            found.push_back(person);
+    }
+    return found;
+}
+
+Ref<PersonInfo> QumoAddressBookArray::searchPersonNumberByRegex(const icu::UnicodeString& pattern) const {
+    std::unique_ptr<icu::RegexMatcher> matcher = caseInsensitiveMatcher(pattern);
+    if (!matcher)
+        return nullptr;
+    for (const Ref<PersonInfo>& person : internalAddressBook) {
+        if (matchStart(*matcher, icu::UnicodeString::fromUTF8(person->getTrimmedPhoneNumber())) >= 0)
+            return person;
+    }
+    return nullptr;
+}
+
+std::vector<Ref<PersonInfo>> QumoAddressBookArray::searchPersonNumberByRegexAndOrganizePrefixFirst(
+    const icu::UnicodeString& pattern) const {
+    std::vector<Ref<PersonInfo>> prefixed;
+    std::vector<Ref<PersonInfo>> inner;
+    std::unique_ptr<icu::RegexMatcher> matcher = caseInsensitiveMatcher(pattern);
+    if (!matcher)
+        return prefixed;
+    for (const Ref<PersonInfo>& person : internalAddressBook) {
+        const int32_t start = matchStart(*matcher, icu::UnicodeString::fromUTF8(person->getTrimmedPhoneNumber()));
+        if (start == 0)
+            prefixed.push_back(person);
+        else if (start > 0)
+            inner.push_back(person);
+    }
+    prefixed.insert(prefixed.end(), inner.begin(), inner.end());
+    return prefixed;
+}

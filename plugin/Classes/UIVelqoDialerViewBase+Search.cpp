@@ -1,0 +1,389 @@
+// The search: pattern building, ranking in five groups, narrowing, automatic
+// activation and switch-off.
+
+#include <unicode/uchar.h>
+
+#include "ContactSearchIndex.h"
+#include "PatternMatcher.h"
+#include "QumoAddressBookArray.h"
+#include "PersonInfo.h"
+#include "RegexEscape.h"
+#include "UIVelqoDialerViewBase.h"
+
+using icu::UnicodeString;
+
+namespace {
+
+const UnicodeString kEscapedSpace(u"\\ ");
+
+bool isOneSpace(const UnicodeString& s) { return s.length() == 1 && s.charAt(0) == u' '; }
+
+// The letters of one table's value, escaped for a class; a value of exactly
+// one space is the escaped space.
+UnicodeString classLetters(const UnicodeString& letters) {
+    return isOneSpace(letters) ? kEscapedSpace : escapeForRegexClass(letters);
+}
+
+bool containsIgnoringCase(const UnicodeString& letters, UChar32 c) {
+    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    for (int32_t i = 0; i < letters.length(); i = letters.moveIndex32(i, 1))
+        if (u_foldCase(letters.char32At(i), U_FOLD_CASE_DEFAULT) == folded)
+            return true;
+    return false;
+}
+
+int32_t indexIgnoringCase(const UnicodeString& letters, UChar32 c) {
+    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    for (int32_t i = 0; i < letters.length(); i = letters.moveIndex32(i, 1))
+        if (u_foldCase(letters.char32At(i), U_FOLD_CASE_DEFAULT) == folded)
+            return i;
+    return -1;
+}
+
+UnicodeString padLettersForKey(const PadTable& pad, const std::string& key) {
+    auto it = pad.find(key);
+    if (it == pad.end() || !it->second.string())
+        return {};
+    return UnicodeString::fromUTF8(*it->second.string());
+}
+
+}  // namespace
+
+UnicodeString UIVelqoDialerViewBase::getCurrentSearchText() { return searchText; }
+
+UnicodeString UIVelqoDialerViewBase::buildCurrentRegExSearchText() {
+    if (lastSearchText && lastRegExText && *lastSearchText == searchText)
+        return *lastRegExText;
+    lastSearchText = searchText;
+    UnicodeString pattern;
+
+    static const std::vector<UnicodeString> kNoLetters(10);
+    const PadTable* slot0 = padLetters.empty() ? nullptr : &padLetters[0];
+    const PadTable* slot1 = padLetters.size() > 1 ? &padLetters[1] : nullptr;
+    std::vector<UnicodeString> v0 = getPadDictNumValues(slot0).value_or(kNoLetters);
+    std::vector<UnicodeString> v1 = getPadDictNumValues(slot1).value_or(kNoLetters);
+    std::vector<UnicodeString> k0 = getPadDictNumKeys(slot0).value_or(kNoLetters);
+
+    for (int32_t i = 0; i < searchText.length(); i = searchText.moveIndex32(i, 1)) {
+        UChar32 letter = searchText.char32At(i);
+        UnicodeString letterText(letter);
+        if (onePadClickSearch) {
+            UnicodeString key;
+            for (int j = 0; j < 10; ++j) {
+                if (containsIgnoringCase(v0[j], letter) || containsIgnoringCase(v1[j], letter)) {
+                    key = k0[j];
+                    break;
+                }
+            }
+            UnicodeString collected;
+            if (!key.isEmpty()) {
+                std::string keyName;
+                key.toUTF8String(keyName);
+                for (size_t s = 0; s < padLetters.size(); ++s) {
+                    UnicodeString value = padLettersForKey(padLetters[s], keyName);
+                    if (value.isEmpty())
+                        continue;
+                    if (isOneSpace(value)) {
+                        collected += kEscapedSpace;
+                        continue;
+                    }
+                    if (s > 0)
+                        value = trim(value);
+                    collected += escapeForRegexClass(value);
+                }
+            }
+            if (collected.isEmpty())
+                collected = classLetters(letterText);
+            pattern += "[" + collected + "]";
+        } else {
+            UnicodeString key;
+            int32_t position = -1;
+            for (int j = 0; j < 10; ++j) {
+                int32_t at = indexIgnoringCase(v0[j], letter);
+                if (at >= 0) {
+                    key = k0[j];
+                    position = at;
+                    break;
+                }
+            }
+            std::string keyName;
+            key.toUTF8String(keyName);
+            UnicodeString element = getLettersForKey(keyName, position);
+            if (element.isEmpty())
+                element = classLetters(letterText);
+            pattern += element;
+        }
+    }
+    lastRegExText = pattern;
+    return pattern;
+}
+
+int UIVelqoDialerViewBase::getMaxLengthFromDefaultPadForLetter(const std::string& key) {
+    if (padLetters.empty())
+        return 0;
+    return padLettersForKey(padLetters[0], key).length();
+}
+
+UnicodeString UIVelqoDialerViewBase::getLettersForKey(const std::string& key, int index) {
+    if (padLetters.empty())
+        return {};
+    UnicodeString defaultLetters = padLettersForKey(padLetters[0], key);
+    UnicodeString appended;
+    for (size_t s = 0; s < padLetters.size(); ++s) {
+        UnicodeString letters = padLettersForKey(padLetters[s], key);
+        bool loopTillEnd = s != 0 && defaultLetters.length() < letters.length() && index == defaultLetters.length() - 1;
+        appended += getRegExPadCharsFromPadDict(padLetters[s], key, index, s == 0, loopTillEnd);
+    }
+    if (appended.isEmpty())
+        return {};
+    return "[" + appended + "]";
+}
+
+UnicodeString UIVelqoDialerViewBase::getRegExPadCharsFromPadDict(const PadTable& pad, const std::string& key, int index,
+                                                                 bool isDefaultPadDict, bool loopTillEnd) {
+    UnicodeString letters = padLettersForKey(pad, key);
+    // Positions are compared unsigned: -1 (no letter) lies beyond every value.
+    auto position = static_cast<uint32_t>(index);
+    if (!isDefaultPadDict && !letters.isEmpty() && position > static_cast<uint32_t>(letters.length() - 1))
+        position = static_cast<uint32_t>(letters.length() - 1);
+    UnicodeString out;
+    while (!letters.isEmpty() && position < static_cast<uint32_t>(letters.length())) {
+        UChar c = letters.charAt(static_cast<int32_t>(position));
+        if (!(c == u' ' && !isDefaultPadDict))
+            out += escapeForRegexClass(UnicodeString(c));
+        if (!loopTillEnd)
+            break;
+        ++position;
+    }
+    return out;
+}
+
+std::string UIVelqoDialerViewBase::convertSearchToNumbers() {
+    static const std::vector<UnicodeString> kNoLetters(10);
+    const PadTable* slot0 = padLetters.empty() ? nullptr : &padLetters[0];
+    const PadTable* slot1 = padLetters.size() > 1 ? &padLetters[1] : nullptr;
+    std::vector<UnicodeString> v0 = getPadDictNumValues(slot0).value_or(kNoLetters);
+    std::vector<UnicodeString> v1 = getPadDictNumValues(slot1).value_or(kNoLetters);
+    std::vector<UnicodeString> k0 = getPadDictNumKeys(slot0).value_or(kNoLetters);
+    UnicodeString digits;
+    for (int32_t i = 0; i < searchText.length(); i = searchText.moveIndex32(i, 1)) {
+        UChar32 letter = searchText.char32At(i);
+        // A digit typed with the digits on stands for its own key.
+        if (letter >= u'0' && letter <= u'9') {
+            digits.append(letter);
+            continue;
+        }
+        for (int j = 0; j < 10; ++j) {
+            if (containsIgnoringCase(v0[j], letter) || containsIgnoringCase(v1[j], letter)) {
+                digits += k0[j];
+                break;
+            }
+        }
+    }
+    std::string out;
+    digits.toUTF8String(out);
+    return out;
+}
+
+// --- Ranking ------------------------------------------------------------
+
+std::optional<PersonList> UIVelqoDialerViewBase::searchPersonByRegexAndOrganizePrefixFirst(
+    const PersonList& list, const UnicodeString& regEx, const UnicodeString& validateForFirst, bool searchCompany) {
+    if (!list.snapshot())
+        return PersonList{};
+    const ContactSearchIndex* keys = currentSearchIndex();
+    if (keys && keys->snapshot() == list.snapshot())
+        return rankRows(*keys, &list.snapshotRows(), regEx, validateForFirst, searchCompany);
+    // Entries of an older snapshot of the index: rank them through keys of
+    // their own.
+    ContactSearchIndex own(list.snapshot());
+    return rankRows(own, &list.snapshotRows(), regEx, validateForFirst, searchCompany);
+}
+
+std::optional<PersonList> UIVelqoDialerViewBase::rankRows(const ContactSearchIndex& keys,
+                                                          const std::vector<uint32_t>* rows,
+                                                          const UnicodeString& regEx,
+                                                          const UnicodeString& validateForFirst, bool searchCompany) {
+    PatternMatcher* matcher = regEx.isEmpty() ? nullptr : compiledPattern(regEx);
+    if (!regEx.isEmpty() && !matcher)
+        return PersonList{};  // a pattern that does not compile finds nothing
+    const icu::UnicodeSet& firstSet = firstLetterSet(validateForFirst);
+
+    auto firstMatches = [&](const char16_t* text, uint32_t length) -> bool {
+        if (length == 0)
+            return false;
+        UChar32 c;
+        int32_t i = 0;
+        U16_NEXT(text, i, static_cast<int32_t>(length), c);
+        return firstSet.contains(c) != 0;
+    };
+    auto matchPosition = [&](const char16_t* text, uint32_t length) -> int32_t {
+        if (!matcher)
+            return 0;
+        int32_t start = 0, end = 0;
+        return matcher->find(text, static_cast<int32_t>(length), 0, start, end) ? start : -1;
+    };
+    uint8_t putFirst = static_cast<uint8_t>((putCallHistoryFirstInResults ? ContactSearchIndex::kInHistory : 0) |
+                                            (putFavoriteFirstInResults ? ContactSearchIndex::kInFavorites : 0) |
+                                            (putSpeedDialFirstInResults ? ContactSearchIndex::kInSpeedDial : 0));
+
+    // Five groups, each in the order of the list searched.
+    std::vector<uint32_t> flagged, prefix, inner, foreignPrefix, foreignInner;
+    const std::size_t count = rows ? rows->size() : keys.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (isSearchSuperseded())
+            return std::nullopt;
+        const uint32_t row = rows ? (*rows)[i] : static_cast<uint32_t>(i);
+        const ContactSearchIndex::Key& key = keys.key(row);
+        if (!(key.flags & ContactSearchIndex::kDialable) || key.nameLength == 0)
+            continue;
+        const char16_t* name = keys.text(key.nameOffset);
+        int32_t m = matchPosition(name, key.nameLength);
+        if (searchCompany && m < 0 && key.companyLength > 0) {
+            const char16_t* company = keys.text(key.companyOffset);
+            m = matchPosition(company, key.companyLength);
+            if (m == 0) {
+                (firstMatches(company, key.companyLength) ? prefix : foreignPrefix).push_back(row);
+                continue;
+            }
+        }
+        if (m < 0)
+            continue;
+        if (key.flags & putFirst) {
+            flagged.push_back(row);
+            continue;
+        }
+        bool f = firstMatches(name, key.nameLength);
+        if (m == 0)
+            (f ? prefix : foreignPrefix).push_back(row);
+        else
+            (f ? inner : foreignInner).push_back(row);
+    }
+    std::vector<uint32_t> result;
+    result.reserve(flagged.size() + prefix.size() + inner.size() + foreignPrefix.size() + foreignInner.size());
+    for (auto* group : {&flagged, &prefix, &inner, &foreignPrefix, &foreignInner})
+        result.insert(result.end(), group->begin(), group->end());
+    return PersonList(keys.snapshot(), std::move(result));
+}
+
+const ContactSearchIndex* UIVelqoDialerViewBase::currentSearchIndex() {
+    if (!peopleArray)
+        return nullptr;
+    QumoAddressBookArray& index = *peopleArray;
+    if (!searchIndex || searchIndexSource != &index || searchIndexGeneration != index.generation()) {
+        auto snapshot = std::make_shared<PersonList::Snapshot>();
+        snapshot->reserve(index.count());
+        for (std::size_t i = 0; i < index.count(); ++i)
+            snapshot->emplace_back(index.objectAtIndex(i));
+        searchIndex = std::make_unique<ContactSearchIndex>(std::move(snapshot));
+        searchIndexSource = &index;
+        searchIndexGeneration = index.generation();
+    }
+    return searchIndex.get();
+}
+
+PatternMatcher* UIVelqoDialerViewBase::compiledPattern(const UnicodeString& pattern) {
+    if (!compiledMatcher || compiledMatcherPattern != pattern) {
+        compiledMatcher = PatternMatcher::compile(pattern);
+        compiledMatcherPattern = pattern;
+    }
+    return compiledMatcher.get();
+}
+
+const icu::UnicodeSet& UIVelqoDialerViewBase::firstLetterSet(const UnicodeString& letterClass) {
+    // The class matched ignoring case, as ICU closes a class under case:
+    // every case form of its letters, single characters only.
+    if (!firstLetters || firstLettersClass != letterClass) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeSet set;
+        if (!letterClass.isEmpty())
+            set.applyPattern(letterClass, status);
+        if (U_FAILURE(status))
+            set.clear();
+        set.closeOver(USET_CASE_INSENSITIVE);
+        set.removeAllStrings();
+        set.freeze();
+        firstLetters = std::make_unique<icu::UnicodeSet>(set);
+        firstLettersClass = letterClass;
+    }
+    return *firstLetters;
+}
+
+bool UIVelqoDialerViewBase::isSearchSuperseded() {
+    NSTimer* timer = searchTimer.get();
+    return timer && timer->isValid();
+}
+
+UnicodeString UIVelqoDialerViewBase::firstLetterClass() {
+    UnicodeString letters = joinedPadLetters(2);
+    return letters.isEmpty() ? UnicodeString() : "[" + escapeForRegexClass(letters) + "]";
+}
+
+// --- The search ---------------------------------------------------------
+
+void UIVelqoDialerViewBase::performSearchInAddressBook(bool forced) {
+    try {
+        runSearch(forced);
+    } catch (...) {
+        finishSearch();
+        throw;
+    }
+    finishSearch();
+}
+
+void UIVelqoDialerViewBase::runSearch(bool forced) {
+    resetProgressIndicators();
+    if (!forced && (searchText.isEmpty() || searchText.length() < minSearchTextLengthToSearch)) {
+        emptyResultsTable();
+        return;
+    }
+    UnicodeString pattern = buildCurrentRegExSearchText();
+    if (!forced && pattern.isEmpty())
+        return;
+    UnicodeString firstClass = firstLetterClass();
+
+    bool reloading = peopleArray && peopleArray->reloadingData();
+    bool hadResults = tableHasResults();
+    if (hadResults) {
+        // Narrowing: every entry the new pattern can match is among the
+        // current results. Done also while the index reloads, so rows of a
+        // shorter text never stay on screen.
+        searchArray = searchPersonByRegexAndOrganizePrefixFirst(*searchArray, pattern, firstClass, addCompanyToSearch);
+    }
+    // A partial index is never searched whole in place of results we had.
+    if (!tableHasResults() && !(reloading && hadResults)) {
+        if (const ContactSearchIndex* keys = currentSearchIndex())
+            searchArray = rankRows(*keys, nullptr, pattern, firstClass, addCompanyToSearch);
+    }
+    if (isSearchSuperseded())
+        return;
+
+    size_t count = searchArray ? searchArray->size() : 0;
+    if (!isOn && searchEvenWhenNotActive && count > 0 &&
+        count <= static_cast<size_t>(std::max(0, searchEvenWhenNotActiveShowAtMatchCount))) {
+        activateVelqoDialer(false, false);
+        isActivatedByUser = false;
+    }
+    if (isOn) {
+        showResults();
+        if (count > 0) {
+            autoOffSearchsCounter = 0;
+        } else {
+            ++autoOffSearchsCounter;
+            if (UIVelqoDialerViewDelegate* d = delegate.get(); d && d->respondsToSearchFinished())
+                d->searchFinished(0);
+        }
+    }
+}
+
+void UIVelqoDialerViewBase::finishSearch() {
+    if (searchEvenWhenNotActive && isOn && !isActivatedByUser && !tableHasResults())
+        deactivateVelqoDialer(false, false);
+    if (isOn && autoOffWhenNoMatches && autoOffSearchsCounter == 3) {
+        autoOffSearchsCounter = 0;
+        lastDeactivateWasBecauseAutoOff = true;
+        deactivateVelqoDialer(false, true);
+        if (UIVelqoDialerViewDelegate* d = delegate.get(); d && d->respondsToAutoOffNumKeys())
+            d->autoOffNumKeys(convertSearchToNumbers());
+    }
+}
