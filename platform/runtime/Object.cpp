@@ -1,8 +1,5 @@
 #include "runtime/Object.h"
 
-#include <map>
-#include <mutex>
-
 #include "runtime/Class.h"
 
 Object::Object() = default;
@@ -25,7 +22,11 @@ void Object::release() const {
     // dealloc may hand out and drop temporary references; keep the count
     // above zero meanwhile so that does not start a second teardown.
     refCount.store(1, std::memory_order_relaxed);
-    self->dealloc();
+    IMP replaced = Class::deallocIsReplaced() ? getClass().lookupMethod("dealloc") : IMP();
+    if (replaced)
+        replaced.call<void>(self, "-[" + className() + " dealloc]");
+    else
+        self->dealloc();
     delete self;
 }
 
@@ -40,50 +41,25 @@ WeakBlock* Object::weakBlock() const {
     return block;
 }
 
-const Class& Object::staticClass() {
-    static const Class cls("Object", nullptr);
+namespace {
+void registerObjectMethods(Class& cls) {
+    // The root of every "dealloc": a replacement further down reaches the
+    // object's own (virtual) teardown through it.
+    [[maybe_unused]] bool added = cls.addMethod("dealloc", IMP::of([](Object* self) { self->dealloc(); }));
+}
+}  // namespace
+
+Class& Object::staticClass() {
+    static Class cls("Object", nullptr, &registerObjectMethods);
     return cls;
 }
 
-const Class& Object::getClass() const { return staticClass(); }
+Class& Object::getClass() const { return staticClass(); }
 
 bool Object::isKindOfClass(const Class& cls) const { return getClass().isSubclassOf(cls); }
 
 const std::string& Object::className() const { return getClass().name(); }
 
-namespace {
-std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, const Class*>& registry() {
-    static std::map<std::string, const Class*> classes;
-    return classes;
-}
-}  // namespace
-
-Class::Class(std::string name, const Class* superclass) : className(std::move(name)), super(superclass) {
-    std::lock_guard lock(registryMutex());
-    registry().emplace(className, this);
-}
-
-bool Class::isSubclassOf(const Class& other) const {
-    for (const Class* c = this; c; c = c->super)
-        if (c == &other)
-            return true;
-    return false;
-}
-
-const Class* Class::named(const std::string& name) {
-    std::lock_guard lock(registryMutex());
-    auto it = registry().find(name);
-    return it == registry().end() ? nullptr : it->second;
-}
-
-std::vector<const Class*> Class::allClasses() {
-    std::lock_guard lock(registryMutex());
-    std::vector<const Class*> out;
-    for (auto& [name, cls] : registry())
-        out.push_back(cls);
-    return out;
+bool Object::respondsToSelector(const std::string& selector) const {
+    return getClass().instancesRespondToSelector(selector);
 }

@@ -2,8 +2,11 @@
 // Reference-counted base of every platform object.
 //
 // The count is intrusive. The last release runs the object's dealloc(), which
-// is virtual so a subclass (and later a replacement installed by the runtime)
-// sees it, and then destroys the object. Weak references observe an object
+// is virtual so a subclass sees it, and then destroys the object. dealloc is
+// also the root class's runtime method "dealloc": once a class has a
+// "dealloc" method of its own (a replacement), the last release sends the
+// message instead, so the replacement runs and reaches the virtual through
+// the root's method. Weak references observe an object
 // through a small shared block that is cleared before dealloc() runs.
 
 #include <atomic>
@@ -29,10 +32,13 @@ public:
 
     // The runtime class of this object. Subclasses declare theirs with
     // OBJECT_CLASS(Name, Super).
-    virtual const Class& getClass() const;
-    static const Class& staticClass();
+    virtual Class& getClass() const;
+    static Class& staticClass();
     bool isKindOfClass(const Class& cls) const;
     const std::string& className() const;
+    // Whether the object's class (or a superclass) has a runtime method for
+    // the selector. C++ virtuals that are not registered do not count.
+    bool respondsToSelector(const std::string& selector) const;
 
     // Shared block that weak references hold; created on first use.
     WeakBlock* weakBlock() const;

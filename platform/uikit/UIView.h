@@ -7,13 +7,21 @@
 //     Ref<MyView> v = makeView<MyView>(CGRectMake(0, 0, 320, 44));
 // which constructs the view and runs initWithFrame (null when that refuses).
 
+#include <functional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
+#include "uikit/CGAffineTransform.h"
 #include "uikit/CGGeometry.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIViewAnimation.h"
+
+class UIEvent;
+class UITouch;
 
 enum UIViewAutoresizing : unsigned {
     UIViewAutoresizingNone = 0,
@@ -56,33 +64,47 @@ public:
     void dealloc() override;
 
     // Geometry. The frame is in the superview's coordinates and follows from
-    // the centre and the bounds' size; the bounds are the view's own.
+    // the centre, the bounds' size and the transform (about the centre); the
+    // bounds are the view's own.
     CGRect frame() const;
+    // Sets the bounds' size and the centre so that the frame is the given
+    // rectangle; of a transform only the translation is taken into account.
     void setFrame(CGRect frame);
     CGRect bounds() const { return boundsRect; }
     void setBounds(CGRect bounds);
     CGPoint center() const { return centerPoint; }
-    void setCenter(CGPoint center) { centerPoint = center; }
+    void setCenter(CGPoint center);
+    CGAffineTransform transform() const { return viewTransform; }
+    void setTransform(CGAffineTransform transform);
 
     int tag() const { return viewTag; }
     void setTag(int tag) { viewTag = tag; }
     bool isHidden() const { return hidden; }
     void setHidden(bool value) { hidden = value; }
     CGFloat alpha() const { return viewAlpha; }
-    void setAlpha(CGFloat value) { viewAlpha = value; }
+    void setAlpha(CGFloat value);
     // Null for none (the view draws no background).
     const Ref<UIColor>& backgroundColor() const { return background; }
-    void setBackgroundColor(Ref<UIColor> color) { background = std::move(color); }
+    void setBackgroundColor(Ref<UIColor> color);
     bool isUserInteractionEnabled() const { return userInteractionEnabled; }
     void setUserInteractionEnabled(bool value) { userInteractionEnabled = value; }
     bool clipsToBounds() const { return clips; }
     void setClipsToBounds(bool value) { clips = value; }
+    // How the view follows a change of its superview's size (when the
+    // superview autoresizes its subviews): the flexible margins and sizes
+    // share the change in proportion to their current lengths.
     unsigned autoresizingMask() const { return resizingMask; }
     void setAutoresizingMask(unsigned mask) { resizingMask = mask; }
     bool autoresizesSubviews() const { return resizesSubviews; }
     void setAutoresizesSubviews(bool value) { resizesSubviews = value; }
     UIViewContentMode contentMode() const { return mode; }
     void setContentMode(UIViewContentMode value) { mode = value; }
+    // Off: the view takes only the first finger of a touch sequence.
+    bool isMultipleTouchEnabled() const { return multipleTouch; }
+    void setMultipleTouchEnabled(bool value) { multipleTouch = value; }
+    // Kept for whoever asks; the touch screen does not act on it.
+    bool isExclusiveTouch() const { return exclusiveTouch; }
+    void setExclusiveTouch(bool value) { exclusiveTouch = value; }
 
     // Hierarchy. Subviews are ordered back to front.
     Ref<UIView> superview() const { return superviewRef.lock(); }
@@ -122,6 +144,55 @@ public:
     bool needsLayout() const { return needsLayoutFlag; }
     void layoutIfNeeded();
 
+    // Hit testing, with points in this view's own (bounds) coordinates. The
+    // frontmost view under the point that takes touches: hidden views, views
+    // with touches off and views with alpha below 0.01 take none, and neither
+    // do their subviews.
+    virtual UIView* hitTest(CGPoint point, UIEvent* event);
+    // Whether the point lies within the bounds.
+    virtual bool pointInside(CGPoint point, UIEvent* event);
+
+    // Points between views of one tree; a null view stands for the root of
+    // this view's tree (the window).
+    CGPoint convertPointToView(CGPoint point, const UIView* view) const;
+    CGPoint convertPointFromView(CGPoint point, const UIView* view) const;
+    // One step up and down: between the bounds and the superview's coordinates.
+    CGPoint convertPointToSuperview(CGPoint point) const;
+    CGPoint convertPointFromSuperview(CGPoint point) const;
+
+    // Touches delivered to the view the touch began on. By default a view
+    // passes them on to its superview, the next responder.
+    virtual void touchesBegan(const std::set<UITouch*>& touches, UIEvent* event);
+    virtual void touchesMoved(const std::set<UITouch*>& touches, UIEvent* event);
+    virtual void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event);
+    virtual void touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event);
+
+    // Animations (see UIViewAnimation.h). Between beginAnimations and
+    // commitAnimations the setters configure the innermost open animation;
+    // outside one they do nothing.
+    static void beginAnimations(const std::string& animationID, Object* context = nullptr);
+    static void setAnimationDuration(double seconds);
+    static void setAnimationDelay(double seconds);
+    static void setAnimationCurve(UIViewAnimationCurve curve);
+    // Kept alive until the stop handler has run.
+    static void setAnimationDelegate(Object* delegate);
+    static void setAnimationDidStopSelector(UIViewAnimationStopHandler handler);
+    static void commitAnimations();
+    // Runs `animations` as one animation; `completion` gets true once the
+    // delay and the duration have passed. The curve comes from the options.
+    static void animateWithDuration(double duration, const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = {});
+    static void animateWithDuration(double duration, double delay, unsigned options,
+                                    const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion);
+
+    // Draws the view's content into the current graphics context, in the
+    // bounds' coordinates; the renderer calls it with the background already
+    // filled and the subviews still to come. The base version draws the
+    // content of the common views (label text, image, button title...); an
+    // override that draws everything itself need not call it.
+    virtual void drawRect(CGRect rect);
+
     // Drawing is asked for, not done here; the renderer reads and clears the mark.
     void setNeedsDisplay() { needsDisplayFlag = true; }
     bool needsDisplay() const { return needsDisplayFlag; }
@@ -136,12 +207,16 @@ private:
         long index = 0;
     };
 
+    // Moves and sizes the subviews by their autoresizing masks after this
+    // view's size changed from oldSize.
+    void resizeSubviews(CGSize oldSize);
     bool canAdopt(const UIView* view) const;
     long indexOfSubview(const UIView* view) const;
     void insertAt(Ref<UIView> view, Placement placement);
 
     CGRect boundsRect;
     CGPoint centerPoint;
+    CGAffineTransform viewTransform = CGAffineTransformIdentity;
     int viewTag = 0;
     bool hidden = false;
     CGFloat viewAlpha = 1;
@@ -151,6 +226,8 @@ private:
     unsigned resizingMask = UIViewAutoresizingNone;
     bool resizesSubviews = true;
     UIViewContentMode mode = UIViewContentModeScaleToFill;
+    bool multipleTouch = false;
+    bool exclusiveTouch = false;
     bool needsLayoutFlag = false;
     bool needsDisplayFlag = false;
 

@@ -1,0 +1,43 @@
+#pragma once
+// The dialer screen of the 6.x Phone app: the number display at the top,
+// the keypad under it, and the add-contact, call and delete buttons at the
+// bottom. (Below 5.0 the dialer controller holds these itself.)
+//
+// Runtime methods and fields (receiver first):
+//   lcdView         PhoneNumberField*()   the number display
+//   layoutSubviews  void()
+//   _lcdView, _phonePadView, _callButton, _deleteButton, _addContactButton  (Object*)
+
+#include "DialerPhonePad.h"
+#include "PhoneNumberField.h"
+#include "runtime/Class.h"
+#include "runtime/Ref.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIView.h"
+
+class DialerView : public UIView {
+    OBJECT_CLASS_WITH_METHODS(DialerView, UIView)
+public:
+    static constexpr CGFloat kButtonBarHeight = 77;
+
+    UIView* initWithFrame(CGRect frame) override;
+
+    PhoneNumberField* lcdView() const { return lcd.get(); }
+    DialerPhonePad* phonePadView() const { return pad.get(); }
+    UIButton* callButton() const { return call.get(); }
+    UIButton* deleteButton() const { return remove.get(); }
+    UIButton* addContactButton() const { return add.get(); }
+
+    void layoutSubviews() override;
+    // The Phone app's own layout, as the runtime method runs it.
+    void ownLayoutSubviews();
+
+private:
+    static void registerMethods(Class& cls);
+
+    WeakRef<PhoneNumberField> lcd;
+    WeakRef<DialerPhonePad> pad;
+    WeakRef<UIButton> call;
+    WeakRef<UIButton> remove;
+    WeakRef<UIButton> add;
+};

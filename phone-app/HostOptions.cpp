@@ -1,0 +1,24 @@
+#include "HostOptions.h"
+
+std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string* error) {
+    HostOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        std::string* slot = option == "--root"             ? &options.root
+                            : option == "--system-version" ? &options.systemVersion
+                            : option == "--keys"           ? &options.keys
+                                                           : nullptr;
+        if (!slot || i + 1 >= argc) {
+            if (error)
+                *error = slot ? option + " needs a value" : "unknown option " + option;
+            return std::nullopt;
+        }
+        *slot = argv[++i];
+    }
+    if (options.root.empty()) {
+        if (error)
+            *error = "--root DIR is required";
+        return std::nullopt;
+    }
+    return options;
+}

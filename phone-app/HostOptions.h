@@ -1,0 +1,17 @@
+#pragma once
+// The command line of the host programs:
+//   --root DIR              the device root (required)
+//   --system-version V      the system version to stand for (default 6.1)
+//   --keys "SCRIPT"         MobilePhone: the scripted presses (PhoneScript.h)
+
+#include <optional>
+#include <string>
+
+struct HostOptions {
+    std::string root;
+    std::string systemVersion;
+    std::string keys;
+
+    // nullopt with the error text for an unknown option or a missing value.
+    static std::optional<HostOptions> parse(int argc, char** argv, std::string* error);
+};

@@ -1,0 +1,3 @@
+#include "SpringBoard.h"
+
+REGISTER_OBJECT_CLASS(SpringBoard)

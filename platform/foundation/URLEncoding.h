@@ -1,0 +1,13 @@
+#pragma once
+// Percent-encoding of values that go into URLs.
+
+#include <string>
+
+namespace URLEncoding {
+
+// Every byte except letters, digits, "-._~" and the characters of `keep` is
+// written as %XX, so a value cannot add parts ("?", "#", "&", ";", "/") to the
+// URL it goes into.
+std::string encodeComponent(const std::string& value, const std::string& keep = "");
+
+}  // namespace URLEncoding

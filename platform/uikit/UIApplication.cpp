@@ -1,0 +1,63 @@
+#include "uikit/UIApplication.h"
+
+#include <cctype>
+#include <cstring>
+
+UIApplication* UIApplication::sharedApplication() {
+    // Lives as long as the process.
+    static UIApplication* app = make<UIApplication>().leak();
+    return app;
+}
+
+std::string UIApplication::schemeOf(const std::string& url) {
+    // A scheme is a letter followed by letters, digits, "+", "-" or ".", then ":".
+    std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return {};
+    std::string scheme;
+    for (std::size_t i = 0; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return {};
+        scheme += static_cast<char>(std::tolower(c));
+    }
+    // Characters a URL cannot hold unescaped.
+    for (unsigned char c : url)
+        if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c))
+            return {};
+    return scheme;
+}
+
+bool UIApplication::isKnownScheme(const std::string& scheme) {
+    static const char* const kSchemes[] = {"tel", "telprompt", "sms", "mailto", "http", "https",
+                                           "itms", "itms-apps", "maps"};
+    for (const char* known : kSchemes)
+        if (scheme == known)
+            return true;
+    return false;
+}
+
+bool UIApplication::canOpenURL(const std::string& url) const { return isKnownScheme(schemeOf(url)); }
+
+bool UIApplication::openURL(const std::string& url) {
+    if (!canOpenURL(url))
+        return false;
+    opened.push_back(url);
+    // A copy: the handler may replace itself.
+    URLHandler current = handler;
+    return current ? current(url) : true;
+}
+
+UIApplication::URLHandler UIApplication::setURLHandler(URLHandler next) {
+    URLHandler previous = std::move(handler);
+    handler = std::move(next);
+    return previous;
+}
+
+void UIApplication::resetForTesting() {
+    opened.clear();
+    handler = nullptr;
+    networkActivity = false;
+    barStyle = UIStatusBarStyleDefault;
+    barHidden = false;
+}

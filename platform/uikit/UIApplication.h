@@ -1,0 +1,68 @@
+#pragma once
+// The running application: opens URLs in other apps and keeps the status
+// bar's settings.
+//
+// Opening a URL is recorded (openedURLs) and handed to the URL handler when
+// the host has set one; programs print or follow them, tests read them.
+// Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/Class.h"
+#include "runtime/Ref.h"
+
+enum UIStatusBarStyle {
+    UIStatusBarStyleDefault = 0,
+    UIStatusBarStyleBlackTranslucent = 1,
+    UIStatusBarStyleBlackOpaque = 2,
+};
+
+class UIApplication : public Object {
+    OBJECT_CLASS(UIApplication, Object)
+public:
+    // Answers whether the URL was opened.
+    using URLHandler = std::function<bool(const std::string& url)>;
+
+    static UIApplication* sharedApplication();
+
+    // A URL that cannot be formed (no scheme, spaces or other characters a
+    // URL cannot hold) or whose scheme no app answers is not opened. Others
+    // are recorded, then handed to the handler, whose answer is the result;
+    // without a handler the result is true.
+    [[nodiscard]] bool openURL(const std::string& url);
+    // Whether openURL would hand the URL on.
+    bool canOpenURL(const std::string& url) const;
+    // The schemes the device's own apps answer: tel, telprompt, sms, mailto,
+    // http, https, itms, itms-apps, maps.
+    static bool isKnownScheme(const std::string& scheme);
+
+    // Opened URLs, oldest first.
+    const std::vector<std::string>& openedURLs() const { return opened; }
+    void clearOpenedURLs() { opened.clear(); }
+    // Installs the handler and answers the previous one; an empty handler removes it.
+    URLHandler setURLHandler(URLHandler handler);
+
+    bool isNetworkActivityIndicatorVisible() const { return networkActivity; }
+    void setNetworkActivityIndicatorVisible(bool value) { networkActivity = value; }
+    UIStatusBarStyle statusBarStyle() const { return barStyle; }
+    void setStatusBarStyle(UIStatusBarStyle style) { barStyle = style; }
+    void setStatusBarStyle(UIStatusBarStyle style, bool) { barStyle = style; }
+    bool isStatusBarHidden() const { return barHidden; }
+    void setStatusBarHidden(bool hidden) { barHidden = hidden; }
+    void setStatusBarHidden(bool hidden, bool) { barHidden = hidden; }
+
+    // Back to a fresh application: no URLs, no handler, default status bar.
+    void resetForTesting();
+
+private:
+    // The scheme of a well-formed URL, lower-cased; empty when it is not one.
+    static std::string schemeOf(const std::string& url);
+
+    std::vector<std::string> opened;
+    URLHandler handler;
+    bool networkActivity = false;
+    UIStatusBarStyle barStyle = UIStatusBarStyleDefault;
+    bool barHidden = false;
+};

@@ -1,0 +1,309 @@
+#include "uikit/UITableView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/NSLog.h"
+#include "uikit/UITouch.h"
+
+UITableView* UITableView::initWithFrame(CGRect frame, UITableViewStyle style) {
+    tableStyle = style;
+    return initWithFrame(frame) ? this : nullptr;
+}
+
+void UITableView::setRowHeight(CGFloat value) {
+    if (!(value > 0) || !std::isfinite(value))
+        return;
+    height = value;
+    setNeedsLayout();
+}
+
+void UITableView::setSeparatorStyle(UITableViewCellSeparatorStyle value) {
+    separator = value;
+    setNeedsDisplay();
+}
+
+void UITableView::setContentOffset(CGPoint offset) {
+    CGRect b = bounds();
+    b.origin = offset;
+    setBounds(b);
+    layoutVisibleCells();
+}
+
+void UITableView::setContentOffset(CGPoint offset, bool) { setContentOffset(offset); }
+
+CGSize UITableView::contentSize() const {
+    return CGSizeMake(bounds().size.width, static_cast<CGFloat>(totalRows()) * height);
+}
+
+CGPoint UITableView::clampedOffset(CGPoint offset) const {
+    CGFloat maxY = std::max<CGFloat>(contentSize().height - bounds().size.height, 0);
+    return CGPointMake(offset.x, std::clamp<CGFloat>(offset.y, 0, maxY));
+}
+
+void UITableView::scrollToRowAtIndexPath(NSIndexPath* indexPath, UITableViewScrollPosition position, bool) {
+    if (!exists(indexPath))
+        return;
+    CGRect row = rectForRowAtIndexPath(indexPath);
+    CGFloat visibleHeight = bounds().size.height;
+    CGFloat top = contentOffset().y;
+    CGFloat y = top;
+    switch (position) {
+    case UITableViewScrollPositionTop: y = CGRectGetMinY(row); break;
+    case UITableViewScrollPositionMiddle: y = CGRectGetMidY(row) - visibleHeight / 2; break;
+    case UITableViewScrollPositionBottom: y = CGRectGetMaxY(row) - visibleHeight; break;
+    case UITableViewScrollPositionNone:
+        if (CGRectGetMinY(row) < top)
+            y = CGRectGetMinY(row);
+        else if (CGRectGetMaxY(row) > top + visibleHeight)
+            y = CGRectGetMaxY(row) - visibleHeight;
+        break;
+    }
+    setContentOffset(clampedOffset(CGPointMake(contentOffset().x, y)));
+}
+
+void UITableView::reloadData() {
+    // The data source may release the table's last owner while it answers.
+    Ref<UITableView> self(this);
+    rowCounts.clear();
+    if (UITableViewDataSource* ds = dataSource()) {
+        long sections = std::max(ds->numberOfSectionsInTableView(this), 0L);
+        for (long s = 0; s < sections; ++s)
+            rowCounts.push_back(std::max(ds->numberOfRowsInSection(this, s), 0L));
+    }
+    clearVisibleCells();
+    if (selection && !exists(selection.get()))
+        selection = nullptr;
+    layoutVisibleCells();
+}
+
+long UITableView::numberOfRowsInSection(long section) const {
+    if (section < 0 || section >= numberOfSections())
+        return 0;
+    return rowCounts[static_cast<std::size_t>(section)];
+}
+
+bool UITableView::exists(const NSIndexPath* indexPath) const {
+    return indexPath && indexPath->row() >= 0 && indexPath->row() < numberOfRowsInSection(indexPath->section());
+}
+
+long UITableView::totalRows() const {
+    long total = 0;
+    for (long count : rowCounts)
+        total += count;
+    return total;
+}
+
+long UITableView::flatIndex(long section, long row) const {
+    if (row < 0 || row >= numberOfRowsInSection(section))
+        return -1;
+    long index = row;
+    for (long s = 0; s < section; ++s)
+        index += rowCounts[static_cast<std::size_t>(s)];
+    return index;
+}
+
+std::optional<UITableView::Row> UITableView::rowAtFlatIndex(long index) const {
+    if (index < 0)
+        return std::nullopt;
+    for (std::size_t s = 0; s < rowCounts.size(); ++s) {
+        if (index < rowCounts[s])
+            return Row{static_cast<long>(s), index};
+        index -= rowCounts[s];
+    }
+    return std::nullopt;
+}
+
+Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    auto it = reusePool.find(identifier);
+    if (it == reusePool.end() || it->second.empty())
+        return nullptr;
+    Ref<UITableViewCell> cell = it->second.back();
+    it->second.pop_back();
+    cell->setSelected(false, false);
+    cell->setHighlighted(false, false);
+    cell->prepareForReuse();
+    return cell;
+}
+
+void UITableView::enqueue(const Ref<UITableViewCell>& cell) {
+    cell->removeFromSuperview();
+    if (!cell->reuseIdentifier().empty())
+        reusePool[cell->reuseIdentifier()].push_back(cell);
+}
+
+void UITableView::clearVisibleCells() {
+    std::map<Row, Ref<UITableViewCell>> old;
+    old.swap(visible);
+    for (const auto& [row, cell] : old)
+        enqueue(cell);
+}
+
+void UITableView::layoutVisibleCells() {
+    if (layingOut)
+        return;
+    layingOut = true;
+    Ref<UITableView> self(this);
+
+    CGRect b = bounds();
+    long total = totalRows();
+    long first = 0;
+    long last = -1;
+    if (b.size.height > 0 && total > 0) {
+        first = std::max(static_cast<long>(std::floor(CGRectGetMinY(b) / height)), 0L);
+        last = std::min(static_cast<long>(std::ceil(CGRectGetMaxY(b) / height)) - 1, total - 1);
+    }
+
+    std::map<Row, Ref<UITableViewCell>> kept;
+    for (auto& [row, cell] : visible) {
+        long index = flatIndex(row.section, row.row);
+        if (index >= first && index <= last)
+            kept.emplace(row, cell);
+        else
+            enqueue(cell);
+    }
+    visible.swap(kept);
+
+    for (long index = first; index <= last; ++index) {
+        std::optional<Row> row = rowAtFlatIndex(index);
+        if (!row)
+            break;
+        CGRect frame = CGRectMake(0, static_cast<CGFloat>(index) * height, b.size.width, height);
+        auto it = visible.find(*row);
+        if (it != visible.end()) {
+            it->second->setFrame(frame);
+            continue;
+        }
+        UITableViewDataSource* ds = dataSource();
+        if (!ds)
+            break;
+        Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(row->row, row->section);
+        Ref<UITableViewCell> cell = ds->cellForRowAtIndexPath(this, path.get());
+        if (!cell) {
+            NSLog("UITableView: no cell for row %ld in section %ld", row->row, row->section);
+            continue;
+        }
+        cell->setFrame(frame);
+        cell->setSelected(selection && selection->isEqual(*path), false);
+        addSubview(cell);
+        visible[*row] = cell;
+    }
+    layingOut = false;
+}
+
+void UITableView::layoutSubviews() {
+    UIView::layoutSubviews();
+    layoutVisibleCells();
+}
+
+void UITableView::selectRowAtIndexPath(NSIndexPath* indexPath, bool animated,
+                                       UITableViewScrollPosition scrollPosition) {
+    if (indexPath && !exists(indexPath))
+        return;
+    if (selection) {
+        if (UITableViewCell* old = cellForRowAtIndexPath(selection.get()))
+            old->setSelected(false, animated);
+    }
+    selection = indexPath ? Ref<NSIndexPath>(indexPath) : nullptr;
+    if (!selection)
+        return;
+    if (scrollPosition != UITableViewScrollPositionNone)
+        scrollToRowAtIndexPath(indexPath, scrollPosition, animated);
+    if (UITableViewCell* cell = cellForRowAtIndexPath(indexPath))
+        cell->setSelected(true, animated);
+}
+
+void UITableView::deselectRowAtIndexPath(NSIndexPath* indexPath, bool animated) {
+    if (!indexPath || !selection || !selection->isEqual(*indexPath))
+        return;
+    if (UITableViewCell* cell = cellForRowAtIndexPath(selection.get()))
+        cell->setSelected(false, animated);
+    selection = nullptr;
+}
+
+Ref<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) const {
+    if (!(point.y >= 0))
+        return nullptr;
+    std::optional<Row> row = rowAtFlatIndex(static_cast<long>(std::floor(point.y / height)));
+    if (!row)
+        return nullptr;
+    return NSIndexPath::indexPathForRow(row->row, row->section);
+}
+
+CGRect UITableView::rectForRowAtIndexPath(NSIndexPath* indexPath) const {
+    if (!exists(indexPath))
+        return CGRectZero;
+    long index = flatIndex(indexPath->section(), indexPath->row());
+    return CGRectMake(0, static_cast<CGFloat>(index) * height, bounds().size.width, height);
+}
+
+UITableViewCell* UITableView::cellForRowAtIndexPath(NSIndexPath* indexPath) {
+    if (!indexPath)
+        return nullptr;
+    auto it = visible.find(Row{indexPath->section(), indexPath->row()});
+    return it == visible.end() ? nullptr : it->second.get();
+}
+
+Ref<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell* cell) const {
+    for (const auto& [row, visibleCell] : visible)
+        if (visibleCell.get() == cell)
+            return NSIndexPath::indexPathForRow(row.row, row.section);
+    return nullptr;
+}
+
+std::vector<Ref<UITableViewCell>> UITableView::visibleCells() {
+    layoutIfNeeded();
+    std::vector<Ref<UITableViewCell>> cells;
+    for (const auto& [row, cell] : visible)
+        cells.push_back(cell);
+    return cells;
+}
+
+std::vector<Ref<NSIndexPath>> UITableView::indexPathsForVisibleRows() {
+    layoutIfNeeded();
+    std::vector<Ref<NSIndexPath>> paths;
+    for (const auto& [row, cell] : visible)
+        paths.push_back(NSIndexPath::indexPathForRow(row.row, row.section));
+    return paths;
+}
+
+void UITableView::touchesBegan(const std::set<UITouch*>& touches, UIEvent*) {
+    if (touches.empty())
+        return;
+    tracking = true;
+    dragged = false;
+    touchStart = (*touches.begin())->locationInView(nullptr);
+}
+
+void UITableView::touchesMoved(const std::set<UITouch*>& touches, UIEvent*) {
+    if (touches.empty())
+        return;
+    UITouch* touch = *touches.begin();
+    CGPoint now = touch->locationInView(nullptr);
+    if (tracking && std::hypot(now.x - touchStart.x, now.y - touchStart.y) > kDragThreshold)
+        dragged = true;
+    if (scrollEnabled) {
+        CGFloat dy = now.y - touch->previousLocationInView(nullptr).y;
+        if (dy != 0)
+            setContentOffset(clampedOffset(CGPointMake(contentOffset().x, contentOffset().y - dy)));
+    }
+}
+
+void UITableView::touchesEnded(const std::set<UITouch*>& touches, UIEvent*) {
+    bool choose = tracking && !dragged && selectable && !touches.empty();
+    tracking = false;
+    if (!choose)
+        return;
+    Ref<UITableView> self(this);
+    Ref<NSIndexPath> path = indexPathForRowAtPoint((*touches.begin())->locationInView(this));
+    if (!path)
+        return;
+    selectRowAtIndexPath(path.get(), false, UITableViewScrollPositionNone);
+    if (UITableViewDelegate* d = delegate())
+        d->didSelectRowAtIndexPath(this, path.get());
+}
+
+void UITableView::touchesCancelled(const std::set<UITouch*>&, UIEvent*) {
+    tracking = false;
+    dragged = false;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// One row of a table: a view whose content view holds what the row shows,
+// with selected and highlighted states and a reuse identifier under which
+// the table keeps it for other rows.
+
+#include <string>
+
+#include "uikit/UILabel.h"
+#include "uikit/UIView.h"
+
+enum UITableViewCellStyle {
+    UITableViewCellStyleDefault,
+    UITableViewCellStyleValue1,
+    UITableViewCellStyleValue2,
+    UITableViewCellStyleSubtitle,
+};
+
+enum UITableViewCellSelectionStyle {
+    UITableViewCellSelectionStyleNone,
+    UITableViewCellSelectionStyleBlue,
+    UITableViewCellSelectionStyleGray,
+};
+
+enum UITableViewCellAccessoryType {
+    UITableViewCellAccessoryNone,
+    UITableViewCellAccessoryDisclosureIndicator,
+    UITableViewCellAccessoryDetailDisclosureButton,
+    UITableViewCellAccessoryCheckmark,
+};
+
+class UITableViewCell : public UIView {
+    OBJECT_CLASS(UITableViewCell, UIView)
+public:
+    // Makes the content view; overrides call the base version first.
+    UIView* initWithFrame(CGRect frame) override;
+    UITableViewCell* initWithFrame(CGRect frame, const std::string& reuseIdentifier);
+    UITableViewCell* initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier);
+
+    // Empty for a cell that is not reused.
+    const std::string& reuseIdentifier() const { return identifier; }
+    UITableViewCellStyle style() const { return cellStyle; }
+
+    // Covers the cell; null only before initialisation.
+    UIView* contentView() const { return content.get(); }
+    // Made on first use, in the content view.
+    UILabel* textLabel();
+
+    UITableViewCellSelectionStyle selectionStyle() const { return selection; }
+    void setSelectionStyle(UITableViewCellSelectionStyle value);
+    UITableViewCellAccessoryType accessoryType() const { return accessory; }
+    void setAccessoryType(UITableViewCellAccessoryType value);
+
+    bool isSelected() const { return selected; }
+    void setSelected(bool value) { setSelected(value, false); }
+    virtual void setSelected(bool value, bool animated);
+    bool isHighlighted() const { return highlighted; }
+    void setHighlighted(bool value) { setHighlighted(value, false); }
+    virtual void setHighlighted(bool value, bool animated);
+
+    // Called when the table hands the cell out again for another row.
+    virtual void prepareForReuse() {}
+
+    void layoutSubviews() override;
+
+private:
+    std::string identifier;
+    UITableViewCellStyle cellStyle = UITableViewCellStyleDefault;
+    WeakRef<UIView> content;
+    WeakRef<UILabel> label;
+    UITableViewCellSelectionStyle selection = UITableViewCellSelectionStyleBlue;
+    UITableViewCellAccessoryType accessory = UITableViewCellAccessoryNone;
+    bool selected = false;
+    bool highlighted = false;
+};

@@ -1,0 +1,161 @@
+#include "uikit/UIViewController.h"
+
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UIWindow.h"
+
+void UIViewController::dealloc() {
+    presented = nullptr;
+    if (loadedView)
+        loadedView->removeFromSuperview();
+    loadedView = nullptr;
+    Object::dealloc();
+}
+
+UIView* UIViewController::view() {
+    // A loadView that asks for the view again gets none rather than a loop.
+    if (!loadedView && !loadingView) {
+        loadingView = true;
+        loadView();
+        loadingView = false;
+        if (loadedView)
+            viewDidLoad();
+    }
+    return loadedView.get();
+}
+
+void UIViewController::setView(Ref<UIView> view) { loadedView = std::move(view); }
+
+void UIViewController::loadView() {
+    UIScreen* screen = UIScreen::mainScreen();
+    setView(makeView<UIView>(screen ? screen->applicationFrame() : CGRectZero));
+}
+
+void UIViewController::didReceiveMemoryWarning() {
+    if (!loadedView || loadedView->superview())
+        return;
+    viewWillUnload();
+    loadedView = nullptr;
+    viewDidUnload();
+}
+
+void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    Ref<UIViewController> self(this);
+    if (isAppearing) {
+        if (appearance == Appearance::kAppeared || appearance == Appearance::kAppearing)
+            return;
+        appearance = Appearance::kAppearing;
+        pendingAnimated = animated;
+        viewWillAppear(animated);
+    } else {
+        if (appearance == Appearance::kDisappeared || appearance == Appearance::kDisappearing)
+            return;
+        appearance = Appearance::kDisappearing;
+        pendingAnimated = animated;
+        viewWillDisappear(animated);
+    }
+}
+
+void UIViewController::endAppearanceTransition() {
+    Ref<UIViewController> self(this);
+    if (appearance == Appearance::kAppearing) {
+        appearance = Appearance::kAppeared;
+        viewDidAppear(pendingAnimated);
+    } else if (appearance == Appearance::kDisappearing) {
+        appearance = Appearance::kDisappeared;
+        viewDidDisappear(pendingAnimated);
+    }
+}
+
+void UIViewController::setTitle(std::string title) {
+    controllerTitle = std::move(title);
+    navigationItem()->setTitle(controllerTitle);
+}
+
+UINavigationItem* UIViewController::navigationItem() {
+    if (!navItem)
+        navItem = make<UINavigationItem>(controllerTitle);
+    return navItem.get();
+}
+
+UITabBarItem* UIViewController::tabBarItem() {
+    if (!tabItem)
+        tabItem = make<UITabBarItem>(controllerTitle, nullptr, 0);
+    return tabItem.get();
+}
+
+UINavigationController* UIViewController::navigationController() const {
+    for (UIViewController* up = parent.get(); up; up = up->parentViewController())
+        if (auto* navigation = dynamic_cast<UINavigationController*>(up))
+            return navigation;
+    return nullptr;
+}
+
+UITabBarController* UIViewController::tabBarController() const {
+    for (UIViewController* up = parent.get(); up; up = up->parentViewController())
+        if (auto* tabs = dynamic_cast<UITabBarController*>(up))
+            return tabs;
+    return nullptr;
+}
+
+void UIViewController::presentModalViewController(Ref<UIViewController> controller, bool animated) {
+    if (!controller || controller.get() == this || controller->presenter)
+        return;
+    if (presented) {
+        presented->presentModalViewController(std::move(controller), animated);
+        return;
+    }
+    Ref<UIViewController> self(this);
+    UIWindow* window = hostWindow();
+    presented = controller;
+    controller->presenter = this;
+    controller->view();
+    beginAppearanceTransition(false, animated);
+    controller->beginAppearanceTransition(true, animated);
+    if (window)
+        placeChildView(controller.get(), window, window->contentFrame());
+    controller->endAppearanceTransition();
+    endAppearanceTransition();
+}
+
+void UIViewController::dismissModalViewControllerAnimated(bool animated) {
+    if (!presented) {
+        if (Ref<UIViewController> up = presenter.lock())
+            up->dismissModalViewControllerAnimated(animated);
+        return;
+    }
+    Ref<UIViewController> self(this);
+    Ref<UIViewController> leaving = presented;
+    // What the presented controller presents goes first.
+    if (leaving->presented)
+        leaving->dismissModalViewControllerAnimated(animated);
+    leaving->beginAppearanceTransition(false, animated);
+    beginAppearanceTransition(true, animated);
+    if (UIView* leavingView = leaving->viewIfLoaded())
+        leavingView->removeFromSuperview();
+    presented = nullptr;
+    leaving->presenter = nullptr;
+    leaving->endAppearanceTransition();
+    endAppearanceTransition();
+}
+
+void UIViewController::setParent(UIViewController* child, UIViewController* newParent) {
+    if (child)
+        child->parent = newParent;
+}
+
+void UIViewController::placeChildView(UIViewController* child, UIView* container, CGRect frame) {
+    if (!child || !container)
+        return;
+    if (UIView* childView = child->view()) {
+        childView->setFrame(frame);
+        container->addSubview(childView);
+    }
+}
+
+UIWindow* UIViewController::hostWindow() {
+    if (UIWindow* window = loadedView ? UIWindow::windowOfView(loadedView.get()) : nullptr)
+        return window;
+    return UIWindow::keyWindow();
+}

@@ -1,0 +1,77 @@
+#include "uikit/UIWindow.h"
+
+#include "uikit/UIScreen.h"
+#include "uikit/UIViewController.h"
+
+namespace {
+WeakRef<UIWindow>& currentKeyWindow() {
+    static WeakRef<UIWindow> window;
+    return window;
+}
+}  // namespace
+
+UIView* UIWindow::initWithFrame(CGRect frame) {
+    if (!UIView::initWithFrame(frame))
+        return nullptr;
+    setHidden(true);
+    return this;
+}
+
+void UIWindow::dealloc() {
+    root = nullptr;
+    UIView::dealloc();
+}
+
+void UIWindow::setRootViewController(Ref<UIViewController> controller) {
+    if (controller == root.get())
+        return;
+    bool visible = !isHidden();
+    Ref<UIViewController> old = std::move(root);
+    root = std::move(controller);
+    UIView* newView = root ? root->view() : nullptr;
+    if (old && visible)
+        old->beginAppearanceTransition(false, false);
+    if (root && visible)
+        root->beginAppearanceTransition(true, false);
+    if (UIView* oldView = old ? old->viewIfLoaded() : nullptr; oldView && oldView->superview().get() == this)
+        oldView->removeFromSuperview();
+    if (newView) {
+        newView->setFrame(contentFrame());
+        addSubview(newView);
+    }
+    if (old && visible)
+        old->endAppearanceTransition();
+    if (root && visible)
+        root->endAppearanceTransition();
+}
+
+void UIWindow::makeKeyAndVisible() {
+    makeKeyWindow();
+    if (!isHidden())
+        return;
+    setHidden(false);
+    if (root) {
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
+}
+
+void UIWindow::makeKeyWindow() { currentKeyWindow() = this; }
+
+UIWindow* UIWindow::keyWindow() { return currentKeyWindow().get(); }
+
+CGRect UIWindow::contentFrame() const {
+    CGRect content = bounds();
+    content.origin.y += UIScreen::kStatusBarHeight;
+    content.size.height -= UIScreen::kStatusBarHeight;
+    return content.size.height < 0 ? bounds() : content;
+}
+
+UIWindow* UIWindow::windowOfView(const UIView* view) {
+    if (!view)
+        return nullptr;
+    Ref<UIView> top(const_cast<UIView*>(view));
+    while (Ref<UIView> up = top->superview())
+        top = up;
+    return dynamic_cast<UIWindow*>(top.get());
+}

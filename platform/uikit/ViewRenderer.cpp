@@ -1,0 +1,464 @@
+#include "uikit/ViewRenderer.h"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "uikit/CGContext.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIProgressView.h"
+#include "uikit/UITextField.h"
+#include "uikit/UIStringDrawing.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UIView.h"
+
+namespace {
+
+// Views this faint are not drawn, as on the device.
+constexpr CGFloat kInvisibleAlpha = 0.01;
+
+// Ends the image context however the drawing leaves.
+class ImageContextScope {
+public:
+    ImageContextScope(CGSize size, CGFloat scale) {
+        UIGraphicsBeginImageContextWithOptions(size, false, scale);
+        context = UIGraphicsGetCurrentContext();
+    }
+    ~ImageContextScope() {
+        if (context)
+            UIGraphicsEndImageContext();
+    }
+    ImageContextScope(const ImageContextScope&) = delete;
+    ImageContextScope& operator=(const ImageContextScope&) = delete;
+
+    CGContext* get() const { return context; }
+
+private:
+    CGContext* context = nullptr;
+};
+
+// Moves the origin from the superview's bounds to this view's bounds: to the
+// centre, through the transform, back to the bounds' corner. False when the
+// transform flattens the view to nothing.
+bool enterView(cairo_t* cr, UIView* view) {
+    CGAffineTransform t = view->transform();
+    CGFloat determinant = t.a * t.d - t.b * t.c;
+    if (determinant == 0 || !std::isfinite(determinant))
+        return false;
+    CGRect bounds = view->bounds();
+    CGPoint center = view->center();
+    cairo_translate(cr, center.x, center.y);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cr, &matrix);
+    cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
+    cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
+    return true;
+}
+
+// The renderer keeps its own states with cairo directly, below the ones
+// drawRect saves and restores through the context, so that a drawRect that
+// restores too often cannot pop them, and one that forgets is unwound.
+void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    int depth = context->gStateDepth();
+    context->setRGBFillColor(0, 0, 0, 1);
+    view->drawRect(bounds);
+    while (context->gStateDepth() > depth)
+        context->restoreGState();
+    cairo_restore(cr);
+    view->clearNeedsDisplay();
+}
+
+void drawTree(CGContext* context, UIView* view, bool isRoot) {
+    if (view->isHidden() || !(view->alpha() >= kInvisibleAlpha))
+        return;
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    bool placed = true;
+    if (isRoot)
+        cairo_translate(cr, -view->bounds().origin.x, -view->bounds().origin.y);
+    else
+        placed = enterView(cr, view);
+    if (placed) {
+        CGRect bounds = view->bounds();
+        bool fades = view->alpha() < 1;
+        if (fades)
+            cairo_push_group(cr);
+        if (view->clipsToBounds())
+            context->clipToRect(bounds);
+        if (const Ref<UIColor>& background = view->backgroundColor()) {
+            context->setFillColor(background.get());
+            context->fillRect(bounds);
+        }
+        drawOwnContent(context, view, bounds);
+        // A copy, so that a drawRect that changes the tree does not pull the
+        // list from under the loop.
+        std::vector<Ref<UIView>> subviews = view->subviews();
+        for (const Ref<UIView>& subview : subviews)
+            drawTree(context, subview.get(), false);
+        if (fades) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, view->alpha());
+        }
+    }
+    cairo_restore(cr);
+}
+
+// Temporary file, flushed, renamed over the target: a reader sees the old
+// file or the new one, never half of it.
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    std::size_t written = 0;
+    while (ok && written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n > 0)
+            written += static_cast<std::size_t>(n);
+        else
+            ok = false;
+    }
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+// One line in the rectangle, centred vertically. With a minimum size below the
+// font's, the font shrinks until the line fits the width.
+void drawOneLine(const std::string& text, const UIFont& font, CGRect rect, UITextAlignment alignment,
+                 UILineBreakMode mode, CGFloat minimumFontSize, UIBaselineAdjustment baselineAdjustment) {
+    CGFloat width = rect.size.width;
+    CGFloat fontSize = font.pointSize();
+    CGSize measured = minimumFontSize < fontSize
+                          ? sizeWithFont(text, font, minimumFontSize, &fontSize, width, mode)
+                          : sizeWithFont(text, font, width, mode);
+    if (measured.width <= 0)
+        return;
+    CGFloat x = 0;
+    if (alignment == UITextAlignmentCenter)
+        x = (width - measured.width) / 2;
+    else if (alignment == UITextAlignmentRight)
+        x = width - measured.width;
+    CGFloat lineHeight = sizeWithFont(text, font).height;
+    CGPoint at = CGPointMake(rect.origin.x + x, rect.origin.y + (rect.size.height - lineHeight) / 2);
+    drawAtPoint(text, at, width - x, font, fontSize, mode, baselineAdjustment);
+}
+
+// Wrapped lines, at most the count (0: as many as fit), centred vertically
+// as a block.
+void drawLines(const std::string& text, const UIFont& font, CGRect rect, UITextAlignment alignment,
+               UILineBreakMode mode, long count) {
+    CGFloat height = rect.size.height;
+    if (count > 0)
+        height = std::min(height, count * font.lineHeight() + 0.5);
+    CGSize size = sizeWithFont(text, font, CGSizeMake(rect.size.width, height), mode);
+    CGRect block = CGRectMake(rect.origin.x, rect.origin.y + (rect.size.height - size.height) / 2,
+                              rect.size.width, size.height);
+    drawInRect(text, block, font, mode, alignment);
+}
+
+// Where an image of the size goes in the bounds for the content mode.
+CGRect placeImage(CGSize image, CGRect bounds, UIViewContentMode mode) {
+    CGFloat left = bounds.origin.x;
+    CGFloat top = bounds.origin.y;
+    CGFloat right = left + bounds.size.width - image.width;
+    CGFloat bottom = top + bounds.size.height - image.height;
+    CGFloat midX = left + (bounds.size.width - image.width) / 2;
+    CGFloat midY = top + (bounds.size.height - image.height) / 2;
+    switch (mode) {
+    case UIViewContentModeScaleAspectFit:
+    case UIViewContentModeScaleAspectFill: {
+        CGFloat sx = bounds.size.width / image.width;
+        CGFloat sy = bounds.size.height / image.height;
+        CGFloat s = mode == UIViewContentModeScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        CGSize scaled = CGSizeMake(image.width * s, image.height * s);
+        return CGRectMake(left + (bounds.size.width - scaled.width) / 2, top + (bounds.size.height - scaled.height) / 2,
+                          scaled.width, scaled.height);
+    }
+    case UIViewContentModeCenter:
+        return {{midX, midY}, image};
+    case UIViewContentModeTop:
+        return {{midX, top}, image};
+    case UIViewContentModeBottom:
+        return {{midX, bottom}, image};
+    case UIViewContentModeLeft:
+        return {{left, midY}, image};
+    case UIViewContentModeRight:
+        return {{right, midY}, image};
+    case UIViewContentModeTopLeft:
+        return {{left, top}, image};
+    case UIViewContentModeTopRight:
+        return {{right, top}, image};
+    case UIViewContentModeBottomLeft:
+        return {{left, bottom}, image};
+    case UIViewContentModeBottomRight:
+        return {{right, bottom}, image};
+    default:
+        return bounds;
+    }
+}
+
+void drawImageView(const UIImageView* view) {
+    Ref<UIImage> image = view->currentImage();
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!image || !context || image->size().width <= 0 || image->size().height <= 0)
+        return;
+    context->drawImage(placeImage(image->size(), view->bounds(), view->contentMode()), image.get());
+}
+
+// A white (or, highlighted, blue) rounded frame with a grey edge, as
+// rounded-rectangle buttons and fields have.
+void drawRoundedFrame(CGRect bounds, CGFloat cornerRadius, bool highlighted) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    cairo_t* cr = context->cairoContext();
+    constexpr CGFloat kPi = std::numbers::pi;
+    CGRect r = CGRectInset(bounds, 0.5, 0.5);
+    CGFloat radius = std::min({cornerRadius, r.size.width / 2, r.size.height / 2});
+    CGFloat x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kPi / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+    if (highlighted)
+        cairo_set_source_rgb(cr, 0.2, 0.4, 0.9);
+    else
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.6);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// Background image over the bounds, then the image and the title side by
+// side, centred.
+void drawButton(const UIButton* button) {
+    CGRect bounds = button->bounds();
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    if (button->buttonType() == UIButtonTypeRoundedRect)
+        drawRoundedFrame(bounds, 9, button->isHighlighted());
+    if (Ref<UIImage> background = button->currentBackgroundImage())
+        context->drawImage(bounds, background.get());
+
+    Ref<UIImage> image = button->currentImage();
+    std::string title = button->currentTitle();
+    const UILabel* label = button->titleLabel();
+    CGSize imageSize = image ? image->size() : CGSizeZero;
+    CGFloat titleRoom = std::max<CGFloat>(bounds.size.width - imageSize.width, 0);
+    CGSize titleSize = title.empty() || !label ? CGSizeZero
+                                               : sizeWithFont(title, *label->font(), titleRoom,
+                                                              UILineBreakModeTailTruncation);
+    CGFloat x = bounds.origin.x + (bounds.size.width - imageSize.width - titleSize.width) / 2;
+    if (image)
+        context->drawImage(CGRectMake(x, bounds.origin.y + (bounds.size.height - imageSize.height) / 2,
+                                      imageSize.width, imageSize.height),
+                           image.get());
+    if (titleSize.width > 0) {
+        context->saveGState();
+        Ref<UIColor> color = button->currentTitleColor();
+        context->setFillColor(color ? color.get() : label->textColor().get());
+        CGRect room = CGRectMake(x + imageSize.width, bounds.origin.y, titleSize.width, bounds.size.height);
+        drawOneLine(title, *label->font(), room, UITextAlignmentLeft, UILineBreakModeTailTruncation,
+                    label->font()->pointSize(), UIBaselineAdjustmentAlignBaselines);
+        context->restoreGState();
+    }
+}
+
+// The track over the bounds and the filled part from the left.
+void drawProgressView(const UIProgressView* view) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    CGRect bounds = view->bounds();
+    CGFloat track = view->progressViewStyle() == UIProgressViewStyleBar ? 0.6 : 0.85;
+    context->setRGBFillColor(track, track, track, 1);
+    context->fillRect(bounds);
+    CGFloat progress = std::clamp<CGFloat>(view->progress(), 0, 1);
+    context->setRGBFillColor(0.2, 0.45, 0.9, 1);
+    context->fillRect(CGRectMake(bounds.origin.x, bounds.origin.y, bounds.size.width * progress, bounds.size.height));
+}
+
+// The frame of a text field's border style.
+void drawFieldBorder(CGContext* context, CGRect bounds, UITextBorderStyle style) {
+    cairo_t* cr = context->cairoContext();
+    switch (style) {
+    case UITextBorderStyleRoundedRect:
+        drawRoundedFrame(bounds, 5, false);
+        return;
+    case UITextBorderStyleLine:
+    case UITextBorderStyleBezel: {
+        CGFloat grey = style == UITextBorderStyleLine ? 0 : 0.45;
+        CGRect r = CGRectInset(bounds, 0.5, 0.5);
+        cairo_save(cr);
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        cairo_set_source_rgb(cr, grey, grey, grey);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// A grey disc with a white cross, centred in the square at the right edge.
+void drawClearButton(CGContext* context, CGRect bounds) {
+    cairo_t* cr = context->cairoContext();
+    constexpr CGFloat kRadius = 7;
+    CGFloat cx = bounds.origin.x + bounds.size.width - UITextField::kClearButtonWidth / 2;
+    CGFloat cy = bounds.origin.y + bounds.size.height / 2;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, kRadius, 0, 2 * std::numbers::pi);
+    cairo_set_source_rgb(cr, 0.7, 0.7, 0.7);
+    cairo_fill(cr);
+    cairo_move_to(cr, cx - 3, cy - 3);
+    cairo_line_to(cr, cx + 3, cy + 3);
+    cairo_move_to(cr, cx + 3, cy - 3);
+    cairo_line_to(cr, cx - 3, cy + 3);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// One bullet per character, as a secure field shows its text.
+std::string bulletsFor(const std::string& utf8) {
+    std::string bullets;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80)
+            bullets += "\xE2\x80\xA2";
+    return bullets;
+}
+
+// The border, the text (or the grey placeholder) in the text rectangle and
+// the clear button; the left view is a subview and draws itself.
+void drawTextField(const UITextField* field) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    CGRect bounds = field->bounds();
+    drawFieldBorder(context, bounds, field->borderStyle());
+    if (field->isClearButtonVisible())
+        drawClearButton(context, bounds);
+
+    bool showsText = !field->text().empty();
+    std::string text = showsText ? field->text() : field->placeholder();
+    if (text.empty())
+        return;
+    if (showsText && field->isSecureTextEntry())
+        text = bulletsFor(text);
+    context->saveGState();
+    if (showsText)
+        context->setFillColor(field->textColor().get());
+    else
+        context->setRGBFillColor(0.7, 0.7, 0.7, 1);
+    const UIFont& font = *field->font();
+    CGFloat minimum = field->adjustsFontSizeToFitWidth() ? field->minimumFontSize() : font.pointSize();
+    drawOneLine(text, font, field->textRectForBounds(bounds), field->textAlignment(), UILineBreakModeTailTruncation,
+                minimum, UIBaselineAdjustmentAlignBaselines);
+    context->restoreGState();
+}
+
+// The selection behind the content, and the separator line at the bottom of
+// a row whose table draws separators.
+void drawTableViewCell(const UITableViewCell* cell) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    CGRect bounds = cell->bounds();
+    bool marked = cell->isSelected() || cell->isHighlighted();
+    if (marked && cell->selectionStyle() != UITableViewCellSelectionStyleNone) {
+        if (cell->selectionStyle() == UITableViewCellSelectionStyleGray)
+            context->setRGBFillColor(0.75, 0.75, 0.75, 1);
+        else
+            context->setRGBFillColor(0.02, 0.46, 0.9, 1);
+        context->fillRect(bounds);
+    }
+    Ref<UIView> parent = cell->superview();
+    auto* table = dynamic_cast<UITableView*>(parent.get());
+    if (table && table->separatorStyle() != UITableViewCellSeparatorStyleNone) {
+        context->setRGBFillColor(0.88, 0.88, 0.88, 1);
+        context->fillRect(CGRectMake(bounds.origin.x, CGRectGetMaxY(bounds) - 1, bounds.size.width, 1));
+    }
+}
+
+}  // namespace
+
+Ref<UIImage> renderViewToImage(UIView* root, double scale) {
+    if (!root || !(scale > 0) || !std::isfinite(scale))
+        return nullptr;
+    // What the screen shows has been laid out first.
+    root->layoutIfNeeded();
+    CGSize size = CGRectStandardize(root->bounds()).size;
+    ImageContextScope scope(size, scale);
+    if (!scope.get())
+        return nullptr;
+    drawTree(scope.get(), root, true);
+    return UIGraphicsGetImageFromCurrentImageContext();
+}
+
+bool renderViewToPNG(UIView* root, const std::string& hostPath, double scale) {
+    Ref<UIImage> image = renderViewToImage(root, scale);
+    if (!image || hostPath.empty())
+        return false;
+    std::string png = UIImagePNGRepresentation(image.get());
+    return !png.empty() && writeFileAtomically(hostPath, png);
+}
+
+void drawLabelText(const UILabel* label, CGRect rect) {
+    rect = CGRectStandardize(rect);
+    if (!label || label->text().empty() || CGRectIsEmpty(rect))
+        return;
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    CGContextSaveGState(context);
+    CGContextSetFillColorWithColor(context, label->currentTextColor().get());
+    if (label->numberOfLines() == 1)
+        drawOneLine(label->text(), *label->font(), rect, label->textAlignment(), label->lineBreakMode(),
+                    label->adjustsFontSizeToFitWidth() ? label->minimumFontSize() : label->font()->pointSize(),
+                    label->baselineAdjustment());
+    else
+        drawLines(label->text(), *label->font(), rect, label->textAlignment(), label->lineBreakMode(),
+                  label->numberOfLines());
+    CGContextRestoreGState(context);
+}
+
+void drawStandardContent(UIView* view, CGRect rect) {
+    if (auto* label = dynamic_cast<UILabel*>(view))
+        drawLabelText(label, view->bounds());
+    else if (auto* imageView = dynamic_cast<UIImageView*>(view))
+        drawImageView(imageView);
+    else if (auto* button = dynamic_cast<UIButton*>(view))
+        drawButton(button);
+    else if (auto* progressView = dynamic_cast<UIProgressView*>(view))
+        drawProgressView(progressView);
+    else if (auto* field = dynamic_cast<UITextField*>(view))
+        drawTextField(field);
+    else if (auto* cell = dynamic_cast<UITableViewCell*>(view))
+        drawTableViewCell(cell);
+}

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "foundation/URLEncoding.h"
+
+TEST(URLEncoding, ValuesCannotAddPartsToALink) {
+    struct Case {
+        const char* value;
+        const char* keep;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {"+15551234", "+*", "+15551234"},
+        {"555#1;ext=2?x", "+*", "555%231%3Bext%3D2%3Fx"},
+        {"a.b@example.com", "@+", "a.b@example.com"},
+        {"a@b.com?subject=x&cc=y", "@+", "a@b.com%3Fsubject%3Dx%26cc%3Dy"},
+        {"100%", "", "100%25"},
+        {"\xD7\x90", "", "%D7%90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(URLEncoding::encodeComponent(c.value, c.keep), c.encoded);
+    }
+}

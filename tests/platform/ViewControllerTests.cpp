@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MainLoopTest.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIBarButtonItem.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Writes every life-cycle message it gets into a shared log.
+class VcRecorder : public UIViewController {
+    OBJECT_CLASS(VcRecorder, UIViewController)
+public:
+    VcRecorder(std::string name, Log* log) : name(std::move(name)), log(log) {}
+    void loadView() override {
+        note("loadView");
+        UIViewController::loadView();
+    }
+    void viewDidLoad() override { note("viewDidLoad"); }
+    void viewWillAppear(bool) override { note("willAppear"); }
+    void viewDidAppear(bool) override { note("didAppear"); }
+    void viewWillDisappear(bool) override { note("willDisappear"); }
+    void viewDidDisappear(bool) override { note("didDisappear"); }
+    void viewWillUnload() override { note("willUnload"); }
+    void viewDidUnload() override { note("didUnload"); }
+
+private:
+    void note(const std::string& what) { log->push_back(name + " " + what); }
+    std::string name;
+    Log* log;
+};
+
+// A controller whose view answers none, as a replaced view method may.
+class VcViewless : public UIViewController {
+    OBJECT_CLASS(VcViewless, UIViewController)
+public:
+    UIView* view() override { return nullptr; }
+};
+
+class ViewControllerTest : public ::testing::Test {
+protected:
+    Ref<VcRecorder> recorder(const std::string& name) { return makeViewController<VcRecorder>(name, &log); }
+    Ref<UIWindow> visibleWindow() {
+        Ref<UIWindow> window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        return window;
+    }
+    Log take() { return std::exchange(log, {}); }
+    Log log;
+};
+
+TEST_F(ViewControllerTest, ViewLoadsOnFirstUseAndAppearsWithItsWindow) {
+    // A view loads before its controller hears that it will appear.
+    Ref<VcRecorder> a = recorder("a");
+    EXPECT_FALSE(a->isViewLoaded());
+    UIView* view = a->view();
+    EXPECT_EQ(a->view(), view);
+    EXPECT_EQ(take(), (Log{"a loadView", "a viewDidLoad"}));
+
+    Ref<UIWindow> window = makeView<UIWindow>(CGRectMake(0, 0, 320, 480));
+    window->setRootViewController(a);
+    EXPECT_TRUE(take().empty());  // a hidden window shows nothing
+    EXPECT_EQ(view->superview().get(), window.get());
+    EXPECT_EQ(view->frame(), CGRectMake(0, 20, 320, 460));
+    window->makeKeyAndVisible();
+    EXPECT_EQ(UIWindow::keyWindow(), window.get());
+    EXPECT_EQ(take(), (Log{"a willAppear", "a didAppear"}));
+
+    Ref<VcRecorder> b = recorder("b");
+    window->setRootViewController(b);
+    EXPECT_EQ(take(), (Log{"b loadView", "b viewDidLoad", "a willDisappear", "b willAppear", "a didDisappear",
+                           "b didAppear"}));
+    EXPECT_EQ(view->superview(), nullptr);
+}
+
+TEST_F(ViewControllerTest, NavigationStackMovesTheTopAndTellsItsDelegate) {
+    struct Spy : Object, UINavigationControllerDelegate {
+        Log shown;
+        void navigationController(UINavigationController*, UIViewController* vc, bool) override {
+            shown.push_back(vc->title());
+        }
+    };
+    Ref<Spy> spy = make<Spy>();
+    Ref<VcRecorder> root = recorder("root");
+    root->setTitle("root");
+    Ref<UINavigationController> navigation = makeViewController<UINavigationController>();
+    navigation->setDelegate(spy.get());
+    navigation->initWithRootViewController(root);
+    Ref<UIWindow> window = visibleWindow();
+    window->setRootViewController(navigation);
+    take();
+
+    Ref<VcRecorder> detail = recorder("detail");
+    detail->setTitle("detail");
+    navigation->pushViewController(detail, true);
+    EXPECT_EQ(take(), (Log{"detail loadView", "detail viewDidLoad", "root willDisappear", "detail willAppear",
+                           "root didDisappear", "detail didAppear"}));
+    EXPECT_EQ(navigation->topViewController(), detail.get());
+    EXPECT_EQ(detail->navigationController(), navigation.get());
+    EXPECT_EQ(detail->viewIfLoaded()->frame(), CGRectMake(0, 44, 320, 416));
+    navigation->pushViewController(detail, true);  // already there
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+
+    EXPECT_EQ(navigation->popViewControllerAnimated(true), detail);
+    EXPECT_EQ(take(), (Log{"detail willDisappear", "root willAppear", "detail didDisappear", "root didAppear"}));
+    EXPECT_EQ(detail->parentViewController(), nullptr);
+    EXPECT_EQ(navigation->popViewControllerAnimated(true), nullptr);  // the root stays
+    EXPECT_EQ(spy->shown, (Log{"root", "detail", "root"}));
+
+    // Replacing the stack: a controller listed twice is taken once.
+    Ref<VcRecorder> other = recorder("other");
+    navigation->setViewControllers({other, other}, false);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(root->parentViewController(), nullptr);
+    EXPECT_EQ(other->parentViewController(), navigation.get());
+}
+
+TEST_F(ViewControllerTest, TabsAskTheirDelegateOnlyForATap) {
+    struct Gate : Object, UITabBarControllerDelegate {
+        bool allow = true;
+        int asked = 0;
+        Log selected;
+        bool tabBarController(UITabBarController*, UIViewController*) override {
+            ++asked;
+            return allow;
+        }
+        void didSelectViewController(UITabBarController*, UIViewController* vc) override {
+            selected.push_back(vc->title());
+        }
+    };
+    Ref<Gate> gate = make<Gate>();
+    Ref<VcRecorder> one = recorder("one");
+    Ref<VcRecorder> two = recorder("two");
+    one->setTitle("one");
+    two->setTitle("two");
+    Ref<UITabBarController> tabs = makeViewController<UITabBarController>();
+    tabs->setDelegate(gate.get());
+    tabs->setViewControllers({one, two}, false);
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(one->tabBarController(), tabs.get());
+    Ref<UIWindow> window = visibleWindow();
+    window->setRootViewController(tabs);
+    EXPECT_TRUE(one->isAppeared());
+    take();
+
+    gate->allow = false;
+    EXPECT_FALSE(tabs->tabBarItemClicked(1));
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_TRUE(take().empty());
+    gate->allow = true;
+    EXPECT_TRUE(tabs->tabBarItemClicked(1));
+    EXPECT_EQ(tabs->selectedViewController(), two.get());
+    EXPECT_EQ(take(), (Log{"two loadView", "two viewDidLoad", "one willDisappear", "two willAppear",
+                           "one didDisappear", "two didAppear"}));
+    EXPECT_EQ(gate->selected, Log{"two"});
+    EXPECT_FALSE(tabs->tabBarItemClicked(5));
+
+    // Selecting in code asks nobody; an index past the tabs changes nothing.
+    tabs->setSelectedIndex(0);
+    tabs->setSelectedIndex(9);
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(gate->asked, 2);
+    // A tab bar button per tab; a touch on one is a tap.
+    ASSERT_EQ(tabs->tabBar()->subviews().size(), 2u);
+    tabs->setViewControllers({two}, false);
+    EXPECT_EQ(tabs->selectedViewController(), two.get());
+    EXPECT_FALSE(one->isAppeared());
+    EXPECT_EQ(one->parentViewController(), nullptr);
+}
+
+TEST_F(ViewControllerTest, ModalControllersCoverAndUncoverThePresenter) {
+    Ref<VcRecorder> base = recorder("base");
+    Ref<UIWindow> window = visibleWindow();
+    window->setRootViewController(base);
+    take();
+    Ref<VcRecorder> card = recorder("card");
+    base->presentModalViewController(card, true);
+    EXPECT_EQ(take(), (Log{"card loadView", "card viewDidLoad", "base willDisappear", "card willAppear",
+                           "card didAppear", "base didDisappear"}));
+    EXPECT_EQ(base->modalViewController(), card.get());
+    EXPECT_EQ(card->presentingViewController(), base.get());
+    EXPECT_EQ(card->viewIfLoaded()->superview().get(), window.get());
+
+    // Presenting again goes on top of what is presented. Dismissing takes
+    // away what the receiver presents; a controller that presents nothing
+    // asks its presenter to take it away.
+    Ref<VcRecorder> picker = recorder("picker");
+    base->presentModalViewController(picker, false);
+    EXPECT_EQ(card->modalViewController(), picker.get());
+    take();
+    picker->dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(card->modalViewController(), nullptr);
+    EXPECT_EQ(take(), (Log{"picker willDisappear", "card willAppear", "picker didDisappear", "card didAppear"}));
+    base->presentModalViewController(picker, false);
+    base->dismissModalViewControllerAnimated(true);  // both go
+    EXPECT_EQ(base->modalViewController(), nullptr);
+    EXPECT_EQ(picker->presentingViewController(), nullptr);
+    EXPECT_EQ(card->viewIfLoaded()->superview(), nullptr);
+    EXPECT_TRUE(base->isAppeared());
+    EXPECT_FALSE(card->isAppeared());
+}
+
+TEST_F(ViewControllerTest, MemoryWarningLetsOnlyAnOffScreenViewGo) {
+    Ref<VcRecorder> shown = recorder("shown");
+    Ref<UIWindow> window = visibleWindow();
+    window->setRootViewController(shown);
+    Ref<VcRecorder> aside = recorder("aside");
+    aside->view();
+    take();
+    shown->didReceiveMemoryWarning();
+    aside->didReceiveMemoryWarning();
+    EXPECT_TRUE(shown->isViewLoaded());
+    EXPECT_FALSE(aside->isViewLoaded());
+    EXPECT_EQ(take(), (Log{"aside willUnload", "aside didUnload"}));
+    aside->view();
+    EXPECT_EQ(take(), (Log{"aside loadView", "aside viewDidLoad"}));
+}
+
+TEST_F(ViewControllerTest, ContainersTakeAControllerWithoutAView) {
+    Ref<UINavigationController> navigation = makeViewController<UINavigationController>();
+    navigation->initWithRootViewController(makeViewController<VcViewless>());
+    Ref<UITabBarController> tabs = makeViewController<UITabBarController>();
+    tabs->setViewControllers({navigation, makeViewController<VcViewless>()}, false);
+    Ref<UIWindow> window = visibleWindow();
+    window->setRootViewController(tabs);
+    navigation->pushViewController(makeViewController<VcViewless>(), false);
+    navigation->popViewControllerAnimated(false);
+    EXPECT_TRUE(tabs->tabBarItemClicked(1));
+    window->setRootViewController(makeViewController<VcViewless>());
+    EXPECT_EQ(window->subviews().size(), 0u);
+}
+
+TEST_F(ViewControllerTest, TitlesAndBarButtons) {
+    Ref<VcRecorder> a = recorder("a");
+    a->setTitle("Keypad");
+    EXPECT_EQ(a->navigationItem()->title(), "Keypad");
+    EXPECT_EQ(a->tabBarItem()->title(), "Keypad");
+
+    int taps = 0;
+    Ref<Object> target = make<Object>();
+    Ref<UIBarButtonItem> cancel =
+        make<UIBarButtonItem>("Cancel", UIBarButtonItemStylePlain, target.get(), [&taps](UIBarButtonItem&) { ++taps; });
+    a->navigationItem()->setLeftBarButtonItem(cancel);
+    EXPECT_TRUE(a->navigationItem()->leftBarButtonItem()->sendAction());
+    cancel->setEnabled(false);
+    EXPECT_FALSE(cancel->sendAction());
+    cancel->setEnabled(true);
+    target = nullptr;  // an item whose target has gone sends nothing
+    EXPECT_FALSE(cancel->sendAction());
+    EXPECT_EQ(taps, 1);
+}
+
+// A blocking yes/no question on the platform: the alert's delegate stops the
+// nested run it waits in.
+class BlockingQuestion : public Object, public UIAlertViewDelegate {
+public:
+    void clickedButtonAtIndex(UIAlertView*, long index) override {
+        answer = index;
+        RunLoop::main().stop();
+    }
+    long ask() {
+        Ref<UIAlertView> alert = make<UIAlertView>();
+        alert->initWithTitle("Sure you want to call your Voicemail ?", "", this, "Yes", {"No"});
+        alert->show();
+        RunLoop::main().run();
+        return answer;
+    }
+    long answer = 0;
+};
+
+class BlockingQuestionTest : public MainLoopTest {
+protected:
+    void TearDown() override {
+        UIAlertView::removeAllForTesting();
+        MainLoopTest::TearDown();
+    }
+};
+
+TEST_F(BlockingQuestionTest, WaitsInANestedRunUntilAButtonIsTapped) {
+    struct Case {
+        const char* name;
+        long tap;  // -1: nobody taps
+        long answer;
+    };
+    std::vector<Case> cases = {{"first button", 0, 0}, {"second button", 1, 1}, {"no tap", -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log events;
+        // Timers keep firing while the question waits; the tap comes at 2 s.
+        loop().scheduleTimer(1, 0, nullptr, [&events] { events.push_back("timer"); });
+        if (c.tap >= 0)
+            loop().scheduleTimer(2, 0, nullptr, [&events, tap = c.tap] {
+                events.push_back("tap");
+                ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+                EXPECT_TRUE(UIAlertView::visibleAlerts()[0]->tapButton(tap));
+            });
+        Ref<BlockingQuestion> question = make<BlockingQuestion>();
+        long answer = question->ask();
+        events.push_back("answered");
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(events, c.tap >= 0 ? (Log{"timer", "tap", "answered"}) : (Log{"timer", "answered"}));
+        EXPECT_EQ(UIAlertView::visibleAlerts().size(), c.tap >= 0 ? 0u : 1u);
+        UIAlertView::removeAllForTesting();
+    }
+}
+
+}  // namespace
