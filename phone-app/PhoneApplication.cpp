@@ -20,14 +20,6 @@ WeakRef<PhoneApplication>& launched() {
     return app;
 }
 
-// Makes the app what UIApplication::sharedApplication() answers, where the
-// platform lets a program install its application object.
-template <class App>
-void installAsSharedApplication(const Ref<App>& app) {
-    if constexpr (requires { App::setSharedApplication(app); })
-        App::setSharedApplication(app);
-}
-
 }  // namespace
 
 void PhoneApplication::registerMethods(Class& cls) {
@@ -55,7 +47,7 @@ PhoneApplication* PhoneApplication::current() { return launched().get(); }
 void PhoneApplication::applicationDidFinishLaunching() {
     Ref<PhoneApplication> self(this);
     launched() = this;
-    installAsSharedApplication(self);
+    UIApplication::setSharedApplication(self);
     send<void>(this, "_initializeUI");
 }
 

@@ -3,10 +3,20 @@
 #include <cctype>
 #include <cstring>
 
-UIApplication* UIApplication::sharedApplication() {
-    // Lives as long as the process.
-    static UIApplication* app = make<UIApplication>().leak();
-    return app;
+namespace {
+// Lives as long as the process; a program may put its own application object
+// in its place at launch.
+Ref<UIApplication>& shared() {
+    static Ref<UIApplication>* app = new Ref<UIApplication>(make<UIApplication>());
+    return *app;
+}
+}  // namespace
+
+UIApplication* UIApplication::sharedApplication() { return shared().get(); }
+
+void UIApplication::setSharedApplication(Ref<UIApplication> app) {
+    if (app)
+        shared() = std::move(app);
 }
 
 std::string UIApplication::schemeOf(const std::string& url) {

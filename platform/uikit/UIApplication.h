@@ -26,6 +26,8 @@ public:
     using URLHandler = std::function<bool(const std::string& url)>;
 
     static UIApplication* sharedApplication();
+    // Makes `app` the shared application (the program's own subclass).
+    static void setSharedApplication(Ref<UIApplication> app);
 
     // A URL that cannot be formed (no scheme, spaces or other characters a
     // URL cannot hold) or whose scheme no app answers is not opened. Others

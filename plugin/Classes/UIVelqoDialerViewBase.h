@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "MotionDetector.h"
 #include "PersonList.h"
 #include "QumoAddressBookArray.h"
 #include "UIVelqoDialerViewDelegate.h"
@@ -24,22 +25,29 @@
 #include "foundation/NSTimer.h"
 #include "foundation/PropertyList.h"
 #include "runtime/WeakProtocol.h"
+#include "uikit/CGAffineTransform.h"
 #include "uikit/UIColor.h"
+#include "uikit/UITextField.h"
 #include "uikit/UIView.h"
 
 class ContactSearchIndex;
 class PatternMatcher;
 class PersonInfo;
+class UIButton;
+class UIFont;
+class UIImage;
 class UILabel;
 class UIImageView;
-class UITextField;
 class UIProgressView;
 class UIPersonMatches;
 
 // A keypad-language table: "Pad" (comma-separated names) and "0" to "9".
 using PadTable = PlistDictionary;
 
-class UIVelqoDialerViewBase : public UIView, public QumoAddressBookArrayDelegate {
+class UIVelqoDialerViewBase : public UIView,
+                              public UITextFieldDelegate,
+                              public MotionDetectorDelegate,
+                              public QumoAddressBookArrayDelegate {
     OBJECT_CLASS(UIVelqoDialerViewBase, UIView)
 public:
     UIVelqoDialerViewBase();
@@ -93,7 +101,7 @@ public:
     bool autoOff = true;
     bool lastDeactivateWasBecauseAutoOff = false;
     bool isActivatedByUser = false;
-    Ref<Object> shakeDetector;  // MotionDetector
+    Ref<MotionDetector> shakeDetector;
     CGRect matchesTableOriginalRect{};
     icu::UnicodeString searchText;
     std::optional<icu::UnicodeString> lastSearchText;
@@ -212,6 +220,7 @@ public:
     std::string getSelectedName();
     std::string getSelectedNumber();
     std::string getSelectedMail();
+    void notify(const std::string& title);
     void moveUpInList();
     void moveDownInList();
     void tableSelectedRowChanged();
@@ -222,6 +231,12 @@ public:
     void expandMatchesTableRect();
     void resetMatchesTableRect();
     void doClosePersonDetails();
+    void matchesTableAnimationDone();
+    void shakeDetected(MotionDetector* detector) override;
+    bool respondsToShakeDetected() const override { return true; }
+    bool textFieldShouldBeginEditing(UITextField* field) override;
+    bool textFieldShouldClear(UITextField* field) override;
+    bool textFieldShouldReturn(UITextField* field) override;
     virtual void dialerControllerNowVisible();
     virtual void dialerControllerNowHidden();
     virtual void showPersonDetails(PersonInfo* person);
@@ -234,6 +249,23 @@ public:
     // --- Construction helpers --------------------------------------------
     void show(bool animate);
     void hide(bool animate);
+    void showOverlayText(UIView* view, bool animate);
+    void hideOverlayText(UIView* view, bool animate);
+    void showButton(UIView* view, bool animate);
+    void hideButton(UIView* view, bool animate);
+    // Buttons go onto the dialer view and overlays onto the keypad view,
+    // which hold them; the caller gets no reference of its own.
+    UIButton* createPadButton(CGRect rect, const std::string& text, Ref<UIColor> textColor,
+                              Ref<UIImage> backgroundImageNormal, Ref<UIImage> backgroundImageHighlighted,
+                              std::function<void()> action, bool hidden);
+    UILabel* createPadOverlayTextView(CGRect rect, const std::string& text, Ref<UIColor> backgroundTextColor,
+                                      Ref<UIColor> textColor, Ref<UIFont> font, bool hidden, int tag);
+    UILabel* createDynamicPadOverlayTextView(CGRect rect, const std::string& text, Ref<UIColor> backgroundTextColor,
+                                             Ref<UIColor> textColor, Ref<UIFont> font, bool hidden, int tag);
+    void viewAnimationFinished(const std::string& animationID, bool finished, UIView* view);
+    long getSubviewIndex(UIView* view, UIView* container);
+    void setParentView(UIView* view);
+    void setPadView(UIView* view);
     void refreshSearchTextField();
     void refreshSearchTextField(const icu::UnicodeString& text);
     void reloadPeopleList();
@@ -266,6 +298,18 @@ private:
     icu::UnicodeString joinedPadLetters(std::size_t slotCount);
     // One compiled matcher per pattern text, reused for every name.
     PatternMatcher* compiledPattern(const icu::UnicodeString& pattern);
+
+    // Slides the view with search mode; fades one decoration.
+    void slide(bool animate, CGAffineTransform transform);
+    void fade(UIView* view, CGFloat alpha, unsigned curve, bool animate);
+    // The letters shown on keys 0 to 9: the default pad's, and a second
+    // language's on a second line.
+    std::vector<std::string> keyLetterTexts();
+    void moveInList(int step);
+    // Opens scheme:value with the value percent-encoded; whether it opened.
+    bool openLink(const std::string& scheme, const std::string& value);
+    // The localized "%d of %d" filled in.
+    std::string positionText(long position, long count);
 
     // Automatic switch-off from a key: the view goes off and the delegate
     // gets the keys the number display is to show.

@@ -1,0 +1,294 @@
+// Draws the theme images and the help bubble of the library folder as flat
+// shapes, each at scale 1 and as its "@2x" variant:
+//
+//     make-theme-images <output folder>
+//
+// The sizes follow the places the plug-in shows them: keypad backgrounds the
+// size of the Phone app's keypad (3.5-inch and 4-inch), arrow buttons the
+// size of their button rectangles, icons that fit a key or the search field.
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Draw = std::function<void(cairo_t* cr, double width, double height)>;
+
+struct Rgba {
+    double r;
+    double g;
+    double b;
+    double a = 1;
+};
+
+constexpr Rgba rgb(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+
+void setColor(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
+    radius = std::fmin(radius, std::fmin(w, h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+// Writes name (scale 1) and name@2x (scale 2); false when a file fails.
+bool save(const std::filesystem::path& folder, const std::string& name, int width, int height, const Draw& draw) {
+    for (int scale : {1, 2}) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        draw(cr, width, height);
+        cairo_destroy(cr);
+        std::string file = name;
+        if (scale == 2)
+            file.insert(file.rfind('.'), "@2x");
+        cairo_status_t status = cairo_surface_write_to_png(surface, (folder / file).c_str());
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "make-theme-images: cannot write %s\n", (folder / file).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- Keypad ---------------------------------------------------------------
+
+struct KeypadStyle {
+    Rgba background;
+    Rgba key;
+    Rgba pressedKey;
+    Rgba digit;
+    Rgba pressedDigit;
+};
+
+constexpr KeypadStyle kClassicKeypad{rgb(22, 30, 42), rgb(52, 66, 88), rgb(88, 140, 210), rgb(255, 255, 255),
+                                     rgb(255, 255, 255)};
+constexpr KeypadStyle kFlatKeypad{rgb(176, 180, 188), rgb(242, 243, 246), rgb(120, 170, 230), rgb(40, 44, 52),
+                                  rgb(255, 255, 255)};
+
+// Three columns and four rows of keys; the digit sits in the upper half of
+// each key, the lower half is left for the letters the plug-in lays over it.
+Draw keypad(const KeypadStyle& style, bool pressed) {
+    return [style, pressed](cairo_t* cr, double width, double height) {
+        static const char* const kKeys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"};
+        const double columns[4] = {0, 107, 214, width};
+        const double rowHeight = height / 4;
+        setColor(cr, style.background);
+        cairo_paint(cr);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, rowHeight * 0.4);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                double x = columns[column] + 1;
+                double y = row * rowHeight + 1;
+                double w = columns[column + 1] - columns[column] - 2;
+                double h = rowHeight - 2;
+                setColor(cr, pressed ? style.pressedKey : style.key);
+                roundedRect(cr, x, y, w, h, 4);
+                cairo_fill(cr);
+
+                const char* label = kKeys[row * 3 + column];
+                cairo_text_extents_t extents;
+                cairo_text_extents(cr, label, &extents);
+                double centreY = y + h * 0.33;
+                cairo_move_to(cr, x + (w - extents.width) / 2 - extents.x_bearing,
+                              centreY - extents.height / 2 - extents.y_bearing);
+                setColor(cr, pressed ? style.pressedDigit : style.digit);
+                cairo_show_text(cr, label);
+            }
+        }
+    };
+}
+
+// --- Arrow buttons ----------------------------------------------------------
+
+struct ButtonStyle {
+    Rgba fill;
+    Rgba arrow;
+};
+
+constexpr ButtonStyle kClassicButton{rgb(18, 26, 38, 0.9), rgb(255, 255, 255)};
+constexpr ButtonStyle kClassicButtonPressed{rgb(70, 130, 210), rgb(255, 255, 255)};
+constexpr ButtonStyle kFlatButton{rgb(214, 217, 224), rgb(58, 63, 72)};
+constexpr ButtonStyle kFlatButtonPressed{rgb(74, 144, 226), rgb(255, 255, 255)};
+
+enum class Direction { kUp, kDown };
+
+Draw arrowButton(ButtonStyle style, Direction direction) {
+    return [style, direction](cairo_t* cr, double width, double height) {
+        setColor(cr, style.fill);
+        roundedRect(cr, 1, 1, width - 2, height - 2, 6);
+        cairo_fill(cr);
+        double half = std::fmin(width, height) * 0.22;
+        double cx = width / 2;
+        double cy = height / 2;
+        // The base across the middle, the apex half a base away.
+        double tip = direction == Direction::kUp ? -half : half;
+        cairo_move_to(cr, cx - half, cy - tip / 2);
+        cairo_line_to(cr, cx + half, cy - tip / 2);
+        cairo_line_to(cr, cx, cy + tip / 2);
+        cairo_close_path(cr);
+        setColor(cr, style.arrow);
+        cairo_fill(cr);
+    };
+}
+
+// --- Icons ----------------------------------------------------------------
+
+// A speech balloon with a tail at its lower left.
+Draw smsIcon(Rgba fill) {
+    return [fill](cairo_t* cr, double width, double height) {
+        double bodyHeight = height * 0.75;
+        roundedRect(cr, 1, 1, width - 2, bodyHeight, bodyHeight / 2);
+        cairo_move_to(cr, width * 0.22, bodyHeight - 2);
+        cairo_line_to(cr, width * 0.12, height - 1);
+        cairo_line_to(cr, width * 0.42, bodyHeight - 1);
+        cairo_close_path(cr);
+        setColor(cr, fill);
+        cairo_fill(cr);
+        setColor(cr, rgb(255, 255, 255));
+        for (int dot = -1; dot <= 1; ++dot) {
+            cairo_arc(cr, width / 2 + dot * width * 0.2, 1 + bodyHeight / 2, height * 0.07, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+    };
+}
+
+// An envelope with its flap.
+Draw mailIcon(Rgba paper, Rgba line) {
+    return [paper, line](cairo_t* cr, double width, double height) {
+        roundedRect(cr, 1.5, 1.5, width - 3, height - 3, 2);
+        setColor(cr, paper);
+        cairo_fill_preserve(cr);
+        setColor(cr, line);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 2.5, 2.5);
+        cairo_line_to(cr, width / 2, height * 0.6);
+        cairo_line_to(cr, width - 2.5, 2.5);
+        cairo_stroke(cr);
+    };
+}
+
+// A ring with a handle towards the lower right.
+Draw magnifyingGlass(Rgba color) {
+    return [color](cairo_t* cr, double width, double height) {
+        double radius = width * 0.3;
+        double cx = width * 0.42;
+        double cy = height * 0.42;
+        setColor(cr, color);
+        cairo_set_line_width(cr, width * 0.12);
+        cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, width * 0.16);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        double start = radius * std::sqrt(0.5) + width * 0.05;
+        cairo_move_to(cr, cx + start, cy + start);
+        cairo_line_to(cr, width * 0.88, height * 0.88);
+        cairo_stroke(cr);
+    };
+}
+
+// --- Help bubble ----------------------------------------------------------
+
+// A dark rounded body with a white rim and a tail pointing down; the text
+// (four lines, drawn by the plug-in) sits on the body.
+void helpBubble(cairo_t* cr, double width, double height) {
+    const double left = 2;
+    const double top = 2;
+    const double right = width - 2;
+    const double bottom = height - 24;  // of the body; the tail reaches below
+    const double radius = 14;
+    const double tailHalf = 14;
+    const double middle = width / 2;
+    // One outline, body and tail together, so the rim runs round both.
+    cairo_new_path(cr);
+    cairo_arc(cr, right - radius, top + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, right - radius, bottom - radius, radius, 0, M_PI / 2);
+    cairo_line_to(cr, middle + tailHalf, bottom);
+    cairo_line_to(cr, middle, height - 2);
+    cairo_line_to(cr, middle - tailHalf, bottom);
+    cairo_arc(cr, left + radius, bottom - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, left + radius, top + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    setColor(cr, rgb(16, 24, 36, 0.88));
+    cairo_fill_preserve(cr);
+    setColor(cr, rgb(255, 255, 255));
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-theme-images <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+
+    struct Image {
+        const char* name;
+        int width;
+        int height;
+        Draw draw;
+    };
+    const Rgba smsGreen = rgb(76, 200, 90);
+    const Rgba mailBlue = rgb(40, 110, 200);
+    const Image images[] = {
+        // Keypad backgrounds (theme images 0 and 1).
+        {"keypad.png", 320, 272, keypad(kClassicKeypad, false)},
+        {"keypad_pressed.png", 320, 272, keypad(kClassicKeypad, true)},
+        {"keypad-ios6.png", 320, 272, keypad(kFlatKeypad, false)},
+        {"keypad_presssed-ios6.png", 320, 272, keypad(kFlatKeypad, true)},
+        {"keypad-568h.png", 320, 308, keypad(kFlatKeypad, false)},
+        {"keypad_pressed-568h.png", 320, 308, keypad(kFlatKeypad, true)},
+        // Arrow buttons before 6.0 (images 2 to 9).
+        {"downarrow.png", 107, 67, arrowButton(kClassicButton, Direction::kDown)},
+        {"downarrow_high.png", 107, 67, arrowButton(kClassicButtonPressed, Direction::kDown)},
+        {"uparrow.png", 106, 67, arrowButton(kClassicButton, Direction::kUp)},
+        {"uparrow_high.png", 106, 67, arrowButton(kClassicButtonPressed, Direction::kUp)},
+        {"darrow.png", 53, 64, arrowButton(kClassicButton, Direction::kDown)},
+        {"darrow_high.png", 53, 64, arrowButton(kClassicButtonPressed, Direction::kDown)},
+        {"uarrow.png", 54, 64, arrowButton(kClassicButton, Direction::kUp)},
+        {"uarrow_high.png", 54, 64, arrowButton(kClassicButtonPressed, Direction::kUp)},
+        // Arrow buttons from 6.0 on; the small down button is "UpRight", the
+        // small up button "DownLeft", by their places on the key.
+        {"i5Down.png", 106, 76, arrowButton(kFlatButton, Direction::kDown)},
+        {"i5DownPressed.png", 106, 76, arrowButton(kFlatButtonPressed, Direction::kDown)},
+        {"i5Up.png", 106, 76, arrowButton(kFlatButton, Direction::kUp)},
+        {"i5UpPressed.png", 106, 76, arrowButton(kFlatButtonPressed, Direction::kUp)},
+        {"i5UpRight.png", 53, 76, arrowButton(kFlatButton, Direction::kDown)},
+        {"i5UpRightPressed.png", 53, 76, arrowButton(kFlatButtonPressed, Direction::kDown)},
+        {"i5DownLeft.png", 54, 76, arrowButton(kFlatButton, Direction::kUp)},
+        {"i5DownLeftPressed.png", 54, 76, arrowButton(kFlatButtonPressed, Direction::kUp)},
+        // SMS and mail icons (images 10 and 11).
+        {"sms.png", 30, 24, smsIcon(smsGreen)},
+        {"sms-568h.png", 30, 24, smsIcon(smsGreen)},
+        {"mail.png", 30, 22, mailIcon(rgb(250, 250, 250), mailBlue)},
+        {"mail-568h.png", 30, 22, mailIcon(rgb(250, 250, 250), mailBlue)},
+        // Magnifying glasses (images 12 to 14).
+        {"magnifyglass.png", 20, 20, magnifyingGlass(rgb(110, 110, 110))},
+        {"magnifyglass_green.png", 20, 20, magnifyingGlass(rgb(55, 200, 85))},
+        {"magnifyglass_red.png", 20, 20, magnifyingGlass(rgb(224, 48, 42))},
+        // The help bubble.
+        {"helpbubble.png", 260, 130, helpBubble},
+    };
+    for (const Image& image : images)
+        if (!save(folder, image.name, image.width, image.height, image.draw))
+            return 1;
+    return 0;
+}
