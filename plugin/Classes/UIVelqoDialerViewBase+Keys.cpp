@@ -92,8 +92,10 @@ bool UIVelqoDialerViewBase::phonePadKeyDown(const std::string& keyName) {
 
     // Letter step.
     double now = RunLoop::main().now();
+    // The clock counts in decimal steps; a press exactly 1.2 s later must not
+    // fall a rounding error short of the window.
     bool newLetter = onePadClickSearch || key != lastKeyPressed || !lastKeyPressedTime ||
-                     now - *lastKeyPressedTime >= kMultiTapWindow;
+                     now - *lastKeyPressedTime >= kMultiTapWindow - 1e-9;
     if (newLetter) {
         currentPadKeyIndex = -1;
         ++insertLetterAtIndex;
@@ -209,8 +211,10 @@ void UIVelqoDialerViewBase::keyHoldTimer_Fired(NSTimer& timer) {
     }
     std::string number;
     int32_t recordID = -1, identifier = -1;
+    // Entries are stored trimmed; one written by hand may still hold blanks,
+    // which a tel: link cannot carry.
     if (getSpeedDial(key, number, recordID, identifier))
-        (void)callNumber(number);
+        (void)callNumber(QumoAddressBookArray::trimPhoneNumber(number));
     else
         openSpeedDialDialog(key);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PersonInfo.h"
+#include "QumoAddressBookArray.h"
 #include "UIVelqoDialerViewBase.h"
 #include "foundation/PropertyList.h"
 #include "platform/MainLoopTest.h"
@@ -75,3 +76,71 @@ protected:
         return out;
     }
 };
+
+using icu::UnicodeString;
+
+class RecordingDelegate : public Object, public UIVelqoDialerViewDelegate {
+public:
+    std::vector<std::string> autoOffKeys;
+    std::vector<unsigned> finished;
+    bool respondsToAutoOffNumKeys() const override { return true; }
+    void autoOffNumKeys(const std::string& keys) override { autoOffKeys.push_back(keys); }
+    bool respondsToSearchFinished() const override { return true; }
+    void searchFinished(unsigned count) override { finished.push_back(count); }
+};
+
+struct Entry {
+    const char16_t* name;
+    const char* number = "5551234";
+    const char16_t* company = u"";
+    bool history = false;
+};
+
+class SearchEngineTest : public SearchViewTest {
+protected:
+    Ref<RecordingDelegate> recorder = make<RecordingDelegate>();
+    Ref<UIView> dialer = makeView<UIView>(CGRectMake(0, 0, 320, 480));
+    Ref<UIView> keypad = makeView<UIView>(CGRectMake(0, 100, 320, 380));
+
+    void SetUp() override {
+        SearchViewTest::SetUp();
+        view->padsPath = "/var/mobile/NoPads/";  // the built-in pad
+    }
+
+    // Loads the settings and fills the contact index with the entries, in
+    // index order, with search mode on.
+    void start(const std::vector<Entry>& entries, PlistDictionary settings = {}) {
+        view->settings = std::move(settings);
+        view->loadSettings();
+        view->peopleArray = make<QumoAddressBookArray>();
+        std::vector<Ref<PersonInfo>> package;
+        for (const Entry& e : entries) {
+            Ref<PersonInfo> p = make<PersonInfo>();
+            p->setFullName(UnicodeString(e.name));
+            p->setPhoneNumber(e.number);
+            p->setOrganization(UnicodeString(e.company));
+            p->setInHistory(e.history);
+            package.push_back(p);
+        }
+        view->peopleArray->reloadDataPersonPackage(package);
+        view->delegate = WeakProtocol<UIVelqoDialerViewDelegate>(recorder.get());
+        view->parentView = dialer.get();
+        view->padView = keypad.get();
+        view->isOn = true;
+        view->isActivatedByUser = true;
+    }
+
+    void type(const char16_t* text) {
+        view->searchText = UnicodeString(text);
+        view->performSearchInAddressBook(false);
+    }
+
+    std::vector<std::string> resultNames() {
+        std::vector<std::string> names;
+        if (view->searchArray)
+            for (PersonInfo* p : *view->searchArray)
+                names.push_back(utf8(p->fullName()));
+        return names;
+    }
+};
+
