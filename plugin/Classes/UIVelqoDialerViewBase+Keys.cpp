@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "PersonInfo.h"
+#include "PreferenceValue.h"
+#include "UIBubbleView.h"
+#include "VelqoTheme.h"
 #include "UIVelqoDialerViewBase.h"
 #include "addressbook/ABAddressBook.h"
 #include "foundation/RunLoop.h"
@@ -369,6 +372,28 @@ void UIVelqoDialerViewBase::moveUpDownTimer_Fired(NSTimer& timer, const std::str
         moveUpInList();
     else if (direction == "!")
         moveDownInList();
+}
+
+// --- Help bubble --------------------------------------------------------
+
+void UIVelqoDialerViewBase::showHelpBubbles() {
+    const PlistDictionary settings = getMainSettingsDictionary();
+    auto shown = settings.find("ActivateBubbleShown");
+    bool alreadyShown =
+        shown != settings.end() && PreferenceValue::readBool(shown->second).value_or(false);
+    if (alreadyShown && !lastLanguageChanged)
+        return;
+    UIView* pad = padView.get();
+    CGPoint center = isiPhoneLargeScreen() ? CGPointMake(160, 189) : CGPointMake(160, 155);
+    Ref<UIBubbleView> bubble = make<UIBubbleView>();
+    bubble->initWithImageAndText(pad ? pad->frame() : CGRectZero, center,
+                                 UIImage::imageWithContentsOfFile(getLibrarySettingsPath() + "/helpbubble.png"),
+                                 localizeString("Shake your iPhone\nor Hold # for 2 seconds\nto turn Search Mode\nOn/Off"));
+    if (pad)
+        if (Ref<UIView> holder = pad->superview())
+            holder->addSubview(bubble);
+    bubble->show();
+    saveSettingsValue("YES", "ActivateBubbleShown");
 }
 
 // --- Speed dial ---------------------------------------------------------

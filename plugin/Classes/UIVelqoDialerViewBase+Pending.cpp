@@ -9,7 +9,6 @@ namespace {
 void notBuilt(const char* operation) { NSLog("UIVelqoDialerViewBase: %s is not built yet", operation); }
 }  // namespace
 
-void UIVelqoDialerViewBase::showHelpBubbles() { notBuilt("showHelpBubbles"); }
 void UIVelqoDialerViewBase::openSpeedDialDialog(const std::string& key) { notBuilt("the speed-dial dialog"); }
 void UIVelqoDialerViewBase::showPersonDetails(PersonInfo* person) { notBuilt("showPersonDetails"); }
 void UIVelqoDialerViewBase::doClosePersonDetails() {}

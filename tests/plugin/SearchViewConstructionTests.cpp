@@ -229,4 +229,18 @@ TEST_F(ConstructionTest, RendersTheDialerWithSearchModeOn) {
     EXPECT_EQ(pixel & 0xFFFFFF, 0x314F73u);
 }
 
+TEST_F(ConstructionTest, FirstAppearanceShowsTheHelpBubbleAndLaterOnesSwitchOn) {
+    dialer->addSubview(keypad);
+    construct({});  // no stored language: a first installation
+    view->dialerControllerNowVisible();
+    EXPECT_FALSE(view->isOn);  // not on the first appearance after a change
+    EXPECT_EQ(dialer->subviews().back()->className(), "UIBubbleView");
+    EXPECT_EQ(view->settings["ActivateBubbleShown"], PlistValue("YES"));
+    view->dialerControllerNowHidden();
+    size_t views = dialer->subviews().size();
+    view->dialerControllerNowVisible();
+    EXPECT_TRUE(view->isOn);  // "ActivateOnStartup" now that the language is the same
+    EXPECT_EQ(dialer->subviews().size(), views);  // no second bubble
+}
+
 }  // namespace
