@@ -5,7 +5,6 @@
 
 #include "UIPersonCell.h"
 #include "UIVelqoDialerViewBase.h"
-#include "uikit/UIAlertView.h"
 #include "uikit/UIEvent.h"
 #include "uikit/UITouch.h"
 
@@ -103,11 +102,13 @@ void UIPersonMatches::touchesBegan(const std::set<UITouch*>& touches, UIEvent* e
 
     std::size_t fingers = event ? event->allTouches().size() : touches.size();
     Ref<UIVelqoDialerViewBase> owner = velqoDialerRef.lock();
+    if (!owner)
+        return;
     if (fingers >= 4) {
         char title[64];
         std::snprintf(title, sizeof title, "hehe.. Your using all %d fingers ?!", static_cast<int>(fingers));
-        notify(title);
-    } else if (fingers == 2 && owner) {
+        owner->notify(title);
+    } else if (fingers == 2) {
         owner->resetMatchesTableRect();
     }
 }
@@ -172,12 +173,4 @@ void UIPersonMatches::fingerHoldTimer_Fired(NSTimer&) {
     Ref<PersonInfo> keep(person);
     if (Ref<UIVelqoDialerViewBase> owner = velqoDialerRef.lock())
         owner->showPersonDetails(person);
-}
-
-void UIPersonMatches::notify(const std::string& title) {
-    UIVelqoDialerViewBase* owner = velqoDialer();
-    Ref<UIAlertView> alert = make<UIAlertView>();
-    if (!alert->initWithTitle(title, "", nullptr, owner ? owner->localizeString("OK") : "OK", {}))
-        return;
-    alert->show();
 }

@@ -75,9 +75,6 @@ public:
     bool isFingerHoldPending() const { return static_cast<bool>(fingerHoldTimer); }
 
 private:
-    // An alert with the title and an OK button.
-    void notify(const std::string& title);
-
     WeakRef<UIVelqoDialerViewBase> velqoDialerRef;
     std::optional<PersonList> matches;
     CGPoint startTouchPosition{};

@@ -16,7 +16,6 @@
 #include "UIPersonCell.h"
 #include "UIPersonCellView.h"
 #include "UIPersonMatches.h"
-#include "foundation/NSLog.h"
 #include "uikit/TouchScreen.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UILabel.h"
@@ -525,17 +524,6 @@ protected:
         return dynamic_cast<UIPersonCell*>(table->cellForRowAtIndexPath(path.get()));
     }
 
-    // Growing and shrinking the table are the search view's own operations;
-    // a build whose search view cannot do them yet has nothing to show here.
-    bool ownerResizesTheTable() {
-        NSLogCapture quiet;
-        owner->expandMatchesTableRect();
-        bool expanded = owner->isMatchesTableExpanded();
-        owner->resetMatchesTableRect();
-        loop().advance(1);
-        return expanded && !owner->isMatchesTableExpanded();
-    }
-
     void expand() {
         owner->expandMatchesTableRect();
         loop().advance(1);
@@ -661,8 +649,7 @@ TEST_F(ResultsTableTest, TheSearchViewHearsOfEverySelection) {
     table->UITableView::selectRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0).get(), false,
                                              UITableViewScrollPositionNone);
     owner->tableSelectedRowChanged();
-    if (position->text() != "2 of 3")
-        GTEST_SKIP() << "the search view does not show the selected position yet";
+    ASSERT_EQ(position->text(), "2 of 3");
 
     position->setText("");
     screen->tap(onRow(2));
@@ -685,8 +672,7 @@ TEST_F(ResultsTableTest, TheSearchViewHearsOfEverySelection) {
 
 TEST_F(ResultsTableTest, ATapExpandsTheTable) {
     showNames({u"Ann", u"Bob", u"Cid"});
-    if (!ownerResizesTheTable())
-        GTEST_SKIP() << "the search view cannot expand and shrink its table yet";
+    ASSERT_FALSE(owner->isMatchesTableExpanded());
     screen->tap(onRow(0));
     loop().advance(1);
     EXPECT_TRUE(owner->isMatchesTableExpanded());
@@ -709,8 +695,6 @@ TEST_F(ResultsTableTest, MovesWhileExpanded) {
     for (int i = 0; i < 20; ++i)
         many.push_back(makePerson(u"Ann"));
     showResults(many);
-    if (!ownerResizesTheTable())
-        GTEST_SKIP() << "the search view cannot expand and shrink its table yet";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         expand();
@@ -730,8 +714,6 @@ TEST_F(ResultsTableTest, MovesWhileExpanded) {
 
 TEST_F(ResultsTableTest, TwoFingersShrinkTheTable) {
     showNames({u"Ann", u"Bob", u"Cid"});
-    if (!ownerResizesTheTable())
-        GTEST_SKIP() << "the search view cannot expand and shrink its table yet";
     expand();
     std::vector<Ref<UITouch>> fingers = screen->touchDown({onRow(0, 100), onRow(0, 200)});
     loop().advance(0.3);
