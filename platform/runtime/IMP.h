@@ -13,12 +13,16 @@
 // implementation, fails loudly: it is logged and answers the zero value of
 // its result type (false, null, 0, an empty text), never a silent success.
 
+#include <any>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "runtime/Ref.h"
 
@@ -103,6 +107,36 @@ R resultDown(Normal<R>&& value) {
     return MessageType<R>::down(std::move(value));
 }
 
+// A value of T held in std::any: the zero value, or a copy of the bytes when
+// T is trivially copyable; empty when T cannot be made that way.
+template <class T>
+std::any makeValue(const void* bytes) {
+    if constexpr (std::is_void_v<T> || !std::is_copy_constructible_v<T> || !std::is_default_constructible_v<T>) {
+        return {};
+    } else {
+        if (!bytes)
+            return std::any(T{});
+        if constexpr (std::is_same_v<T, bool>) {
+            // Any byte but 0 is true; copying it raw could make a bool of another value.
+            return std::any(*static_cast<const unsigned char*>(bytes) != 0);
+        } else if constexpr (std::is_trivially_copyable_v<T>) {
+            T value{};
+            std::memcpy(static_cast<void*>(&value), bytes, sizeof(T));
+            return std::any(value);
+        } else {
+            return {};
+        }
+    }
+}
+
+template <class T>
+constexpr std::size_t sizeOrZero() {
+    if constexpr (std::is_void_v<T>)
+        return 0;
+    else
+        return sizeof(T);
+}
+
 // Looks a method up from a class on, at call time (see IMP::forwarder).
 IMP lookupFrom(const Class* start, const std::string& selector);
 
@@ -172,10 +206,70 @@ public:
         return makeForwarder ? makeForwarder(start, selector) : IMP();
     }
 
+    // The signature as type information, for code that builds a call at run
+    // time: one type of the signature, in normal form.
+    struct ValueType {
+        const std::type_info* type = &typeid(void);
+        std::size_t size = 0;  // 0 for void
+        // A value of the type held in std::any: the zero value when `bytes` is
+        // null, else a copy of `size` bytes (trivially copyable types only).
+        // Empty when the type cannot be made that way.
+        std::any (*make)(const void* bytes) = &runtime_detail::makeValue<void>;
+    };
+    // The result type (void for none, and for the empty implementation) and
+    // the types of the arguments after the receiver.
+    const ValueType& resultType() const;
+    const std::vector<ValueType>& argumentTypes() const;
+
+    // Calls the implementation with each argument held in std::any as exactly
+    // its normal type; the result goes to `result` (left empty for void).
+    // Fails loudly (logged, false, nothing called) on an empty implementation,
+    // another count or type of arguments, or a signature whose values
+    // std::any cannot hold.
+    [[nodiscard]] bool callWithValues(Object* self, const std::string& what, const std::vector<std::any>& arguments,
+                                      std::any& result) const;
+
     // Logs a failed call as a stub.
     static void reportFailure(const std::string& text);
 
 private:
+    struct Types {
+        ValueType result;
+        std::vector<ValueType> arguments;
+        bool (*call)(const void* function, Object* self, const std::vector<std::any>& arguments, std::any& result);
+    };
+
+    template <class T>
+    static ValueType valueType() {
+        return ValueType{&typeid(T), runtime_detail::sizeOrZero<T>(), &runtime_detail::makeValue<T>};
+    }
+
+    template <class R, class... Args>
+    static bool callValues(const void* function, Object* self, const std::vector<std::any>& arguments,
+                           std::any& result) {
+        return callValuesAt<R, Args...>(function, self, arguments, result, std::index_sequence_for<Args...>{});
+    }
+
+    template <class R, class... Args, std::size_t... I>
+    static bool callValuesAt(const void* function, Object* self, const std::vector<std::any>& arguments,
+                             std::any& result, std::index_sequence<I...>) {
+        if constexpr (!(std::is_copy_constructible_v<Args> && ...) ||
+                      !(std::is_void_v<R> || std::is_copy_constructible_v<R>)) {
+            return false;
+        } else {
+            if (arguments.size() != sizeof...(Args) || !((arguments[I].type() == typeid(Args)) && ...))
+                return false;
+            const auto& fn = *static_cast<const std::function<R(Object*, Args...)>*>(function);
+            if constexpr (std::is_void_v<R>) {
+                fn(self, *std::any_cast<Args>(&arguments[I])...);
+                result.reset();
+            } else {
+                result = std::any(fn(self, *std::any_cast<Args>(&arguments[I])...));
+            }
+            return true;
+        }
+    }
+
     template <class R, class Self, class... Args>
     static IMP fromFunction(std::function<R(Self, Args...)> fn) {
         using namespace runtime_detail;
@@ -205,6 +299,8 @@ private:
         IMP imp;
         imp.signature = &typeid(R(Args...));
         imp.function = std::make_shared<const std::function<R(Object*, Args...)>>(std::move(fn));
+        static const Types types{valueType<R>(), {valueType<Args>()...}, &callValues<R, Args...>};
+        imp.types = &types;
         imp.makeForwarder = [](const Class* start, const std::string& selector) {
             return fromNormal<R, Args...>(
                 std::function<R(Object*, Args...)>([start, selector](Object* self, Args... args) -> R {
@@ -216,6 +312,7 @@ private:
     }
 
     const std::type_info* signature = nullptr;
+    const Types* types = nullptr;
     std::shared_ptr<const void> function;
     std::function<IMP(const Class*, const std::string&)> makeForwarder;
 };

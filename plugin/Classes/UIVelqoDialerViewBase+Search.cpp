@@ -40,6 +40,28 @@ int32_t indexIgnoringCase(const UnicodeString& letters, UChar32 c) {
     return -1;
 }
 
+// The letters of keys 0 to 9 in the default language (slots 0 and 1 of the
+// pad stack) and the key names slot 0 has.
+struct DefaultKeys {
+    std::vector<UnicodeString> letters0, letters1, keys0;
+
+    // The key whose letters hold the letter, ignoring case; empty for none.
+    UnicodeString keyOf(UChar32 letter) const {
+        for (int j = 0; j < 10; ++j)
+            if (containsIgnoringCase(letters0[j], letter) || containsIgnoringCase(letters1[j], letter))
+                return keys0[j];
+        return {};
+    }
+};
+
+DefaultKeys defaultKeys(UIVelqoDialerViewBase& view) {
+    static const std::vector<UnicodeString> kNoLetters(10);
+    const PadTable* slot0 = view.padLetters.empty() ? nullptr : &view.padLetters[0];
+    const PadTable* slot1 = view.padLetters.size() > 1 ? &view.padLetters[1] : nullptr;
+    return {view.getPadDictNumValues(slot0).value_or(kNoLetters), view.getPadDictNumValues(slot1).value_or(kNoLetters),
+            view.getPadDictNumKeys(slot0).value_or(kNoLetters)};
+}
+
 UnicodeString padLettersForKey(const PadTable& pad, const std::string& key) {
     auto it = pad.find(key);
     if (it == pad.end() || !it->second.string())
@@ -56,25 +78,13 @@ UnicodeString UIVelqoDialerViewBase::buildCurrentRegExSearchText() {
         return *lastRegExText;
     lastSearchText = searchText;
     UnicodeString pattern;
-
-    static const std::vector<UnicodeString> kNoLetters(10);
-    const PadTable* slot0 = padLetters.empty() ? nullptr : &padLetters[0];
-    const PadTable* slot1 = padLetters.size() > 1 ? &padLetters[1] : nullptr;
-    std::vector<UnicodeString> v0 = getPadDictNumValues(slot0).value_or(kNoLetters);
-    std::vector<UnicodeString> v1 = getPadDictNumValues(slot1).value_or(kNoLetters);
-    std::vector<UnicodeString> k0 = getPadDictNumKeys(slot0).value_or(kNoLetters);
+    const DefaultKeys keys = defaultKeys(*this);
 
     for (int32_t i = 0; i < searchText.length(); i = searchText.moveIndex32(i, 1)) {
         UChar32 letter = searchText.char32At(i);
         UnicodeString letterText(letter);
         if (onePadClickSearch) {
-            UnicodeString key;
-            for (int j = 0; j < 10; ++j) {
-                if (containsIgnoringCase(v0[j], letter) || containsIgnoringCase(v1[j], letter)) {
-                    key = k0[j];
-                    break;
-                }
-            }
+            UnicodeString key = keys.keyOf(letter);
             UnicodeString collected;
             if (!key.isEmpty()) {
                 std::string keyName;
@@ -99,9 +109,9 @@ UnicodeString UIVelqoDialerViewBase::buildCurrentRegExSearchText() {
             UnicodeString key;
             int32_t position = -1;
             for (int j = 0; j < 10; ++j) {
-                int32_t at = indexIgnoringCase(v0[j], letter);
+                int32_t at = indexIgnoringCase(keys.letters0[j], letter);
                 if (at >= 0) {
-                    key = k0[j];
+                    key = keys.keys0[j];
                     position = at;
                     break;
                 }
@@ -159,12 +169,7 @@ UnicodeString UIVelqoDialerViewBase::getRegExPadCharsFromPadDict(const PadTable&
 }
 
 std::string UIVelqoDialerViewBase::convertSearchToNumbers() {
-    static const std::vector<UnicodeString> kNoLetters(10);
-    const PadTable* slot0 = padLetters.empty() ? nullptr : &padLetters[0];
-    const PadTable* slot1 = padLetters.size() > 1 ? &padLetters[1] : nullptr;
-    std::vector<UnicodeString> v0 = getPadDictNumValues(slot0).value_or(kNoLetters);
-    std::vector<UnicodeString> v1 = getPadDictNumValues(slot1).value_or(kNoLetters);
-    std::vector<UnicodeString> k0 = getPadDictNumKeys(slot0).value_or(kNoLetters);
+    const DefaultKeys keys = defaultKeys(*this);
     UnicodeString digits;
     for (int32_t i = 0; i < searchText.length(); i = searchText.moveIndex32(i, 1)) {
         UChar32 letter = searchText.char32At(i);
@@ -173,12 +178,7 @@ std::string UIVelqoDialerViewBase::convertSearchToNumbers() {
             digits.append(letter);
             continue;
         }
-        for (int j = 0; j < 10; ++j) {
-            if (containsIgnoringCase(v0[j], letter) || containsIgnoringCase(v1[j], letter)) {
-                digits += k0[j];
-                break;
-            }
-        }
+        digits += keys.keyOf(letter);
     }
     std::string out;
     digits.toUTF8String(out);
