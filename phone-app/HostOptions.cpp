@@ -4,9 +4,14 @@ std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string
     HostOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--json") {
+            options.json = true;
+            continue;
+        }
         std::string* slot = option == "--root"             ? &options.root
                             : option == "--system-version" ? &options.systemVersion
                             : option == "--keys"           ? &options.keys
+                            : option == "--png"            ? &options.png
                                                            : nullptr;
         if (!slot || i + 1 >= argc) {
             if (error)
@@ -14,6 +19,8 @@ std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string
             return std::nullopt;
         }
         *slot = argv[++i];
+        if (slot == &options.keys)
+            options.keysGiven = true;
     }
     if (options.root.empty()) {
         if (error)

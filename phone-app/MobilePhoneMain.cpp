@@ -1,23 +1,43 @@
 // The Phone app stand-in:
-//     MobilePhone --root DIR [--system-version V] [--keys "5 6 # call"]
+//     MobilePhone --root DIR [--system-version V] [--keys "5 6 # call"] [--json] [--png FILE]
 // installs its bundle into the device root, loads the plug-ins whose filter
-// names it, builds its window and tabs, runs the scripted presses on the
-// manual clock, and prints what a person would see: one "plugin:" line per
-// library, then "display:" with the number shown, "url:" per opened URL and
-// "alert:" per alert on screen.
+// names it and builds its window and tabs. With --keys (or --json, or when
+// not run in a terminal) it runs the scripted presses on the manual clock and
+// prints what a person would see: one "plugin:" line per library, then the
+// screen as text lines (ScreenSnapshot::toText), or with --json the screen
+// as one JSON object (plug-ins included); --png also writes the screen as a
+// PNG. Otherwise it runs in the terminal (TerminalFrontEnd.h), on the system
+// clock, until q.
+//
+// The device root must exist: `bash tools/run-phone.sh` builds the sample
+// device into ./sample-device on first use (tools/make-device) and runs the
+// Phone app on it.
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 #include "HostBundle.h"
 #include "HostOptions.h"
 #include "PhoneAppClasses.h"
 #include "PhoneApplication.h"
 #include "PhoneScript.h"
+#include "ScreenSnapshot.h"
+#include "TerminalFrontEnd.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/RunLoop.h"
 #include "runtime/PluginLoader.h"
-#include "uikit/UIAlertView.h"
 #include "uikit/UIDevice.h"
+#include "uikit/ViewRenderer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: MobilePhone --root DIR [--system-version V] [--keys \"5 6 hold:# 2 call\"] [--json] [--png FILE]\n"
+    "  script words: 0-9 * # call del up down hold:K wait:S tap:N tab:NAME home resume memory\n"
+    "  bash tools/run-phone.sh builds the sample device and runs the Phone app on it\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -25,19 +45,28 @@ int main(int argc, char** argv) {
     std::optional<std::vector<PhoneScript::Step>> script;
     if (options)
         script = PhoneScript::parse(options->keys, &error);
-    if (!options || !script) {
-        std::fprintf(stderr, "MobilePhone: %s\nusage: MobilePhone --root DIR [--system-version V] [--keys \"5 6 # call\"]\n",
-                     error.c_str());
+    if (options && script && !std::filesystem::is_directory(options->root))
+        error = "no device root at " + options->root;
+    if (!options || !script || !error.empty()) {
+        std::fprintf(stderr, "MobilePhone: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    const bool interactive = !options->keysGiven && !options->json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+
     DevicePaths::setRoot(options->root);
     if (!options->systemVersion.empty())
         UIDevice::currentDevice()->setSystemVersion(options->systemVersion);
-    RunLoop::main().useManualClock(0);
+    // Scripts run on the manual clock, so they give the same screen every time.
+    if (!interactive)
+        RunLoop::main().useManualClock(0);
     HostBundle::install(PhoneApplication::kBundlePath, PhoneApplication::kBundleIdentifier, "MobilePhone", "Phone");
     PhoneAppClasses::registerClasses(PhoneAppClasses::profileForSystemVersion(UIDevice::currentDevice()->systemVersion()));
 
+    std::vector<ScreenSnapshot::Plugin> plugins;
     for (const PluginLoader::Library& library : PluginLoader::loadLibrariesForBundle(PhoneApplication::kBundleIdentifier)) {
+        plugins.push_back({library.devicePath, library.loaded, library.error});
+        if (options->json || interactive)
+            continue;
         if (library.loaded)
             std::printf("plugin: loaded %s\n", library.devicePath.c_str());
         else
@@ -47,14 +76,20 @@ int main(int argc, char** argv) {
     Ref<PhoneApplication> app = make<PhoneApplication>();
     app->applicationDidFinishLaunching();
     RunLoop::main().runUntilIdle();
-    PhoneScript(*app).run(*script);
+    if (interactive)
+        return TerminalFrontEnd(*app, options->png).run();
 
-    DialerController* dialer = app->dialerController();
-    PhoneNumberField* field = dialer ? dialer->numberField() : nullptr;
-    std::printf("display: %s\n", field ? field->displayedText().c_str() : "");
-    for (const std::string& url : UIApplication::sharedApplication()->openedURLs())
-        std::printf("url: %s\n", url.c_str());
-    for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
-        std::printf("alert: %s\n", alert->title().c_str());
-    return 0;
+    PhoneScript(*app).run(*script);
+    ScreenSnapshot shot = ScreenSnapshot::capture(*app);
+    shot.plugins = plugins;
+    int status = 0;
+    if (!options->png.empty() && !renderViewToPNG(app->window(), options->png)) {
+        std::fprintf(stderr, "MobilePhone: could not write %s\n", options->png.c_str());
+        status = 1;
+    }
+    if (options->json)
+        std::printf("%s\n", shot.toJSON().c_str());
+    else
+        std::fputs(shot.toText().c_str(), stdout);
+    return status;
 }

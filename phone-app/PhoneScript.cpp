@@ -1,11 +1,16 @@
 #include "PhoneScript.h"
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
+#include "ScreenPrompts.h"
+#include "SearchViewParts.h"
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "uikit/TouchScreen.h"
-#include "uikit/UIAlertView.h"
 
 namespace {
 
@@ -13,7 +18,19 @@ const char* const kTabNames[] = {"favorites", "recents", "contacts", "keypad", "
 
 bool isPressTarget(const std::string& word) {
     return (word.size() == 1 && TPPhonePad::indexOfCharacter(word[0]) >= 0) || word == "call" || word == "delete" ||
-           word == "add";
+           word == "add" || word == "up" || word == "down";
+}
+
+// "del" is the delete button.
+std::string pressTarget(const std::string& word) { return word == "del" ? "delete" : word; }
+
+// The process's threads, the calling one included; 1 when they cannot be counted.
+std::size_t threadCount() {
+    std::error_code ec;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++count;
+    return count ? count : 1;
 }
 
 std::optional<double> number(const std::string& text) {
@@ -31,28 +48,27 @@ CGPoint centerInWindow(const UIView* view, CGRect rect) {
     return view->convertPointToView(CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)), nullptr);
 }
 
-void tapNewestAlert(long index) {
-    std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
-    if (alerts.empty() || !alerts.back()->tapButton(index))
-        NSLog("PhoneScript: no alert button %ld to tap", index);
+void tapTopmost(long index) {
+    if (!ScreenPrompts::tapTopmost(index))
+        NSLog("PhoneScript: no alert or sheet button %ld to tap", index);
 }
 
-// Taps the button of the first alert that comes on screen after now, looking
-// every kAlertPoll seconds, kAlertLooks times: an alert that
+// Taps the button of the first alert or sheet that comes on screen after
+// now, looking every kAlertPoll seconds, kAlertLooks times: a question that
 // blocks its caller runs the loop nested, and the look that finds it runs there.
 constexpr double kAlertPoll = 0.05;
 constexpr int kAlertLooks = 40;
 
-void tapComingAlert(long index, std::size_t alertsBefore, int looksLeft) {
-    if (UIAlertView::visibleAlerts().size() > alertsBefore) {
-        tapNewestAlert(index);
+void tapComingAlert(long index, std::size_t questionsBefore, int looksLeft) {
+    if (ScreenPrompts::questionCount() > questionsBefore) {
+        tapTopmost(index);
         return;
     }
     if (looksLeft <= 0) {
-        NSLog("PhoneScript: no alert came to tap button %ld of", index);
+        NSLog("PhoneScript: no alert or sheet came to tap button %ld of", index);
         return;
     }
-    RunLoop::main().scheduleTimer(kAlertPoll, 0, nullptr, [=] { tapComingAlert(index, alertsBefore, looksLeft - 1); });
+    RunLoop::main().scheduleTimer(kAlertPoll, 0, nullptr, [=] { tapComingAlert(index, questionsBefore, looksLeft - 1); });
 }
 
 }  // namespace
@@ -65,15 +81,15 @@ std::optional<std::vector<PhoneScript::Step>> PhoneScript::parse(const std::stri
         std::string head = word.substr(0, word.find(':'));
         std::string arg = word.find(':') == std::string::npos ? "" : word.substr(word.find(':') + 1);
         using Kind = Step::Kind;
-        if (arg.empty() && isPressTarget(word)) {
-            steps.push_back({Kind::kPress, word});
-        } else if (head == "hold" && isPressTarget(arg)) {
-            steps.push_back({Kind::kHold, arg, kHoldTime});
+        if (arg.empty() && isPressTarget(pressTarget(word))) {
+            steps.push_back({Kind::kPress, pressTarget(word)});
+        } else if (head == "hold" && isPressTarget(pressTarget(arg))) {
+            steps.push_back({Kind::kHold, pressTarget(arg), kHoldTime});
         } else if (head == "wait" && number(arg)) {
             steps.push_back({Kind::kWait, "", *number(arg)});
         } else if (head == "tab" && std::find(std::begin(kTabNames), std::end(kTabNames), arg) != std::end(kTabNames)) {
             steps.push_back({Kind::kTab, arg});
-        } else if (head == "alert" && number(arg)) {
+        } else if ((head == "alert" || head == "tap") && number(arg)) {
             steps.push_back({Kind::kAlert, "", 0, static_cast<long>(*number(arg))});
         } else if (word == "home" || word == "resume" || word == "memory") {
             steps.push_back({word == "home" ? Kind::kHome : word == "resume" ? Kind::kResume : Kind::kMemory, word});
@@ -86,19 +102,41 @@ std::optional<std::vector<PhoneScript::Step>> PhoneScript::parse(const std::stri
     return steps;
 }
 
+void PhoneScript::settle() {
+    constexpr auto kLongestWait = std::chrono::seconds(5);
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
+    RunLoop& loop = RunLoop::main();
+    for (;;) {
+        // A worker that hands its result over waits for the loop to take it.
+        loop.runUntilIdle();
+        if (threadCount() <= 1)
+            break;
+        if (std::chrono::steady_clock::now() > giveUp) {
+            NSLog("PhoneScript: worker threads still running after %lld s; going on",
+                  static_cast<long long>(kLongestWait.count()));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loop.runUntilIdle();
+}
+
 void PhoneScript::run(const std::vector<Step>& steps) {
+    settle();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         // A step that asks a question waits in a nested run of the loop
         // until it is answered; the answer is armed before the step so that
         // the nested run gives it.
         if (steps[i].kind != Step::Kind::kAlert && i + 1 < steps.size() && steps[i + 1].kind == Step::Kind::kAlert) {
-            tapComingAlert(steps[i + 1].index, UIAlertView::visibleAlerts().size(), kAlertLooks);
+            tapComingAlert(steps[i + 1].index, ScreenPrompts::questionCount(), kAlertLooks);
             perform(steps[i]);
             RunLoop::main().runUntilIdle();
+            settle();
             ++i;
             continue;
         }
         perform(steps[i]);
+        settle();
     }
     RunLoop::main().runUntilIdle();
 }
@@ -122,7 +160,7 @@ void PhoneScript::perform(const Step& step) {
         loop.advance(kPressGap);
         break;
     case Step::Kind::kAlert:
-        tapNewestAlert(step.index);
+        tapTopmost(step.index);
         loop.runUntilIdle();
         break;
     case Step::Kind::kHome:
@@ -150,6 +188,13 @@ std::optional<CGPoint> PhoneScript::pointFor(const std::string& target) const {
         if (!pad || key < 0)
             return std::nullopt;
         return centerInWindow(pad, pad->keyRect(key));
+    }
+    if (target == "up" || target == "down") {
+        SearchViewParts parts = SearchViewParts::find(app->window(), dialer);
+        UIButton* arrow = target == "up" ? parts.upButton.get() : parts.downButton.get();
+        if (!SearchViewParts::isOnShow(arrow))
+            return std::nullopt;
+        return centerInWindow(arrow, arrow->bounds());
     }
     UIButton* button = target == "call" ? dialer->callButton() : target == "delete" ? dialer->deleteButton()
                                                                                      : dialer->addButton();

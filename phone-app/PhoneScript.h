@@ -1,16 +1,21 @@
 #pragma once
 // Scripted use of the Phone app, a person's presses in words:
 //   "0".."9", "*", "#"   press and release a keypad key
-//   call, delete, add     press and release the dialer's buttons
+//   call, delete (del), add  press and release the dialer's buttons
+//   up, down              press and release the keypad search's arrow buttons
+//                         (the two buttons the plug-in adds to the dialer)
 //   hold:K                hold key or button K for 1 second
 //   wait:S                let S seconds pass
 //   tab:NAME              tap a tab: favorites, recents, contacts, keypad, voicemail
-//   alert:N               tap button N of the alert the step before it shows
-//                         (or of the newest alert on screen)
+//   tap:N (alert:N)       tap button N of the top-most alert or action sheet
+//                         that the step before it shows (or that is on screen)
 //   home, resume          send the app to the background and bring it back
 //   memory                a memory warning
 // Presses are touches on the app's window; after each press or tap the run
-// loop's clock advances 0.3 seconds. Run it on the manual clock.
+// loop's clock advances 0.3 seconds. Run it on the manual clock. Before the
+// first step and after each one, the worker threads the app started (the
+// contact index, look-ups) are let finish and hand over their results, so a
+// script sees the same screen on every run.
 
 #include <optional>
 #include <string>
@@ -39,10 +44,15 @@ public:
     void run(const std::vector<Step>& steps);
     void perform(const Step& step);
 
-private:
-    // The point in window coordinates of a key or button; nullopt when the
-    // dialer has no such thing now.
+    // Runs the loop, without moving its clock, until no worker thread is
+    // left (or a few seconds of real time have passed).
+    static void settle();
+
+    // The point in window coordinates of a key or button (a press target
+    // above); nullopt when the dialer has no such thing on show now.
     std::optional<CGPoint> pointFor(const std::string& target) const;
+
+private:
     void touch(const std::string& target, double holdSeconds);
     void tapTab(const std::string& name);
 

@@ -1,13 +1,15 @@
 // make-device --root DIR [--contacts N]
 //
-// Builds the sample device below DIR. With --contacts the address book holds
-// N synthetic contacts instead of the sample ones (the calls and favourites
-// then name numbers that few of them have).
+// Builds the sample device below DIR, with the built plug-in installed. With
+// --contacts the address book holds N synthetic contacts instead of the
+// sample ones (the calls and favourites then name numbers that few of them
+// have).
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "devicebuilder/PluginInstall.h"
 #include "devicebuilder/SampleDevice.h"
 
 namespace {
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make-device: building the sample device in %s failed\n", root.c_str());
         return 1;
     }
+#ifdef VELQO_PLUGIN_LIBRARY
+    if (!installPlugin(root, VELQO_PLUGIN_LIBRARY)) {
+        std::fprintf(stderr, "make-device: installing the plug-in %s in %s failed\n", VELQO_PLUGIN_LIBRARY, root.c_str());
+        return 1;
+    }
+#endif
     if (contacts >= 0 && !buildSyntheticAddressBook(root, contacts)) {
         std::fprintf(stderr, "make-device: writing %d contacts failed\n", contacts);
         return 1;

@@ -376,6 +376,11 @@ void RunLoop::threadStarted() {
     ++liveThreads;
 }
 
+int RunLoop::liveThreadCount() const {
+    std::lock_guard lock(mutex);
+    return liveThreads;
+}
+
 void RunLoop::threadEnded() {
     {
         std::lock_guard lock(mutex);

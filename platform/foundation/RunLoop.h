@@ -97,6 +97,8 @@ public:
     // NSThread reports its threads so that a manual-clock run waits for them.
     void threadStarted();
     void threadEnded();
+    // Threads started through NSThread that have not ended yet.
+    int liveThreadCount() const;
 
     // Drops every pending task, timer and delayed call.
     void resetForTesting();

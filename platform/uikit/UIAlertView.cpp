@@ -27,6 +27,20 @@ UIAlertView* UIAlertView::initWithTitle(const std::string& title, const std::str
     return this;
 }
 
+void UIAlertView::setAlertViewStyle(UIAlertViewStyle value) {
+    style = value;
+    if (style == UIAlertViewStylePlainTextInput && !textField) {
+        textField = makeView<UITextField>(CGRectMake(12, 0, 260, 31));
+        textField->setBorderStyle(UITextBorderStyleRoundedRect);
+        addSubview(textField);
+    } else if (style == UIAlertViewStyleDefault && textField) {
+        textField->removeFromSuperview();
+        textField = nullptr;
+    }
+}
+
+UITextField* UIAlertView::textFieldAtIndex(long index) const { return index == 0 ? textField.get() : nullptr; }
+
 long UIAlertView::addButtonWithTitle(const std::string& title) {
     buttons.push_back(title);
     return static_cast<long>(buttons.size()) - 1;

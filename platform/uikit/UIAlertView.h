@@ -5,15 +5,22 @@
 // Shown alerts are kept in a process-wide list, oldest first, which hosts
 // and tests read; the list holds them, so a shown alert lives until it is
 // dismissed. Button indexes count the cancel button first, when there is
-// one, then the others in the order given. Main thread only.
+// one, then the others in the order given. An alert of the plain-text-input
+// style holds a text field under its message. Main thread only.
 
 #include <string>
 #include <vector>
 
 #include "runtime/WeakProtocol.h"
+#include "uikit/UITextField.h"
 #include "uikit/UIView.h"
 
 class UIAlertView;
+
+enum UIAlertViewStyle {
+    UIAlertViewStyleDefault,
+    UIAlertViewStylePlainTextInput,
+};
 
 // Every operation is optional.
 class UIAlertViewDelegate {
@@ -39,6 +46,14 @@ public:
     void setMessage(std::string message) { alertMessage = std::move(message); }
     UIAlertViewDelegate* delegate() const { return alertDelegate.get(); }
     void setDelegate(WeakProtocol<UIAlertViewDelegate> delegate) { alertDelegate = delegate; }
+
+    UIAlertViewStyle alertViewStyle() const { return style; }
+    // The plain-text-input style makes the text field (empty), the default
+    // style takes it away.
+    void setAlertViewStyle(UIAlertViewStyle value);
+    // The text field at the index: only 0, and only in the plain-text-input
+    // style; null otherwise.
+    UITextField* textFieldAtIndex(long index) const;
 
     // Answers the new button's index.
     long addButtonWithTitle(const std::string& title);
@@ -71,4 +86,6 @@ private:
     WeakProtocol<UIAlertViewDelegate> alertDelegate;
     std::vector<std::string> buttons;
     long cancelIndex = -1;
+    UIAlertViewStyle style = UIAlertViewStyleDefault;
+    Ref<UITextField> textField;
 };

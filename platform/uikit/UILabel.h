@@ -45,6 +45,9 @@ public:
     UIBaselineAdjustment baselineAdjustment() const { return baseline; }
     void setBaselineAdjustment(UIBaselineAdjustment value);
 
+    // The text.
+    std::string accessibilityLabel() const override { return labelText; }
+
     // The colour the text is drawn in now: the highlighted colour while
     // highlighted (when there is one), else the text colour.
     Ref<UIColor> currentTextColor() const;

@@ -164,6 +164,9 @@ public:
     // The return key asks textFieldShouldReturn; yes sends EditingDidEndOnExit.
     [[nodiscard]] bool pressReturn();
 
+    // The text typed, never the placeholder.
+    std::string accessibilityLabel() const override { return fieldText; }
+
     void layoutSubviews() override;
     void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) override;
 

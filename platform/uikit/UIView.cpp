@@ -242,6 +242,24 @@ Ref<UIView> UIView::viewWithTag(int tag) {
     return nullptr;
 }
 
+Ref<UIView> UIView::viewWithAccessibilityIdentifier(const std::string& identifier) {
+    if (identifier.empty())
+        return nullptr;
+    if (accessibilityName == identifier)
+        return Ref<UIView>(this);
+    for (const Ref<UIView>& child : children)
+        if (Ref<UIView> found = child->viewWithAccessibilityIdentifier(identifier))
+            return found;
+    return nullptr;
+}
+
+std::vector<UIAccessibilityTextRun> UIView::accessibilityTextRuns() const {
+    std::string label = accessibilityLabel();
+    if (label.empty())
+        return {};
+    return {UIAccessibilityTextRun{std::move(label), {}}};
+}
+
 bool UIView::isDescendantOfView(const UIView* view) const {
     if (!view)
         return false;

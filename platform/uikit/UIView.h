@@ -16,6 +16,7 @@
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 #include "uikit/CGAffineTransform.h"
+#include "uikit/UIAccessibility.h"
 #include "uikit/CGGeometry.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIViewAnimation.h"
@@ -193,6 +194,19 @@ public:
     // override that draws everything itself need not call it.
     virtual void drawRect(CGRect rect);
 
+    // Accessibility: what the view tells a reader of the screen. The label
+    // is the text it shows (empty for a view that shows none); the runs are
+    // that text in stretches with their marked parts, by default the label
+    // as one unmarked run (none when the label is empty). The identifier
+    // names the view for whoever looks for it and is never shown.
+    virtual std::string accessibilityLabel() const { return {}; }
+    virtual std::vector<UIAccessibilityTextRun> accessibilityTextRuns() const;
+    const std::string& accessibilityIdentifier() const { return accessibilityName; }
+    void setAccessibilityIdentifier(std::string identifier) { accessibilityName = std::move(identifier); }
+    // The first view with the identifier, depth-first, this view first;
+    // null when none or for an empty identifier.
+    Ref<UIView> viewWithAccessibilityIdentifier(const std::string& identifier);
+
     // Drawing is asked for, not done here; the renderer reads and clears the mark.
     void setNeedsDisplay() { needsDisplayFlag = true; }
     bool needsDisplay() const { return needsDisplayFlag; }
@@ -230,6 +244,7 @@ private:
     bool exclusiveTouch = false;
     bool needsLayoutFlag = false;
     bool needsDisplayFlag = false;
+    std::string accessibilityName;
 
     std::vector<Ref<UIView>> children;
     WeakRef<UIView> superviewRef;

@@ -33,3 +33,13 @@ void UIPersonCell::setPersonInfo(PersonInfo* person, const icu::UnicodeString& r
         view->setPerson(person);
     }
 }
+
+std::vector<UIAccessibilityTextRun> UIPersonCell::accessibilityTextRuns() const {
+    UIPersonCellView* view = personView();
+    return view ? view->accessibilityTextRuns() : std::vector<UIAccessibilityTextRun>();
+}
+
+std::string UIPersonCell::accessibilityLabel() const {
+    UIPersonCellView* view = personView();
+    return view ? view->accessibilityLabel() : std::string();
+}

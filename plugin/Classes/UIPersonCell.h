@@ -3,6 +3,7 @@
 // draws the row.
 
 #include <string>
+#include <vector>
 
 #include <unicode/unistr.h>
 
@@ -26,6 +27,10 @@ public:
     void setPersonInfo(PersonInfo* person, const icu::UnicodeString& regExString);
 
     UIPersonCellView* personView() const { return personViewRef.get(); }
+
+    // What the row view tells a reader of the screen.
+    std::vector<UIAccessibilityTextRun> accessibilityTextRuns() const override;
+    std::string accessibilityLabel() const override;
     void setPersonView(Ref<UIPersonCellView> view) { personViewRef = std::move(view); }
 
 private:

@@ -113,7 +113,7 @@ Ref<UIColor> UIPersonCellView::getColor(const std::string& colorString) {
     return color ? color : UIColor::blackColor();
 }
 
-PatternMatcher* UIPersonCellView::matcher() {
+PatternMatcher* UIPersonCellView::matcher() const {
     if (compiledPattern != regExValue) {
         compiledPattern = regExValue;
         compiled = regExValue.isEmpty() ? nullptr : PatternMatcher::compile(regExValue);
@@ -121,7 +121,7 @@ PatternMatcher* UIPersonCellView::matcher() {
     return compiled.get();
 }
 
-std::vector<UIPersonCellView::Column> UIPersonCellView::rowColumns() {
+std::vector<UIPersonCellView::Column> UIPersonCellView::rowColumns() const {
     std::vector<Column> columns;
     PersonInfo* p = personValue.get();
     if (!p)
@@ -238,4 +238,32 @@ void UIPersonCellView::drawRect(CGRect rect) {
     for (const Column& column : rowColumns())
         drawStringAtPoint(column.runs, column.font.get(), column.color.get(), highlightFont.get(),
                           highlightColor.get(), CGPointMake(column.x, 0), column.width, column.reversed);
+}
+
+std::vector<UIAccessibilityTextRun> UIPersonCellView::accessibilityTextRuns() const {
+    std::vector<Column> columns = rowColumns();
+    std::vector<UIAccessibilityTextRun> runs;
+    for (ColumnKind kind : {ColumnKind::kName, ColumnKind::kLabel, ColumnKind::kNumber}) {
+        auto column = std::find_if(columns.begin(), columns.end(), [kind](const Column& c) { return c.kind == kind; });
+        if (column == columns.end())
+            return {};
+        UIAccessibilityTextRun run{utf8(column->text), {}};
+        for (const TextRun& part : column->runs)
+            if (part.highlighted)
+                run.highlights.emplace_back(part.start, part.end);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+std::string UIPersonCellView::accessibilityLabel() const {
+    std::string label;
+    for (const UIAccessibilityTextRun& run : accessibilityTextRuns()) {
+        if (run.text.empty())
+            continue;
+        if (!label.empty())
+            label += ", ";
+        label += run.text;
+    }
+    return label;
 }

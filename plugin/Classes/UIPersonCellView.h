@@ -100,7 +100,7 @@ public:
     // the pattern finds no letters in the name and the record has a company,
     // it shows the company, marked likewise. A pattern ICU refuses marks
     // nothing and keeps the name.
-    std::vector<Column> rowColumns();
+    std::vector<Column> rowColumns() const;
 
     // Where the runs of one column go: left to right from the start point, or
     // (reversed) from the column's right edge leftwards. The start point's y
@@ -118,9 +118,16 @@ public:
 
     void drawRect(CGRect rect) override;
 
+    // For a reader of the screen: three runs in reading order, whatever the
+    // drawing order: the name (or company) with the letters the pattern
+    // marks, the label and the number; none without a record. The label
+    // joins the three texts with ", ", leaving out empty ones.
+    std::vector<UIAccessibilityTextRun> accessibilityTextRuns() const override;
+    std::string accessibilityLabel() const override;
+
 private:
     // The pattern compiled once per text; null when it is empty or ICU refuses it.
-    PatternMatcher* matcher();
+    PatternMatcher* matcher() const;
 
     Ref<PersonInfo> personValue;
     WeakRef<UIVelqoDialerViewBase> velqoDialerRef;
@@ -128,6 +135,7 @@ private:
     bool highlightedValue = false;
     unsigned layoutStyle = 3;
 
-    std::unique_ptr<PatternMatcher> compiled;
-    icu::UnicodeString compiledPattern;
+    // A cache of the pattern: reading the row compiles it too.
+    mutable std::unique_ptr<PatternMatcher> compiled;
+    mutable icu::UnicodeString compiledPattern;
 };

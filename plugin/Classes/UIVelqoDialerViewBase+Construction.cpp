@@ -76,6 +76,7 @@ UIView* UIVelqoDialerViewBase::initWithFrame(CGRect frame) {
     table->setNumberOfVisibleRows(numberOfVisibleRows);
     table->setVelqoDialer(this);
     table->setMatchesArray(std::nullopt);
+    table->setAccessibilityIdentifier("VelqoResults");
     addSubview(table);
     matchesTable = table.get();
 
@@ -93,6 +94,7 @@ UIView* UIVelqoDialerViewBase::initWithFrame(CGRect frame) {
     glass->initWithImage(VelqoTheme::sharedInstance()->image(12));
     field->setLeftView(glass);
     field->setLeftViewMode(UITextFieldViewModeAlways);
+    field->setAccessibilityIdentifier("VelqoSearchField");
     addSubview(field);
     searchTextField = field.get();
 

@@ -138,6 +138,7 @@ void UIVelqoDialerViewBase::setPadView(UIView* view) {
                                                       getActivityOffColor(), labelFont, false, 0);
     activityLabel->setTextAlignment(UITextAlignmentLeft);
     activityLabel->setAlpha(1);
+    activityLabel->setAccessibilityIdentifier("VelqoActivityLabel");
     activityTextView = activityLabel;
     smsTextView = createDynamicPadOverlayTextView(CGRectMake(37, 39, 60, 27), localizeString("Send"), clear,
                                                   getActivityOnColor(), labelFont, true, 1);

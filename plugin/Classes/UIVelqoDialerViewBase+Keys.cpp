@@ -6,6 +6,7 @@
 #include "PersonInfo.h"
 #include "PreferenceValue.h"
 #include "UIBubbleView.h"
+#include "UISpeedDialDialog.h"
 #include "VelqoTheme.h"
 #include "UIVelqoDialerViewBase.h"
 #include "addressbook/ABAddressBook.h"
@@ -397,6 +398,11 @@ void UIVelqoDialerViewBase::showHelpBubbles() {
 }
 
 // --- Speed dial ---------------------------------------------------------
+
+void UIVelqoDialerViewBase::openSpeedDialDialog(const std::string& key) {
+    // The dialog keeps itself alive until its flow ends.
+    (void)make<UISpeedDialDialog>()->initWithKey(key, getSpeedDialPlistPath(), getMainBundle());
+}
 
 namespace {
 

@@ -14,7 +14,11 @@
 #include "addressbook/ABPerson.h"
 #include "audiotoolbox/AudioServices.h"
 #include "foundation/URLEncoding.h"
+#include "addressbookui/ABPersonViewController.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIBarButtonItem.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIWindow.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -357,6 +361,48 @@ void UIVelqoDialerViewBase::matchesTableAnimationDone() {
         return;
     if (Ref<NSIndexPath> selected = table->indexPathForSelectedRow())
         table->scrollToRowAtIndexPath(selected.get(), UITableViewScrollPositionTop, false);
+}
+
+// --- Contact card -------------------------------------------------------
+
+void UIVelqoDialerViewBase::showPersonDetails(PersonInfo* info) {
+    if (!info || !peopleArray || !peopleArray->ab())
+        return;
+    // The index may still list a contact deleted since it loaded.
+    ABRecordRef person = ABAddressBookGetPersonWithRecordID(peopleArray->ab(), info->recordID());
+    if (!person)
+        return;
+    doClosePersonDetails();
+    Ref<ABPersonViewController> card = makeViewController<ABPersonViewController>();
+    if (!card)
+        return;
+    card->setDisplayedPerson(person);
+    card->setAllowsEditing(true);
+    Ref<UINavigationController> navigation = make<UINavigationController>();
+    if (!navigation->initWithRootViewController(card))
+        return;
+    card->navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>(
+        localizeString("CANCEL"), UIBarButtonItemStylePlain, this, [this](UIBarButtonItem&) { doClosePersonDetails(); }));
+    personViewController = navigation;
+    UIView* cardView = navigation->view();
+    UIWindow* window = UIWindow::keyWindow();
+    if (!cardView || !window)
+        return;
+    cardView->setFrame(getApplicationFrame());
+    cardView->setClipsToBounds(true);
+    window->addSubview(Ref<UIView>(cardView));
+}
+
+void UIVelqoDialerViewBase::doClosePersonDetails() {
+    Ref<UINavigationController> card = std::exchange(personViewController, nullptr);
+    if (!card)
+        return;
+    // The card may have changed the contact.
+    reloadPeopleList();
+    if (card->presentingViewController())
+        card->dismissModalViewControllerAnimated(true);
+    else if (UIView* cardView = card->viewIfLoaded())
+        cardView->removeFromSuperview();
 }
 
 // --- Dialer screen, shaking, search field -------------------------------

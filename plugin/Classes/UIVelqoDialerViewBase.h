@@ -27,6 +27,7 @@
 #include "runtime/WeakProtocol.h"
 #include "uikit/CGAffineTransform.h"
 #include "uikit/UIColor.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIView.h"
 
@@ -116,7 +117,7 @@ public:
     WeakRef<NSTimer> upDownTimer;
     Ref<QumoAddressBookArray> peopleArray;
     std::optional<PersonList> searchArray;
-    Ref<Object> personViewController;  // navigation controller of the contact card
+    Ref<UINavigationController> personViewController;
     WeakRef<UIView> parentView;
     WeakRef<UIView> padView;
     WeakRef<UILabel> activityTextView;

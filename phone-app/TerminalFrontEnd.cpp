@@ -1,0 +1,302 @@
+#include "TerminalFrontEnd.h"
+
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "PhoneScript.h"
+#include "foundation/NSLog.h"
+#include "uikit/ViewRenderer.h"
+
+namespace {
+
+constexpr const char* kBold = "\x1b[1;4m";
+constexpr const char* kBoldOff = "\x1b[22;24m";
+constexpr const char* kReverse = "\x1b[7m";
+constexpr const char* kReverseOff = "\x1b[27m";
+constexpr const char* kDim = "\x1b[2m";
+constexpr const char* kReset = "\x1b[0m";
+constexpr const char* kLineEnd = "\x1b[K\r\n";
+
+// The terminal's settings before raw mode, for the signal handler too.
+struct termios savedSettings;
+volatile std::sig_atomic_t rawModeOn = 0;
+
+void restoreTerminal() {
+    if (!rawModeOn)
+        return;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
+    static const char kShowCursor[] = "\x1b[0m\x1b[?25h\r\n";
+    [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);
+    rawModeOn = 0;
+}
+
+// Puts the terminal back, then lets the signal do what it does by default
+// (the handler was installed to run once).
+void restoreOnSignal(int signal) {
+    restoreTerminal();
+    std::raise(signal);
+}
+
+class RawTerminal {
+public:
+    RawTerminal() {
+        if (::tcgetattr(STDIN_FILENO, &savedSettings) != 0)
+            return;
+        struct termios raw = savedSettings;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        struct sigaction action {};
+        action.sa_handler = restoreOnSignal;
+        action.sa_flags = SA_RESETHAND;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+            ::sigaction(signal, &action, nullptr);
+        if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0)
+            rawModeOn = 1;
+        std::atexit(restoreTerminal);
+        std::fputs("\x1b[?25l\x1b[2J", stdout);
+        std::fflush(stdout);
+    }
+    ~RawTerminal() { restoreTerminal(); }
+    RawTerminal(const RawTerminal&) = delete;
+    RawTerminal& operator=(const RawTerminal&) = delete;
+};
+
+bool isKeypadCharacter(char c) { return TPPhonePad::indexOfCharacter(c) >= 0; }
+
+std::string pad(const std::string& text, std::size_t width) {
+    // Counts characters, not bytes, so names in any script line up.
+    std::size_t shown = 0;
+    for (unsigned char c : text)
+        shown += (c & 0xC0) != 0x80;
+    return shown >= width ? text + " " : text + std::string(width - shown, ' ');
+}
+
+}  // namespace
+
+const char* TerminalFrontEnd::helpLine() {
+    return "0-9 * # press | Alt+key or h key: hold 1 s | Enter call | Backspace delete | arrows up/down | "
+           "with an alert: 0-9 taps its button | x callout | p PNG | q quit";
+}
+
+std::vector<TerminalFrontEnd::Key> TerminalFrontEnd::decode(const std::string& bytes, bool& holdNext) {
+    using Kind = Key::Kind;
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        bool held = holdNext;
+        holdNext = false;
+        if (c == '\x1b' && i + 2 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
+            // An arrow key; other sequences are skipped to their final byte.
+            std::size_t end = i + 2;
+            while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~'))
+                ++end;
+            if (end < bytes.size() && end == i + 2 && (bytes[end] == 'A' || bytes[end] == 'B'))
+                keys.push_back({bytes[end] == 'A' ? Kind::kUp : Kind::kDown});
+            i = end;
+            continue;
+        }
+        if (c == '\x1b') {
+            // Alt with a key comes as Escape and the key: the key held. An
+            // Escape alone is dropped.
+            holdNext = i + 1 < bytes.size();
+            continue;
+        }
+        if (isKeypadCharacter(c))
+            keys.push_back({Kind::kKeypad, c, held});
+        else if (c == '\r' || c == '\n')
+            keys.push_back({Kind::kCall});
+        else if (c == 0x7F || c == '\b')
+            keys.push_back({Kind::kDelete, 0, held});
+        else if (c == 'h' || c == 'H')
+            holdNext = true;
+        else if (c == 'x' || c == 'X')
+            keys.push_back({Kind::kCallout});
+        else if (c == 'p' || c == 'P')
+            keys.push_back({Kind::kScreenshot});
+        else if (c == 'q' || c == 'Q' || c == '\x04')
+            keys.push_back({Kind::kQuit});
+    }
+    return keys;
+}
+
+std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::string& status) {
+    std::string out = "\x1b[H";
+    const auto line = [&out](const std::string& text) { out += text + kLineEnd; };
+    line(std::string(kReverse) + " Phone " + kReverseOff);
+    line("");
+    line("  Number   " + shot.display);
+    if (!shot.displayName.empty() || !shot.displayLabel.empty())
+        line("           " + shot.displayName + (shot.displayLabel.empty() ? "" : "  " + shot.displayLabel));
+    line("");
+    if (shot.searchViewAttached) {
+        line(std::string("  Search   ") + (shot.searchMode ? "On " : "Off") + "   [" + shot.searchText + "]");
+        for (const ScreenSnapshot::Result& result : shot.results) {
+            const bool selected = shot.selected == result.row;
+            std::string row = selected ? std::string("  > ") + kReverse : std::string("    ");
+            std::string name = ScreenSnapshot::markedText(result.name, result.highlights, kBold, kBoldOff);
+            // Padding counts what is shown: the name without its escapes.
+            std::size_t escapes = name.size() - result.name.size();
+            row += pad(name, 24 + escapes) + pad(result.label, 10) + result.number;
+            if (selected)
+                row += kReverseOff;
+            line(row);
+        }
+        if (shot.resultCount > 0)
+            line(std::string(kDim) + "    " + std::to_string(shot.selected.value_or(-1) + 1) + " of " +
+                 std::to_string(shot.resultCount) + kReset);
+        line("");
+    }
+    for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
+        std::string kind = ScreenPrompts::kindName(prompt.kind);
+        kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
+        std::string text = ScreenSnapshot::promptLine(prompt);
+        if (prompt.kind == ScreenPrompts::Prompt::Kind::kBubble)
+            text += std::string(kDim) + "  (a key on the pad takes it away)" + kReset;
+        line("  " + pad(kind, 9) + text);
+    }
+    for (const std::string& url : shot.openedURLs)
+        line("  Opened   " + url);
+    line("");
+    line(std::string(kDim) + helpLine() + kReset);
+    line(status);
+    out += "\x1b[J";
+    return out;
+}
+
+TerminalFrontEnd::TerminalFrontEnd(PhoneApplication& app, std::string pngPath)
+    : app(&app), pngPath(pngPath.empty() ? "screen.png" : std::move(pngPath)) {}
+
+int TerminalFrontEnd::run() {
+    RawTerminal terminal;
+    RunLoop& loop = RunLoop::main();
+    redraw();
+    pollTimer = loop.scheduleTimer(kPollInterval, kPollInterval, nullptr, [this] { poll(); });
+    loop.runUntil([this] { return quitting; });
+    loop.cancelTimer(pollTimer);
+    if (heldFinger)
+        release();
+    return 0;
+}
+
+void TerminalFrontEnd::poll() {
+    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    std::string bytes;
+    while (::poll(&input, 1, 0) > 0) {
+        if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            quitting = true;
+            break;
+        }
+        char buffer[64];
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            quitting = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (quitting) {
+        RunLoop::main().stop();
+        return;
+    }
+    // Each key is a task of its own: one that asks a question runs the loop
+    // nested, and the keys after it (its answer) must still get through.
+    for (const Key& key : decode(bytes, holdNext))
+        RunLoop::main().post([this, key] { handle(key); });
+    redraw();
+}
+
+void TerminalFrontEnd::handle(const Key& key) {
+    using Kind = Key::Kind;
+    if (key.kind == Kind::kQuit) {
+        quitting = true;
+        RunLoop::main().stop();
+        return;
+    }
+    if (heldFinger) {
+        waiting.push_back(key);
+        return;
+    }
+    status.clear();
+    switch (key.kind) {
+    case Kind::kKeypad:
+        if (ScreenPrompts::questionCount() > 0) {
+            long button = key.character >= '0' && key.character <= '9' ? key.character - '0' : -1;
+            if (!ScreenPrompts::tapTopmost(button))
+                status = "no such button";
+        } else {
+            press(std::string(1, key.character), key.held);
+        }
+        break;
+    case Kind::kCall: press("call", false); break;
+    case Kind::kDelete: press("delete", key.held); break;
+    case Kind::kUp: press("up", false); break;
+    case Kind::kDown: press("down", false); break;
+    case Kind::kCallout:
+        if (!ScreenPrompts::tapCallout(app->window()))
+            status = "no callout on screen";
+        break;
+    case Kind::kScreenshot: screenshot(); break;
+    case Kind::kQuit: break;
+    }
+    RunLoop::main().runUntilIdle();
+    redraw();
+}
+
+void TerminalFrontEnd::press(const std::string& target, bool held) {
+    UIWindow* window = app->window();
+    std::optional<CGPoint> point = PhoneScript(*app).pointFor(target);
+    if (!window || !point) {
+        status = "no " + target + " on screen";
+        return;
+    }
+    screen = std::make_unique<TouchScreen>(window);
+    Ref<UITouch> finger = screen->touchDown(*point);
+    RunLoop::main().runUntilIdle();
+    if (!held) {
+        screen->touchUp(finger.get());
+        screen.reset();
+        return;
+    }
+    heldFinger = finger;
+    status = "holding " + target;
+    RunLoop::main().scheduleTimer(kHoldTime, 0, nullptr, [this] {
+        release();
+        RunLoop::main().runUntilIdle();
+        redraw();
+    });
+}
+
+void TerminalFrontEnd::release() {
+    if (screen && heldFinger)
+        screen->touchUp(heldFinger.get());
+    heldFinger = nullptr;
+    screen.reset();
+    status.clear();
+    while (!waiting.empty()) {
+        Key key = waiting.front();
+        waiting.pop_front();
+        RunLoop::main().post([this, key] { handle(key); });
+    }
+}
+
+void TerminalFrontEnd::screenshot() {
+    status = renderViewToPNG(app->window(), pngPath) ? "screen written to " + pngPath
+                                                     : "could not write " + pngPath;
+}
+
+void TerminalFrontEnd::redraw() {
+    ScreenSnapshot shot = ScreenSnapshot::capture(*app, 0, 0);
+    long first = std::max(0L, shot.selected.value_or(0) - kResultRows / 2);
+    shot = ScreenSnapshot::capture(*app, first, kResultRows);
+    std::string text = render(shot, status);
+    if (text == drawn)
+        return;
+    drawn = text;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}

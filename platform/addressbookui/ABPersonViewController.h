@@ -1,0 +1,42 @@
+#pragma once
+// The contact card: shows one person of the address book, and lets a person
+// act on a value (a number calls it, an address mails it) after asking the
+// card's delegate.
+
+#include "addressbook/ABMultiValue.h"
+#include "addressbook/ABRecord.h"
+#include "runtime/WeakProtocol.h"
+#include "uikit/UIViewController.h"
+
+class ABPersonViewController;
+
+class ABPersonViewControllerDelegate {
+public:
+    virtual ~ABPersonViewControllerDelegate() = default;
+    // personViewController:shouldPerformDefaultActionForPerson:property:identifier:
+    // - a value was tapped; yes lets the card do its default action.
+    virtual bool shouldPerformDefaultActionForPerson(ABPersonViewController* personViewController, const ABRecordRef& person,
+                                      ABPropertyID property, ABMultiValueIdentifier identifier) = 0;
+};
+
+class ABPersonViewController : public UIViewController {
+    OBJECT_CLASS(ABPersonViewController, UIViewController)
+public:
+    const ABRecordRef& displayedPerson() const { return person; }
+    void setDisplayedPerson(ABRecordRef value) { person = std::move(value); }
+    bool allowsEditing() const { return editing; }
+    void setAllowsEditing(bool value) { editing = value; }
+    ABPersonViewControllerDelegate* personViewDelegate() const { return delegate.get(); }
+    void setPersonViewDelegate(WeakProtocol<ABPersonViewControllerDelegate> value) { delegate = value; }
+
+    // A person taps a value of the displayed person: the delegate is asked,
+    // and when it agrees a phone number is called and an e-mail address
+    // mailed (a tel: or mailto: URL). Whether a URL was opened; false when
+    // there is no person, no such value, or the delegate declines.
+    [[nodiscard]] bool selectValue(ABPropertyID property, ABMultiValueIdentifier identifier);
+
+private:
+    ABRecordRef person;
+    bool editing = false;
+    WeakProtocol<ABPersonViewControllerDelegate> delegate;
+};

@@ -1,0 +1,145 @@
+#pragma once
+// The search view as the Phone app runs it: the preferences file, the library
+// folder and the bundles of the device, the theme's colours for search mode,
+// the contact card inside the Phone app, the status bar's activity indicator
+// while a search runs, the speed-dial callout over a held key 1 to 9, and the
+// sent-message sound.
+//
+// Made once per Phone-app process:
+//     Ref<JBVelqoDialerWrapper> view = make<JBVelqoDialerWrapper>();
+//     view->initWithFrame(CGRectMake(0, 0, 320, displayHeight));
+//
+// The timers and delayed calls it arms hold it weakly: a search view the
+// Phone app has let go is not kept alive by a pending callout, and its
+// dealloc cancels them all and takes its callouts off the screen.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UIVelqoDialerViewBase.h"
+#include "addressbookui/ABPersonViewController.h"
+#include "audiotoolbox/AudioServices.h"
+#include "foundation/RunLoop.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UINavigationControllerDelegate.h"
+
+class UICalloutView;
+class UICalloutViewEx;
+class UIImage;
+
+class JBVelqoDialerWrapper : public UIVelqoDialerViewBase,
+                             public UIActionSheetDelegate,
+                             public UINavigationControllerDelegate,
+                             public ABPersonViewControllerDelegate {
+    OBJECT_CLASS(JBVelqoDialerWrapper, UIVelqoDialerViewBase)
+public:
+    static constexpr const char* kPreferencesPath = "~/Library/Preferences/com.velqo.dialer.plist";
+    static constexpr const char* kLibraryPath = "~/Library/VelqoDialer";
+    static constexpr const char* kSettingsBundlePath = "/Applications/VelqoDialer.app";
+    static constexpr const char* kDialerBundlePath = "/System/Library/Frameworks/AddressBook.framework";
+    static constexpr const char* kSentMessageSoundPath = "/System/Library/Audio/UISounds/SentMessage.caf";
+    static constexpr const char* kOldSentMessageSoundPath = "/Applications/MobileSMS.app/SentMessage.aiff";
+    // A key held this long shows its callout; a callout stays this long.
+    static constexpr double kCalloutDelay = 0.2;
+    static constexpr double kCalloutLifetime = 2.1;
+    // A contact photo wider than this is scaled later rather than shown.
+    static constexpr double kScaleImageDelay = 5.0;
+    static constexpr CGFloat kMaxCalloutPhotoWidth = 480;
+    static constexpr int kClearSheetTag = 201;
+
+    JBVelqoDialerWrapper();
+    ~JBVelqoDialerWrapper() override;
+
+    // --- Fields ------------------------------------------------------------
+    Ref<NSBundle> bundle;        // the settings-app bundle, once found
+    Ref<NSBundle> dialerBundle;  // the AddressBook framework bundle, once found
+    WeakRef<NSTimer> calloutSpeedDialTimer;
+    // The callouts on screen by key name, at most one per key.
+    std::map<std::string, Ref<UICalloutViewEx>> callOuts;
+    int forKey = 0;  // the key the open clear sheet is about
+    SystemSoundID smsSoundID = 0;
+
+    // --- Operations of the search view -------------------------------------
+    UIView* initWithFrame(CGRect frame) override;
+    void dealloc() override;
+    void dialerControllerNowVisible() override;
+    void dialerControllerNowHidden() override;
+    Ref<UIColor> getActivityOnColor() override;
+    Ref<UIColor> getActivityOffColor() override;
+    CGRect getApplicationFrame() override;
+    // The preferences file read anew: empty when it is missing, and also
+    // empty (every key absent) when it cannot be read as a dictionary.
+    PlistDictionary getMainSettingsDictionary() override;
+    // Rewrites the preferences file with the one key changed and every other
+    // key kept with its type; a file that cannot be read is left alone.
+    void saveSettingsValue(const std::string& value, const std::string& key) override;
+    // A nil value: removes the key.
+    void saveSettingsValue(std::nullptr_t, const std::string& key);
+    std::string getLibrarySettingsPath() override;
+    std::string getPadsPath() override;
+    Ref<NSBundle> getMainBundle() override;
+    Ref<NSBundle> getDialerBundle() override;
+    std::string dialerLocalizeString(const std::string& key) override;
+    void performSearchInAddressBook(bool forced) override;
+    void showPersonDetails(PersonInfo* person) override;
+    bool phonePadKeyDown(const std::string& key) override;
+    bool phonePadKeyUp(const std::string& key) override;
+    void keyHoldTimer_Fired(NSTimer& timer) override;
+
+    // --- Sent-message sound ------------------------------------------------
+    void playSMSSound();
+    void disposeSMSSound();
+
+    // --- Contact card ------------------------------------------------------
+    // navigationController:willShowViewController:animated:
+    void navigationController(UINavigationController* navigationController, UIViewController* viewController,
+                              bool animated) override;
+    // personViewController:shouldPerformDefaultActionForPerson:property:identifier:
+    bool shouldPerformDefaultActionForPerson(ABPersonViewController* personViewController, const ABRecordRef& person,
+                                             ABPropertyID property, ABMultiValueIdentifier identifier) override;
+
+    // --- Speed-dial callout ------------------------------------------------
+    // The entry of the key: its number, and for a contact that is still in
+    // the address book its name (none without first and last name), the
+    // label of the phone value (empty when the value is gone) and its photo
+    // (none while a large one is being scaled). False when the key has no entry.
+    [[nodiscard]] bool getPersonDetailsFromSpeedDial(const std::string& key, std::string& phoneNumber,
+                                                     std::optional<std::string>& phoneNumberType,
+                                                     std::optional<std::string>& fullname, Ref<UIImage>& picture);
+    // Keeps a copy of the contact's photo scaled to fit the screen, which
+    // later callouts of the contact show.
+    void scalePersonImage(int32_t recordID);
+    void calloutSpeedDialTimer_Fired(NSTimer& timer, const std::string& key);
+    Ref<UICalloutViewEx> buildDisclosure();
+    Ref<UICalloutViewEx> showDisclosureAt(CGPoint point, const std::string& title, const std::string& subTitle,
+                                          const std::string& temporaryTitle, Ref<UIImage> image,
+                                          const std::string& speedDialKey);
+    void releaseDisclosure_Timer(NSTimer& timer, UICalloutView* callout);
+    void releaseDisclosure(UICalloutView* callout);
+    // The clear button of a callout: asks whether to clear the key's entry.
+    void showDisclosurePersonDetails(UIView* sender);
+    // actionSheet:didDismissWithButtonIndex: - "Clear" empties the entry.
+    void didDismissWithButtonIndex(UIActionSheet* actionSheet, long buttonIndex) override;
+
+    // For the host and tests: the open clear sheet, the scaled photos kept.
+    UIActionSheet* clearSheet() const { return clearSpeedDialSheet.get(); }
+    const std::map<int32_t, Ref<UIImage>>& scaledPersonImages() const { return scaledImages; }
+
+private:
+    // The bundle at the path, kept in `slot` once found.
+    static Ref<NSBundle> lookUpBundle(Ref<NSBundle>& slot, const char* path);
+    void stopCalloutTimer();
+    // The key's anchor: the top centre of the key in the superview's coordinates.
+    CGPoint calloutAnchorForKey(int key);
+    // A "Cancel" button on the card's navigation item that closes the card.
+    void addCancelButton(UIViewController* controller);
+
+    Ref<UIActionSheet> clearSpeedDialSheet;
+    std::vector<WeakRef<NSTimer>> calloutReleaseTimers;
+    std::vector<RunLoop::TimerId> scaleImageCalls;
+    std::map<int32_t, Ref<UIImage>> scaledImages;
+};

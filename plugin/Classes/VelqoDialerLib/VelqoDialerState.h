@@ -1,0 +1,43 @@
+#pragma once
+// The plug-in's library-level state: one of each per process, set and read
+// on the Phone app's main thread only. The owning references live as long as
+// the process, so nothing here is torn down behind the Phone app's back at
+// exit.
+
+#include "UIVelqoDialerCheckDelegate.h"
+#include "UIVelqoDialerViewBase.h"
+#include "runtime/IMP.h"
+#include "runtime/Ref.h"
+#include "uikit/UIImage.h"
+
+// The one search view (owned); made by the attach function.
+extern Ref<UIVelqoDialerViewBase>& _velqoDialer;
+// The search view's delegate (owned); made once and kept across search views.
+extern Ref<UIVelqoDialerCheckDelegate>& velqoDialerDelegate;
+
+// Theme images 0 and 1, loaded on first use and kept.
+extern Ref<UIImage>& keypadImage;
+extern Ref<UIImage>& pressedKeypadImage;
+
+// One key press, from its append to its release.
+extern bool lastKeyWasActivationKey;  // the last one-character text appended was "#"
+extern bool lastKeyWasZero;           // it was "0" and no key-up has come since
+extern bool lastVelqoDialerState;     // the search view's isVisible when "#" went down
+
+// The contacts list's data source that last received setAddressBook:. The
+// Phone app does not say when it lets it go, so it is observed, and held
+// only while a cell uses it.
+extern WeakRef<Object>& dataSource;
+
+// The Phone app's own implementations of the two contact-list methods.
+extern IMP& _ABMemberCell$_drawContentInRect$selected$;
+extern IMP& _ABMembersDataSource$setAddressBook$;
+
+// The switch "FacedeckInFavoritesEnabled": the photo grid is the Favorites tab.
+extern "C" bool FacedeckInFavorites;
+
+// Lets the search view go, its delegate cleared first so that a timer or
+// delayed message that still holds the view reaches no delegate.
+void releaseVelqoDialer();
+// Lets the delegate go, cleared from the search view first.
+void releaseVelqoDialerDelegate();

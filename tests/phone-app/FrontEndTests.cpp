@@ -1,0 +1,970 @@
+// The Phone app's front end: the screen as a person sees it (ScreenSnapshot),
+// its JSON and text forms, the script words that reach the keypad search and
+// the questions on screen, the terminal's keys and drawing, and the program
+// run as a person's script with --json.
+//
+// The keypad search comes from the plug-in, whose code the host never sees.
+// The in-process tests lay a stand-in of it over the dialer, made of platform
+// views only; the tests at the end run the real plug-in in a process of its
+// own on the sample device.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JsonWriter.h"
+#include "PhoneAppClasses.h"
+#include "PhoneApplication.h"
+#include "PhoneScript.h"
+#include "ScreenPrompts.h"
+#include "ScreenSnapshot.h"
+#include "SearchViewParts.h"
+#include "TerminalFrontEnd.h"
+#include "platform/MainLoopTest.h"
+#include "platform/TempRoot.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
+#include "uikit/UICalloutView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITextField.h"
+
+namespace {
+
+// --- A small JSON reader, to read back what the front end writes ---------
+
+struct Json {
+    enum class Type { kNull, kBool, kNumber, kString, kArray, kObject };
+    Type type = Type::kNull;
+    bool boolean = false;
+    double number = 0;
+    std::string string;
+    std::vector<Json> array;
+    std::vector<std::pair<std::string, Json>> members;
+
+    // A null value for a member or element that is not there.
+    const Json& operator[](const std::string& key) const {
+        for (const auto& [name, value] : members)
+            if (name == key)
+                return value;
+        return none();
+    }
+    const Json& operator[](std::size_t index) const { return index < array.size() ? array[index] : none(); }
+    bool has(const std::string& key) const {
+        for (const auto& member : members)
+            if (member.first == key)
+                return true;
+        return false;
+    }
+    static const Json& none() {
+        static const Json empty;
+        return empty;
+    }
+};
+
+class JsonReader {
+public:
+    // nullopt unless the whole text is one JSON value.
+    static std::optional<Json> parse(const std::string& text) {
+        JsonReader reader(text);
+        std::optional<Json> value = reader.value();
+        reader.blanks();
+        if (!value || reader.at != text.size())
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    explicit JsonReader(const std::string& text) : text(text) {}
+
+    void blanks() {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+            ++at;
+    }
+    bool take(char c) {
+        blanks();
+        if (at < text.size() && text[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    bool word(const std::string& w) {
+        if (text.compare(at, w.size(), w) != 0)
+            return false;
+        at += w.size();
+        return true;
+    }
+    static void appendUtf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    std::optional<unsigned> hex4() {
+        if (at + 4 > text.size())
+            return std::nullopt;
+        unsigned v = 0;
+        for (int i = 0; i < 4; ++i) {
+            char c = text[at++];
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= static_cast<unsigned>(c - 'A' + 10);
+            else
+                return std::nullopt;
+        }
+        return v;
+    }
+    std::optional<std::string> string() {
+        if (!take('"'))
+            return std::nullopt;
+        std::string out;
+        while (at < text.size()) {
+            unsigned char c = static_cast<unsigned char>(text[at++]);
+            if (c == '"')
+                return out;
+            if (c < 0x20)
+                return std::nullopt;  // control characters must be escaped
+            if (c != '\\') {
+                out += static_cast<char>(c);
+                continue;
+            }
+            if (at >= text.size())
+                return std::nullopt;
+            char e = text[at++];
+            switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                std::optional<unsigned> cp = hex4();
+                if (!cp)
+                    return std::nullopt;
+                if (*cp >= 0xD800 && *cp < 0xDC00) {
+                    if (!word("\\u"))
+                        return std::nullopt;
+                    std::optional<unsigned> low = hex4();
+                    if (!low || *low < 0xDC00 || *low > 0xDFFF)
+                        return std::nullopt;
+                    *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+                }
+                appendUtf8(out, *cp);
+                break;
+            }
+            default: return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<Json> value() {
+        blanks();
+        Json v;
+        if (at >= text.size())
+            return std::nullopt;
+        char c = text[at];
+        if (c == '{') {
+            ++at;
+            v.type = Json::Type::kObject;
+            if (take('}'))
+                return v;
+            do {
+                std::optional<std::string> key = string();
+                if (!key || !take(':'))
+                    return std::nullopt;
+                std::optional<Json> member = value();
+                if (!member)
+                    return std::nullopt;
+                v.members.emplace_back(*key, *member);
+            } while (take(','));
+            return take('}') ? std::optional<Json>(v) : std::nullopt;
+        }
+        if (c == '[') {
+            ++at;
+            v.type = Json::Type::kArray;
+            if (take(']'))
+                return v;
+            do {
+                std::optional<Json> element = value();
+                if (!element)
+                    return std::nullopt;
+                v.array.push_back(*element);
+            } while (take(','));
+            return take(']') ? std::optional<Json>(v) : std::nullopt;
+        }
+        if (c == '"') {
+            std::optional<std::string> s = string();
+            if (!s)
+                return std::nullopt;
+            v.type = Json::Type::kString;
+            v.string = *s;
+            return v;
+        }
+        if (word("true") || word("false")) {
+            v.type = Json::Type::kBool;
+            v.boolean = text[at - 1] == 'e' && text[at - 2] == 'u';
+            return v;
+        }
+        if (word("null"))
+            return v;
+        std::size_t used = 0;
+        try {
+            v.number = std::stod(text.substr(at), &used);
+        } catch (...) {
+            return std::nullopt;
+        }
+        at += used;
+        v.type = Json::Type::kNumber;
+        return v;
+    }
+
+    const std::string& text;
+    std::size_t at = 0;
+};
+
+Json parsed(const std::string& text) {
+    std::optional<Json> json = JsonReader::parse(text);
+    EXPECT_TRUE(json) << "not JSON: " << text;
+    return json ? *json : Json();
+}
+
+// --- JSON writing ----------------------------------------------------------
+
+TEST(JsonWriterTest, StringsAreEscapedSoAnyTextStaysValidJson) {
+    struct Case {
+        std::string text;
+        std::string written;
+        std::string readBack;  // what a JSON reader gets back
+    };
+    std::vector<Case> cases = {
+        {"plain", "\"plain\"", "plain"},
+        {"say \"hi\"", "\"say \\\"hi\\\"\"", "say \"hi\""},
+        {"back\\slash", "\"back\\\\slash\"", "back\\slash"},
+        {"line\nfeed\ttab\rreturn", "\"line\\nfeed\\ttab\\rreturn\"", "line\nfeed\ttab\rreturn"},
+        {std::string("nul\0bell\a", 9), "\"nul\\u0000bell\\u0007\"", std::string("nul\0bell\a", 9)},
+        {"\x7f", "\"\\u007f\"", "\x7f"},
+        {"טליה כהן", "\"טליה כהן\"", "טליה כהן"},
+        {"😀", "\"😀\"", "😀"},
+        // Bytes that are no UTF-8 become U+FFFD, one per byte.
+        {"a\xff" "b", "\"a\\ufffdb\"", "a\xEF\xBF\xBD" "b"},
+        {"\xC3", "\"\\ufffd\"", "\xEF\xBF\xBD"},
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong "/"
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(JsonWriter::quoted(c.text), c.written);
+        Json back = parsed(JsonWriter::quoted(c.text));
+        EXPECT_EQ(back.string, c.readBack);
+    }
+}
+
+TEST(JsonWriterTest, PlacesCommasBetweenMembersAndElementsAtAnyDepth) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("a").value(1);
+    json.key("b").beginArray().value(true).null().beginArray().endArray().beginObject().endObject().endArray();
+    json.key("c").beginObject().key("d").value("x").key("e").value(false).endObject();
+    json.key("f").value(std::int64_t{-9000000000});
+    json.endObject();
+    EXPECT_EQ(json.text(), R"({"a":1,"b":[true,null,[],{}],"c":{"d":"x","e":false},"f":-9000000000})");
+    EXPECT_TRUE(JsonReader::parse(json.text()));
+}
+
+// --- Marked text and UTF-16 positions -------------------------------------------
+
+TEST(ScreenSnapshotTest, MarkedTextCountsUtf16Units) {
+    struct Case {
+        std::string text;
+        ScreenSnapshot::Highlights highlights;
+        std::string marked;
+    };
+    std::vector<Case> cases = {
+        {"Kestrel Ashvale", {{0, 3}}, "[Kes]trel Ashvale"},
+        {"Kestrel Ashvale", {{8, 9}, {0, 1}}, "[K]estrel [A]shvale"},  // out of order
+        {"טליה יערי", {{0, 3}}, "[טלי]ה יערי"},                       // two bytes, one unit each
+        {"😀Ann", {{2, 3}}, "😀[A]nn"},                                 // one character, two units
+        {"Ann", {{1, 99}}, "A[nn]"},                                   // clamped to the text
+        {"Ann", {{2, 1}, {5, 6}}, "Ann"},                              // empty or past the end
+        {"Ann", {{0, 2}, {1, 3}}, "[An][n]"},                          // overlapping
+        {"", {{0, 1}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marked);
+        EXPECT_EQ(ScreenSnapshot::markedText(c.text, c.highlights), c.marked);
+    }
+}
+
+// --- The accessibility hook ----------------------------------------------------------
+
+TEST(AccessibilityTest, LabelsAndFieldsTellTheirTextAndViewsAreFoundByIdentifier) {
+    Ref<UIView> root = makeView<UIView>(CGRectMake(0, 0, 100, 100));
+    EXPECT_EQ(root->accessibilityLabel(), "");
+    EXPECT_TRUE(root->accessibilityTextRuns().empty());
+
+    Ref<UILabel> label = makeView<UILabel>(CGRectMake(0, 0, 50, 20));
+    label->setText("On");
+    Ref<UITextField> field = makeView<UITextField>(CGRectMake(0, 20, 50, 20));
+    field->setPlaceholder("Search Contact");
+    EXPECT_EQ(field->accessibilityLabel(), "");  // the placeholder is no text
+    field->setText("kes");
+    Ref<UIView> inner = makeView<UIView>(CGRectMake(0, 40, 50, 20));
+    inner->addSubview(field);
+    root->addSubview(label);
+    root->addSubview(inner);
+
+    EXPECT_EQ(label->accessibilityLabel(), "On");
+    EXPECT_EQ(field->accessibilityLabel(), "kes");
+    EXPECT_EQ(label->accessibilityTextRuns(), (std::vector<UIAccessibilityTextRun>{{"On", {}}}));
+
+    field->setAccessibilityIdentifier("VelqoSearchField");
+    EXPECT_EQ(root->viewWithAccessibilityIdentifier("VelqoSearchField"), field.get());
+    EXPECT_FALSE(root->viewWithAccessibilityIdentifier("VelqoResults"));
+    EXPECT_FALSE(root->viewWithAccessibilityIdentifier(""));  // an unnamed view is not "found"
+}
+
+// --- The Phone app with a stand-in of the keypad search -----------------------
+
+// A results row that tells its columns, as the plug-in's rows do.
+class StandInRow : public UITableViewCell {
+    OBJECT_CLASS(StandInRow, UITableViewCell)
+public:
+    std::vector<UIAccessibilityTextRun> runs;
+    std::vector<UIAccessibilityTextRun> accessibilityTextRuns() const override { return runs; }
+};
+
+class StandInResults : public Object, public UITableViewDataSource {
+public:
+    std::vector<std::vector<UIAccessibilityTextRun>> rows;
+    long numberOfRowsInSection(UITableView*, long) override { return static_cast<long>(rows.size()); }
+    Ref<UITableViewCell> cellForRowAtIndexPath(UITableView*, NSIndexPath* path) override {
+        if (!path || path->row() < 0 || path->row() >= static_cast<long>(rows.size()))
+            return nullptr;
+        Ref<StandInRow> cell = make<StandInRow>();
+        cell->initWithFrame(CGRectMake(0, 0, 320, 20), "row");
+        cell->runs = rows[static_cast<std::size_t>(path->row())];
+        return cell;
+    }
+};
+
+// The plug-in's help bubble is found by its class name; this stands in for it.
+class UIBubbleView : public UIView {
+    OBJECT_CLASS(UIBubbleView, UIView)
+};
+
+class AlertAnswers : public Object, public UIAlertViewDelegate, public UIActionSheetDelegate {
+public:
+    std::vector<std::string> taps;
+    void clickedButtonAtIndex(UIAlertView*, long index) override { taps.push_back("alert " + std::to_string(index)); }
+    void clickedButtonAtIndex(UIActionSheet*, long index) override { taps.push_back("sheet " + std::to_string(index)); }
+};
+
+class FrontEndTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        UIApplication::sharedApplication()->resetForTesting();
+        UIAlertView::removeAllForTesting();
+        UIActionSheet::removeAllForTesting();
+        ASSERT_EQ(PhoneAppClasses::registerClasses(PhoneAppProfile::kSix), PhoneAppProfile::kSix);
+        app = make<PhoneApplication>();
+        app->applicationDidFinishLaunching();
+        loop().runUntilIdle();
+        ASSERT_NE(app->dialerController(), nullptr);
+        ASSERT_NE(app->dialerController()->dialerView(), nullptr);
+    }
+    void TearDown() override {
+        UIAlertView::removeAllForTesting();
+        UIActionSheet::removeAllForTesting();
+        app = nullptr;
+        MainLoopTest::TearDown();
+    }
+
+    void keys(const std::string& script) {
+        std::string error;
+        std::optional<std::vector<PhoneScript::Step>> steps = PhoneScript::parse(script, &error);
+        ASSERT_TRUE(steps) << error;
+        PhoneScript(*app).run(*steps);
+    }
+
+    // Lays a stand-in search over the dialer the way the plug-in does: a
+    // view with the search field and the results (room for two rows) in the
+    // dialer view, two arrow buttons beside it, "On" on the keypad.
+    void attachStandIn(bool searchModeOn = true) {
+        DialerView* dialer = app->dialerController()->dialerView();
+        searchView = makeView<UIView>(CGRectMake(0, 0, 320, 86));
+        field = makeView<UITextField>(CGRectMake(0, 0, 320, 22));
+        table = make<UITableView>();
+        table->initWithFrame(CGRectMake(0, 23, 320, 40), UITableViewStylePlain);
+        table->setRowHeight(20);
+        results = make<StandInResults>();
+        table->setDataSource(WeakProtocol<UITableViewDataSource>(results.get()));
+        searchView->addSubview(field);
+        searchView->addSubview(table);
+        dialer->addSubview(searchView);
+        // Down is added first: the arrows are told apart by where they stand.
+        down = arrow(CGRectMake(54, 347, 53, 64), "down");
+        up = arrow(CGRectMake(0, 347, 54, 64), "up");
+        activity = makeView<UILabel>(CGRectMake(265, 245, 55, 27));
+        activity->setText(searchModeOn ? "On" : "Off");
+        app->dialerController()->phonePad()->addSubview(activity);
+    }
+    Ref<UIButton> arrow(CGRect frame, const std::string& name) {
+        Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setFrame(frame);
+        button->addTarget(nullptr, [this, name](UIControl&) { arrowTaps.push_back(name); }, UIControlEventTouchUpInside);
+        app->dialerController()->dialerView()->addSubview(button);
+        return button;
+    }
+    void showResults(std::vector<std::vector<UIAccessibilityTextRun>> rows, long selectedRow) {
+        results->rows = std::move(rows);
+        table->reloadData();
+        table->layoutIfNeeded();
+        if (selectedRow >= 0)
+            table->selectRowAtIndexPath(NSIndexPath::indexPathForRow(selectedRow, 0).get(), false,
+                                        UITableViewScrollPositionNone);
+    }
+    ScreenSnapshot shot() { return ScreenSnapshot::capture(*app); }
+
+    TempRoot root;
+    Ref<PhoneApplication> app;
+    Ref<UIView> searchView;
+    Ref<UITextField> field;
+    Ref<UITableView> table;
+    Ref<StandInResults> results;
+    Ref<UIButton> up, down;
+    Ref<UILabel> activity;
+    std::vector<std::string> arrowTaps;
+};
+
+TEST_F(FrontEndTest, ThePlainPhoneAppShowsItsNumberAndTheUrlsItOpened) {
+    keys("5 6 # call");
+    ScreenSnapshot screen = shot();
+    EXPECT_FALSE(screen.searchViewAttached);
+    EXPECT_EQ(screen.toText(), "display: 56#\nurl: tel:56%23\n");
+
+    Json json = parsed(screen.toJSON());
+    for (const char* key : {"display", "searchMode", "searchText", "results", "selected", "alerts", "openedURLs"})
+        EXPECT_TRUE(json.has(key)) << key;
+    EXPECT_EQ(json["display"].string, "56#");
+    EXPECT_EQ(json["searchView"].type, Json::Type::kBool);
+    EXPECT_FALSE(json["searchView"].boolean);
+    EXPECT_FALSE(json["searchMode"].boolean);
+    EXPECT_EQ(json["results"].type, Json::Type::kArray);
+    EXPECT_TRUE(json["results"].array.empty());
+    EXPECT_EQ(json["selected"].type, Json::Type::kNull);
+    ASSERT_EQ(json["openedURLs"].array.size(), 1u);
+    EXPECT_EQ(json["openedURLs"][0].string, "tel:56%23");
+}
+
+TEST_F(FrontEndTest, ReadsEveryResultRowThroughTheDataSourceWithItsMarks) {
+    attachStandIn();
+    field->setText("Kes");
+    // Four rows in a table with room for two: the rows off screen count too.
+    showResults({{{"Kestrel Ashvale", {{0, 3}}}, {"mobile", {}}, {"(415) 555-0101", {}}},
+                 {{"טליה יערי", {{1, 2}}}, {"נייד", {}}, {"052-555-0177", {}}},
+                 {{"Hollow Pine Bakery", {{7, 8}, {0, 1}}}, {"work", {}}, {"555-0199", {}}},
+                 {{"Only a name", {}}}},
+                2);
+    ASSERT_LT(table->visibleCells().size(), 4u);
+
+    ScreenSnapshot screen = shot();
+    EXPECT_TRUE(screen.searchViewAttached);
+    EXPECT_TRUE(screen.searchMode);
+    EXPECT_EQ(screen.searchText, "Kes");
+    EXPECT_EQ(screen.resultCount, 4);
+    ASSERT_EQ(screen.results.size(), 4u);
+    EXPECT_EQ(screen.selected, 2);
+    EXPECT_EQ(screen.results[1].name, "טליה יערי");
+    EXPECT_EQ(screen.results[1].label, "נייד");
+    EXPECT_EQ(screen.results[3].name, "Only a name");
+    EXPECT_EQ(screen.results[3].number, "");
+
+    Json json = parsed(screen.toJSON());
+    EXPECT_TRUE(json["searchMode"].boolean);
+    EXPECT_EQ(json["searchText"].string, "Kes");
+    EXPECT_EQ(json["selected"].number, 2);
+    const Json& rows = json["results"];
+    ASSERT_EQ(rows.array.size(), 4u);
+    EXPECT_EQ(rows[0]["name"].string, "Kestrel Ashvale");
+    EXPECT_EQ(rows[0]["label"].string, "mobile");
+    EXPECT_EQ(rows[0]["number"].string, "(415) 555-0101");
+    ASSERT_EQ(rows[0]["highlights"].array.size(), 1u);
+    EXPECT_EQ(rows[0]["highlights"][0][0].number, 0);
+    EXPECT_EQ(rows[0]["highlights"][0][1].number, 3);
+    EXPECT_EQ(rows[2]["highlights"].array.size(), 2u);
+
+    EXPECT_EQ(screen.toText(),
+              "display: \n"
+              "search: On\n"
+              "field: Kes\n"
+              "result:   [Kes]trel Ashvale | mobile | (415) 555-0101\n"
+              "result:   ט[ל]יה יערי | נייד | 052-555-0177\n"
+              "result: > [H]ollow [P]ine Bakery | work | 555-0199\n"
+              "result:   Only a name |  | \n");
+}
+
+TEST_F(FrontEndTest, ReadsAWindowOfTheResultsAndStillCountsThemAll) {
+    attachStandIn();
+    std::vector<std::vector<UIAccessibilityTextRun>> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.push_back({{"Name " + std::to_string(i), {}}, {"mobile", {}}, {std::to_string(1000 + i), {}}});
+    showResults(rows, 12);
+    ScreenSnapshot screen = ScreenSnapshot::capture(*app, 10, 3);
+    EXPECT_EQ(screen.resultCount, 20);
+    EXPECT_EQ(screen.selected, 12);
+    ASSERT_EQ(screen.results.size(), 3u);
+    EXPECT_EQ(screen.results[0].row, 10);
+    EXPECT_EQ(screen.results[2].name, "Name 12");
+}
+
+TEST_F(FrontEndTest, SearchModeComesFromTheActivityLabelElseFromTheArrows) {
+    attachStandIn(false);
+    EXPECT_FALSE(shot().searchMode);
+    activity->setText("On");
+    EXPECT_TRUE(shot().searchMode);
+
+    // Without the label (icons off on the pad) the arrows tell.
+    activity->removeFromSuperview();
+    EXPECT_TRUE(shot().searchMode);
+    up->setAlpha(0);
+    down->setAlpha(0);
+    EXPECT_FALSE(shot().searchMode);
+    down->setAlpha(1);
+    down->setHidden(true);
+    EXPECT_FALSE(shot().searchMode);
+}
+
+TEST_F(FrontEndTest, IdentifiedPartsWinOverPartsFoundByTheirKind) {
+    attachStandIn();
+    // A second field-and-table pair elsewhere: only the identifiers tell.
+    Ref<UIView> other = makeView<UIView>(CGRectMake(0, 0, 320, 50));
+    Ref<UITextField> otherField = makeView<UITextField>(CGRectMake(0, 0, 320, 22));
+    otherField->setText("other");
+    Ref<UITableView> otherTable = makeView<UITableView>(CGRectMake(0, 22, 320, 20));
+    other->addSubview(otherField);
+    other->addSubview(otherTable);
+    app->window()->insertSubview(other, 0);
+    field->setText("mine");
+    EXPECT_EQ(shot().searchText, "other");  // found first, depth-first
+
+    field->setAccessibilityIdentifier(SearchViewParts::kSearchFieldIdentifier);
+    table->setAccessibilityIdentifier(SearchViewParts::kResultsIdentifier);
+    activity->setText("");
+    activity->setAccessibilityIdentifier(SearchViewParts::kActivityLabelIdentifier);
+    SearchViewParts parts = SearchViewParts::find(app->window(), app->dialerController());
+    EXPECT_EQ(parts.searchField, field.get());
+    EXPECT_EQ(parts.resultsTable, table.get());
+    EXPECT_EQ(parts.activityLabel, activity.get());
+    EXPECT_EQ(parts.searchView, searchView.get());
+    EXPECT_EQ(shot().searchText, "mine");
+}
+
+TEST_F(FrontEndTest, UpAndDownPressTheArrowButtonsOnlyWhileTheyAreOnShow) {
+    attachStandIn();
+    SearchViewParts parts = SearchViewParts::find(app->window(), app->dialerController());
+    EXPECT_EQ(parts.upButton, up.get());
+    EXPECT_EQ(parts.downButton, down.get());
+
+    keys("down down up hold:down");
+    EXPECT_EQ(arrowTaps, (std::vector<std::string>{"down", "down", "up", "down"}));
+
+    // Faded out, as with search mode off: there is nothing to press.
+    up->setAlpha(0);
+    arrowTaps.clear();
+    keys("up");
+    EXPECT_TRUE(arrowTaps.empty());
+}
+
+TEST_F(FrontEndTest, DelIsTheDeleteButton) {
+    keys("1 2 3 del");
+    EXPECT_EQ(shot().display, "12");
+    keys("hold:del");
+    EXPECT_EQ(shot().display, "");
+}
+
+TEST_F(FrontEndTest, TapAnswersTheTopMostAlertOrSheet) {
+    Ref<AlertAnswers> answers = make<AlertAnswers>();
+    Ref<UIActionSheet> sheet = make<UIActionSheet>();
+    sheet->initWithTitle("Sure you want to clear\nthe speed dial associated with key number 5",
+                         WeakProtocol<UIActionSheetDelegate>(answers.get()), "Cancel", "Clear", {});
+    sheet->showInView(app->window());
+    Ref<UIAlertView> alert = make<UIAlertView>();
+    alert->initWithTitle("Voicemail", "Call voicemail?", WeakProtocol<UIAlertViewDelegate>(answers.get()), "No",
+                         {"Yes"});
+    alert->show();
+
+    ScreenSnapshot screen = shot();
+    ASSERT_EQ(screen.prompts.size(), 2u);
+    Json json = parsed(screen.toJSON());
+    const Json& prompts = json["alerts"];
+    ASSERT_EQ(prompts.array.size(), 2u);
+    EXPECT_EQ(prompts[0]["kind"].string, "alert");
+    EXPECT_EQ(prompts[0]["title"].string, "Voicemail");
+    EXPECT_EQ(prompts[0]["message"].string, "Call voicemail?");
+    ASSERT_EQ(prompts[0]["buttons"].array.size(), 2u);
+    EXPECT_EQ(prompts[0]["buttons"][1].string, "Yes");
+    EXPECT_EQ(prompts[1]["kind"].string, "sheet");
+    EXPECT_EQ(prompts[1]["buttons"][0].string, "Clear");
+    EXPECT_NE(screen.toText().find("alert: Voicemail | Call voicemail? | [0] No [1] Yes\n"), std::string::npos);
+
+    // The alert stands over the sheet; a button it does not have taps nothing.
+    keys("tap:7");
+    EXPECT_TRUE(answers->taps.empty());
+    keys("tap:1");
+    keys("tap:0");
+    EXPECT_EQ(answers->taps, (std::vector<std::string>{"alert 1", "sheet 0"}));
+    EXPECT_TRUE(shot().prompts.empty());
+}
+
+TEST_F(FrontEndTest, TapAnswersAQuestionThatBlocksTheStepBeforeIt) {
+    // A button that asks and waits, as a blocking question runs the loop nested.
+    Ref<AlertAnswers> answers = make<AlertAnswers>();
+    long answered = -2;
+    app->dialerController()->addButton()->addTarget(
+        nullptr,
+        [&](UIControl&) {
+            Ref<UIActionSheet> sheet = make<UIActionSheet>();
+            sheet->initWithTitle("Add", WeakProtocol<UIActionSheetDelegate>(answers.get()), "Cancel", "",
+                                 {"New contact", "Existing"});
+            sheet->showInView(app->window());
+            RunLoop::main().runUntil([&] { return !sheet->isVisible(); });
+            answered = static_cast<long>(answers->taps.size());
+        },
+        UIControlEventTouchUpInside);
+    keys("add tap:1");
+    EXPECT_EQ(answers->taps, (std::vector<std::string>{"sheet 1"}));
+    EXPECT_EQ(answered, 1);
+}
+
+TEST_F(FrontEndTest, ACalloutIsShownWithItsButtonAndAnsweredFromTheKeyboard) {
+    Ref<UICalloutView> callout = makeView<UICalloutView>(CGRectZero);
+    callout->setTitle("Kestrel Ashvale");
+    callout->setSubtitle("mobile");
+    int taps = 0;
+    Ref<UIButton> clear = UIButton::buttonWithType(UIButtonTypeCustom);
+    clear->setFrame(CGRectMake(0, 0, 24, 24));
+    clear->addTarget(nullptr, [&](UIControl&) { ++taps; }, UIControlEventTouchUpInside);
+    callout->setRightView(clear);
+    app->dialerController()->dialerView()->addSubview(callout);
+    callout->setAnchorPoint(CGPointMake(160, 200), CGRectMake(0, 0, 320, 480), false);
+    callout->layoutIfNeeded();
+
+    ScreenSnapshot screen = shot();
+    ASSERT_EQ(screen.prompts.size(), 1u);
+    EXPECT_EQ(screen.prompts[0].kind, ScreenPrompts::Prompt::Kind::kCallout);
+    EXPECT_EQ(screen.prompts[0].title, "Kestrel Ashvale");
+    EXPECT_EQ(screen.prompts[0].message, "mobile");
+    EXPECT_EQ(screen.prompts[0].buttons.size(), 1u);
+    // A callout is no question: tap:N does not reach it.
+    EXPECT_EQ(ScreenPrompts::questionCount(), 0u);
+    EXPECT_FALSE(ScreenPrompts::tapTopmost(0));
+
+    EXPECT_TRUE(ScreenPrompts::tapCallout(app->window()));
+    EXPECT_EQ(taps, 1);
+    callout->setAlpha(0);
+    EXPECT_TRUE(shot().prompts.empty());
+    EXPECT_FALSE(ScreenPrompts::tapCallout(app->window()));
+}
+
+TEST_F(FrontEndTest, AHelpBubbleIsShownWithItsTextWhileOnShow) {
+    Ref<UIBubbleView> bubble = makeView<UIBubbleView>(CGRectMake(0, 86, 320, 260));
+    Ref<UILabel> text = makeView<UILabel>(CGRectMake(10, 10, 300, 80));
+    text->setText("Shake your iPhone\nor Hold # for 2 seconds");
+    bubble->addSubview(text);
+    app->dialerController()->dialerView()->addSubview(bubble);
+
+    ScreenSnapshot screen = shot();
+    ASSERT_EQ(screen.prompts.size(), 1u);
+    EXPECT_EQ(screen.prompts[0].kind, ScreenPrompts::Prompt::Kind::kBubble);
+    EXPECT_EQ(screen.prompts[0].title, "Shake your iPhone\nor Hold # for 2 seconds");
+    EXPECT_EQ(screen.toText(), "display: \nbubble: Shake your iPhone or Hold # for 2 seconds\n");
+    EXPECT_EQ(parsed(screen.toJSON())["alerts"][0]["kind"].string, "bubble");
+
+    bubble->setAlpha(0);  // faded out, on its way off the screen
+    EXPECT_TRUE(shot().prompts.empty());
+}
+
+TEST_F(FrontEndTest, ScriptWordsAreCheckedBeforeAnythingRuns) {
+    struct Case {
+        const char* script;
+        bool valid;
+    };
+    std::vector<Case> cases = {{"5 6 hold:# 2 call", true}, {"del up down hold:up tap:0 alert:1 wait:0.5", true},
+                               {"tap:", false},          {"tap:x", false},
+                               {"hold:q", false},        {"up:1", false},
+                               {"delete del", true},     {"hold:del", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string error;
+        EXPECT_EQ(PhoneScript::parse(c.script, &error).has_value(), c.valid) << error;
+    }
+}
+
+// --- The terminal ----------------------------------------------------------------------
+
+TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
+    using Key = TerminalFrontEnd::Key;
+    using Kind = Key::Kind;
+    struct Case {
+        std::string bytes;
+        std::vector<Key> keys;
+    };
+    std::vector<Case> cases = {
+        {"56#*0", {{Kind::kKeypad, '5'}, {Kind::kKeypad, '6'}, {Kind::kKeypad, '#'}, {Kind::kKeypad, '*'},
+                   {Kind::kKeypad, '0'}}},
+        {"\r", {{Kind::kCall}}},
+        {"\n", {{Kind::kCall}}},
+        {"\x7f\b", {{Kind::kDelete}, {Kind::kDelete}}},
+        {"\x1b[A\x1b[B\x1bOA", {{Kind::kUp}, {Kind::kDown}, {Kind::kUp}}},
+        {"\x1b[1;5C", {}},                      // other keys are skipped whole
+        {"\x1b#1", {{Kind::kKeypad, '#', true}, {Kind::kKeypad, '1'}}},  // Alt+#
+        {"h5 5", {{Kind::kKeypad, '5', true}, {Kind::kKeypad, '5'}}},   // the prefix goes to the next byte only
+        {"\x1b\x7f", {{Kind::kDelete, 0, true}}},
+        {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}},
+        {"zZ!", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        bool holdNext = false;
+        EXPECT_EQ(TerminalFrontEnd::decode(c.bytes, holdNext), c.keys);
+        EXPECT_FALSE(holdNext);
+    }
+    // A hold prefix typed alone holds the key that comes next.
+    bool holdNext = false;
+    EXPECT_TRUE(TerminalFrontEnd::decode("h", holdNext).empty());
+    EXPECT_TRUE(holdNext);
+    EXPECT_EQ(TerminalFrontEnd::decode("9", holdNext), (std::vector<Key>{{Kind::kKeypad, '9', true}}));
+}
+
+TEST(TerminalFrontEndTest, DrawsTheSelectedRowReversedAndTheMatchedLettersMarked) {
+    ScreenSnapshot shot;
+    shot.display = "537";
+    shot.searchViewAttached = true;
+    shot.searchMode = true;
+    shot.searchText = "Kes";
+    shot.results = {{0, "Kestrel Ashvale", "mobile", "555-0101", {{0, 3}}}, {1, "Brisa Kes", "home", "555-0102", {}}};
+    shot.resultCount = 2;
+    shot.selected = 0;
+    shot.openedURLs = {"tel:5550101"};
+    shot.prompts = {{ScreenPrompts::Prompt::Kind::kAlert, "Voicemail", "", {"No", "Yes"}}};
+    std::string screen = TerminalFrontEnd::render(shot, "holding 5");
+
+    EXPECT_NE(screen.find("Number   537"), std::string::npos);
+    EXPECT_NE(screen.find("Search   On    [Kes]"), std::string::npos);
+    EXPECT_NE(screen.find("  > \x1b[7m\x1b[1;4mKes\x1b[22;24mtrel Ashvale"), std::string::npos);
+    EXPECT_NE(screen.find("    Brisa Kes"), std::string::npos);
+    EXPECT_NE(screen.find("1 of 2"), std::string::npos);
+    EXPECT_NE(screen.find("Alert    Voicemail | [0] No [1] Yes"), std::string::npos);
+    EXPECT_NE(screen.find("Opened   tel:5550101"), std::string::npos);
+    EXPECT_NE(screen.find(TerminalFrontEnd::helpLine()), std::string::npos);
+    EXPECT_NE(screen.find("holding 5"), std::string::npos);
+}
+
+// --- The program ---------------------------------------------------------------------
+
+const std::string kBinary = VELQO_BINARY_DIR;
+const std::string kMobilePhone = kBinary + "/phone-app/MobilePhone";
+const std::string kMakeDevice = kBinary + "/tools/make-device";
+
+std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string run(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>/dev/null </dev/null").c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    int code = ::pclose(pipe);
+    if (status)
+        *status = code;
+    return out;
+}
+
+class MobilePhoneProgramTest : public ::testing::Test {
+protected:
+    Json phone(const std::string& keys, const std::string& extra = "") {
+        int status = -1;
+        std::string out = run(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --json " + extra +
+                                  " --keys " + shellQuoted(keys),
+                              &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), '\n');
+        return parsed(out.substr(0, out.find_last_not_of('\n') + 1));
+    }
+    TempRoot root;
+};
+
+TEST_F(MobilePhoneProgramTest, PrintsOneJsonObjectAndWritesThePng) {
+    std::string png = root.path() + "/screen.png";
+    Json screen = phone("5 6 hold:# 2 call", "--png " + shellQuoted(png));
+    EXPECT_EQ(screen["display"].string, "56#2");
+    ASSERT_EQ(screen["openedURLs"].array.size(), 1u);
+    EXPECT_EQ(screen["openedURLs"][0].string, "tel:56%232");
+    EXPECT_TRUE(screen["plugins"].array.empty());
+    std::ifstream file(png, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
+    int status = 0;
+    run(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path() + "/nowhere") + " --keys 5", &status);
+    EXPECT_NE(status, 0);
+    run(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --keys 'tap:one'", &status);
+    EXPECT_NE(status, 0);
+}
+
+// --- With the plug-in, on the sample device ------------------------------------
+
+constexpr const char* kNeedsCallReplacement =
+    "needs the plug-in's call-button replacement to call the selected row while search mode is on (now the "
+    "Phone app dials the typed digits); remove this skip when it lands";
+constexpr const char* kNeedsSpeedDialDialog =
+    "needs the plug-in's speed-dial look-up and assignment dialog (UISpeedDialDialog) on a held key; remove this "
+    "skip when they land";
+
+// On a new device the plug-in shows its help bubble once, over the keypad,
+// and the first touch there takes it away. Scripts start past it: a key and
+// delete leave an empty display whether the bubble took the key or not.
+constexpr const char* kPastTheBubble = "wait:1 5 del ";
+
+class SampleDeviceTest : public MobilePhoneProgramTest {
+protected:
+    // The sample device, with the plug-in installed, in the test's root.
+    void makeSampleDevice() {
+        ASSERT_TRUE(std::filesystem::exists(kMakeDevice)) << kMakeDevice;
+        int status = 0;
+        run(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
+        ASSERT_EQ(status, 0);
+    }
+    // The digits of a number, as a tel: URL carries them.
+    static std::string digits(const std::string& text) {
+        std::string out;
+        for (char c : text)
+            if (c >= '0' && c <= '9')
+                out += c;
+        return out;
+    }
+    // Every result is marked, one stretch of as many letters as keys typed.
+    static void expectEveryRowMarked(const Json& results, double letters) {
+        for (const Json& row : results.array) {
+            SCOPED_TRACE(row["name"].string);
+            ASSERT_FALSE(row["highlights"].array.empty());
+            EXPECT_EQ(row["highlights"][0][1].number - row["highlights"][0][0].number, letters);
+        }
+    }
+    static const Json* rowNamed(const Json& results, const std::string& prefix) {
+        for (const Json& row : results.array)
+            if (row["name"].string.rfind(prefix, 0) == 0)
+                return &row;
+        return nullptr;
+    }
+};
+
+TEST_F(SampleDeviceTest, AnEnglishSearchListsTheMatchesWithTheirLettersMarked) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    Json screen = phone(std::string(kPastTheBubble) + "hold:# 5 3 7 wait:1");
+    ASSERT_EQ(screen["plugins"].array.size(), 1u);
+    EXPECT_TRUE(screen["plugins"][0]["loaded"].boolean);
+    EXPECT_TRUE(screen["searchView"].boolean);
+    EXPECT_TRUE(screen["searchMode"].boolean);
+    EXPECT_EQ(screen["display"].string, "");  // the keys went to the search
+    const Json& results = screen["results"];
+    ASSERT_FALSE(results.array.empty());
+    expectEveryRowMarked(results, 3);
+    const Json* kestrel = rowNamed(results, "Kestrel");
+    ASSERT_TRUE(kestrel);
+    EXPECT_EQ((*kestrel)["highlights"][0][0].number, 0);
+    EXPECT_FALSE((*kestrel)["number"].string.empty());
+    EXPECT_EQ(screen["selected"].number, 0);
+    EXPECT_EQ(screen["searchText"].string.size(), 3u);
+}
+
+TEST_F(SampleDeviceTest, AHebrewSearchMarksTheHebrewLetters) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    // ט ל י are on keys 6, 5 and 5.
+    Json screen = phone(std::string(kPastTheBubble) + "hold:# 6 5 5 wait:1");
+    EXPECT_TRUE(screen["searchMode"].boolean);
+    const Json& results = screen["results"];
+    expectEveryRowMarked(results, 3);
+    const Json* talya = rowNamed(results, "טליה");
+    ASSERT_TRUE(talya);
+    EXPECT_EQ((*talya)["highlights"][0][0].number, 0);
+    EXPECT_EQ((*talya)["highlights"][0][1].number, 3);  // UTF-16 units, not bytes
+}
+
+TEST_F(SampleDeviceTest, TheCallButtonCallsTheSelectedRow) {
+    GTEST_SKIP() << kNeedsCallReplacement;
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    Json before = phone(std::string(kPastTheBubble) + "hold:# 5 3 7 wait:1");
+    ASSERT_EQ(before["selected"].type, Json::Type::kNumber);
+    std::string number = before["results"][static_cast<std::size_t>(before["selected"].number)]["number"].string;
+    ASSERT_FALSE(number.empty());
+
+    Json after = phone(std::string(kPastTheBubble) + "hold:# 5 3 7 wait:1 call");
+    ASSERT_EQ(after["openedURLs"].array.size(), 1u);
+    const std::string& url = after["openedURLs"][0].string;
+    EXPECT_EQ(url.rfind("tel:", 0), 0u) << url;
+    EXPECT_EQ(digits(url), digits(number));
+}
+
+TEST_F(SampleDeviceTest, HoldingASpeedDialKeyCallsItsNumber) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    // The sample device has "+14155550199" on key 9.
+    Json dialled = phone(std::string(kPastTheBubble) + "hold:9");
+    ASSERT_EQ(dialled["openedURLs"].array.size(), 1u);
+    EXPECT_EQ(dialled["openedURLs"][0].string.rfind("tel:", 0), 0u);
+    EXPECT_EQ(digits(dialled["openedURLs"][0].string), "14155550199");
+    // The callout that came up while the key was held names the number.
+    const Json& prompts = dialled["alerts"];
+    ASSERT_EQ(prompts.array.size(), 1u);
+    EXPECT_EQ(prompts[0]["kind"].string, "callout");
+    EXPECT_EQ(digits(prompts[0]["title"].string), "14155550199");
+}
+
+TEST_F(SampleDeviceTest, HoldingAKeyWithoutSpeedDialAsksForANumber) {
+    GTEST_SKIP() << kNeedsSpeedDialDialog;
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    // Key 3 has no number on the sample device.
+    Json asked = phone(std::string(kPastTheBubble) + "hold:3");
+    EXPECT_TRUE(asked["openedURLs"].array.empty());
+    ASSERT_EQ(asked["alerts"].array.size(), 1u);
+    EXPECT_EQ(asked["alerts"][0]["kind"].string, "alert");
+    EXPECT_FALSE(asked["alerts"][0]["buttons"].array.empty());
+    Json cancelled = phone(std::string(kPastTheBubble) + "hold:3 tap:0");
+    EXPECT_TRUE(cancelled["alerts"].array.empty());
+    EXPECT_TRUE(cancelled["openedURLs"].array.empty());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// A host for the plug-in's load-time tests, one configuration per process:
+//     plugin_load_host --root DIR [--system-version V] [--bundle ID] [--keys "SCRIPT"]
+// It starts as the host of that bundle identifier would (the Phone app by
+// default, "com.apple.springboard" as SpringBoard, any other as a program
+// that has the Phone app's classes but is not the Phone app), loads the
+// plug-ins whose filter names it and, in the Phone app, runs the scripted
+// presses (PhoneScript.h) on the manual clock. Then it prints, line by line:
+//   plugin: loaded PATH      per library, as the hosts do
+//   log: LINE                per line of the plug-in's own log, in order
+//   replaced: N              methods kept under "__$DH_Original_" selectors
+// and in the Phone app:
+//   display: TEXT            the number display
+//   url: URL                 per opened URL
+//   alert: TITLE             per alert on screen
+//   tab: N                   the selected tab's index
+//   searchviews: N CLASS     the search views over the dialer screen
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "HostBundle.h"
+#include "PhoneAppClasses.h"
+#include "PhoneApplication.h"
+#include "PhoneScript.h"
+#include "SpringBoard.h"
+#include "foundation/DevicePaths.h"
+#include "foundation/RunLoop.h"
+#include "runtime/PluginLoader.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIDevice.h"
+
+namespace {
+
+constexpr const char* kOwnPrefix = "__$DH_Original_";
+
+struct Options {
+    std::string root;
+    std::string version;
+    std::string bundle = PhoneApplication::kBundleIdentifier;
+    std::string keys;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string name = argv[i];
+        std::string value = argv[i + 1];
+        if (name == "--root")
+            options.root = value;
+        else if (name == "--system-version")
+            options.version = value;
+        else if (name == "--bundle")
+            options.bundle = value;
+        else if (name == "--keys")
+            options.keys = value;
+        else
+            return false;
+    }
+    return argc % 2 == 1 && !options.root.empty();
+}
+
+void printPluginLog(const std::vector<PluginLoader::Library>& libraries) {
+    for (const PluginLoader::Library& library : libraries) {
+        void* handle = dlopen(DevicePaths::map(library.devicePath).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        auto logText = handle ? reinterpret_cast<const char* (*)()>(dlsym(handle, "VelqoDialerLogText")) : nullptr;
+        if (!logText)
+            continue;
+        std::string text = logText();
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            std::printf("log: %s\n", text.substr(start, end - start).c_str());
+    }
+}
+
+int replacedMethods() {
+    int count = 0;
+    for (Class* cls : Class::allClasses())
+        for (const std::string& selector : cls->ownSelectors())
+            if (selector.rfind(kOwnPrefix, 0) == 0)
+                ++count;
+    return count;
+}
+
+void collectSearchViews(UIView* view, Class* searchViewClass, std::vector<UIView*>& found) {
+    if (!view)
+        return;
+    if (view->isKindOfClass(*searchViewClass))
+        found.push_back(view);
+    for (const Ref<UIView>& child : view->subviews())
+        collectSearchViews(child.get(), searchViewClass, found);
+}
+
+void printPhoneApp(PhoneApplication& app) {
+    DialerController* dialer = app.dialerController();
+    PhoneNumberField* field = dialer ? dialer->numberField() : nullptr;
+    std::printf("display: %s\n", field ? field->displayedText().c_str() : "");
+    for (const std::string& url : UIApplication::sharedApplication()->openedURLs())
+        std::printf("url: %s\n", url.c_str());
+    for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
+        std::printf("alert: %s\n", alert->title().c_str());
+    if (UITabBarController* tabs = app.tabBarController())
+        std::printf("tab: %zu\n", tabs->selectedIndex());
+    std::vector<UIView*> views;
+    Class* searchViewClass = Class::named("UIVelqoDialerViewBase");
+    if (searchViewClass && dialer && dialer->isViewLoaded())
+        collectSearchViews(dialer->view(), searchViewClass, views);
+    std::printf("searchviews: %zu", views.size());
+    for (UIView* view : views)
+        std::printf(" %s", view->className().c_str());
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    std::optional<std::vector<PhoneScript::Step>> script;
+    if (parse(argc, argv, options))
+        script = PhoneScript::parse(options.keys, &error);
+    if (!script) {
+        std::fprintf(stderr, "usage: plugin_load_host --root DIR [--system-version V] [--bundle ID] [--keys S] %s\n",
+                     error.c_str());
+        return 2;
+    }
+    DevicePaths::setRoot(options.root);
+    if (!options.version.empty())
+        UIDevice::currentDevice()->setSystemVersion(options.version);
+    RunLoop::main().useManualClock(0);
+
+    bool phoneApp = options.bundle == PhoneApplication::kBundleIdentifier;
+    if (options.bundle == SpringBoard::kBundleIdentifier) {
+        HostBundle::install(SpringBoard::kBundlePath, options.bundle, "SpringBoard", "SpringBoard");
+        PhoneAppClasses::registerSpringBoardClasses();
+    } else {
+        std::string path = phoneApp ? PhoneApplication::kBundlePath : "/Applications/Other.app";
+        HostBundle::install(path, options.bundle, "Other", "Other");
+        PhoneAppClasses::registerClasses(
+            PhoneAppClasses::profileForSystemVersion(UIDevice::currentDevice()->systemVersion()));
+    }
+
+    std::vector<PluginLoader::Library> libraries = PluginLoader::loadLibrariesForBundle(options.bundle);
+    for (const PluginLoader::Library& library : libraries)
+        std::printf("plugin: %s %s\n", library.loaded ? "loaded" : "failed", library.devicePath.c_str());
+
+    Ref<PhoneApplication> app;
+    if (phoneApp) {
+        app = make<PhoneApplication>();
+        app->applicationDidFinishLaunching();
+        RunLoop::main().runUntilIdle();
+        PhoneScript(*app).run(*script);
+    }
+    printPluginLog(libraries);
+    std::printf("replaced: %d\n", replacedMethods());
+    if (app)
+        printPhoneApp(*app);
+    return 0;
+}
