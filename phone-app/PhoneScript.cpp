@@ -25,13 +25,6 @@ bool isPressTarget(const std::string& word) {
 std::string pressTarget(const std::string& word) { return word == "del" ? "delete" : word; }
 
 // The process's threads, the calling one included; 1 when they cannot be counted.
-std::size_t threadCount() {
-    std::error_code ec;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        ++count;
-    return count ? count : 1;
-}
 
 std::optional<double> number(const std::string& text) {
     try {
@@ -109,7 +102,7 @@ void PhoneScript::settle() {
     for (;;) {
         // A worker that hands its result over waits for the loop to take it.
         loop.runUntilIdle();
-        if (threadCount() <= 1)
+        if (loop.liveThreadCount() == 0)
             break;
         if (std::chrono::steady_clock::now() > giveUp) {
             NSLog("PhoneScript: worker threads still running after %lld s; going on",
