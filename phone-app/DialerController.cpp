@@ -76,6 +76,7 @@ void DialerController::registerProfile(PhoneAppProfile profile) {
         ok = cls.addIvar("_callButton", &Self::call) && ok;
         ok = cls.addIvar("_deleteButton", &Self::remove) && ok;
         ok = cls.addIvar("_addButton", &Self::add) && ok;
+        ok = cls.addIvar("_dialerView", &Self::screen) && ok;
     } else {
         ok = cls.addMethod("viewWillBeDisplayed", IMP::of([](Self* self) { self->selectedPersonID = 0; }));
         ok = cls.addMethod("unloadView", IMP::of([](Self* self) { self->ownDestroyDialerView(); })) && ok;
@@ -185,6 +186,7 @@ Ref<UIView> DialerController::ownViewWithFrame(CGRect frame) {
     call = callButton.get();
     remove = deleteButton.get();
     add = addButton.get();
+    this->screen = screen.get();
     connect(keys.get(), callButton.get(), deleteButton.get(), addButton.get());
     return screen;
 }

@@ -120,6 +120,9 @@ private:
     WeakRef<UIButton> remove;
     WeakRef<UIButton> add;
     WeakRef<DialerView> dialer;
+    // Below 5.0: the screen viewWithFrame: builds, which older Phone apps
+    // also keep as their dialer view.
+    WeakRef<UIView> screen;
 
     Ref<NSTimer> deleteRepeatTimer;
     Ref<NSTimer> zeroHoldTimer;

@@ -45,9 +45,7 @@ bool ModalAlert::ask(const std::string& question, const std::string& yesString, 
     return queryWith(question, yesString, noString) == 0;
 }
 
-bool ModalAlert::ask(const std::string& question) {
-    return ask(question, mainBundleText("Yes"), mainBundleText("No"));
-}
+bool ModalAlert::ask(const std::string& question) { return ask(question, mainBundleText("Yes"), mainBundleText("No")); }
 
 bool ModalAlert::confirm(const std::string& question) {
     return ask(question, mainBundleText("OK"), mainBundleText("Cancel"));

@@ -18,8 +18,7 @@ public:
     // The tapped button's index: 0 for button1 (the alert's cancel button),
     // 1 for button2; kNoAnswer when the nested run ended without a tap or
     // the call came off the main thread.
-    static std::uint32_t queryWith(const std::string& question, const std::string& button1,
-                                   const std::string& button2);
+    static std::uint32_t queryWith(const std::string& question, const std::string& button1, const std::string& button2);
     // YES only when the yes button was tapped; a question left without a tap
     // answers NO.
     static bool ask(const std::string& question, const std::string& yesString, const std::string& noString);

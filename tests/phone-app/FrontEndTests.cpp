@@ -847,13 +847,6 @@ TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
 
 // --- With the plug-in, on the sample device ------------------------------------
 
-constexpr const char* kNeedsCallReplacement =
-    "needs the plug-in's call-button replacement to call the selected row while search mode is on (now the "
-    "Phone app dials the typed digits); remove this skip when it lands";
-constexpr const char* kNeedsSpeedDialDialog =
-    "needs the plug-in's speed-dial look-up and assignment dialog (UISpeedDialDialog) on a held key; remove this "
-    "skip when they land";
-
 // On a new device the plug-in shows its help bubble once, over the keypad,
 // and the first touch there takes it away. Scripts start past it: a key and
 // delete leave an empty display whether the bubble took the key or not.
@@ -925,14 +918,17 @@ TEST_F(SampleDeviceTest, AHebrewSearchMarksTheHebrewLetters) {
 }
 
 TEST_F(SampleDeviceTest, TheCallButtonCallsTheSelectedRow) {
-    GTEST_SKIP() << kNeedsCallReplacement;
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
-    Json before = phone(std::string(kPastTheBubble) + "hold:# 5 3 7 wait:1");
+    // After the first start on a new device, search mode comes on by itself
+    // when the dialer shows.
+    phone(kPastTheBubble);
+    Json before = phone(std::string(kPastTheBubble) + "5 3 7 wait:1");
+    ASSERT_TRUE(before["searchMode"].boolean);
     ASSERT_EQ(before["selected"].type, Json::Type::kNumber);
     std::string number = before["results"][static_cast<std::size_t>(before["selected"].number)]["number"].string;
     ASSERT_FALSE(number.empty());
 
-    Json after = phone(std::string(kPastTheBubble) + "hold:# 5 3 7 wait:1 call");
+    Json after = phone(std::string(kPastTheBubble) + "5 3 7 wait:1 call");
     ASSERT_EQ(after["openedURLs"].array.size(), 1u);
     const std::string& url = after["openedURLs"][0].string;
     EXPECT_EQ(url.rfind("tel:", 0), 0u) << url;
@@ -954,15 +950,18 @@ TEST_F(SampleDeviceTest, HoldingASpeedDialKeyCallsItsNumber) {
 }
 
 TEST_F(SampleDeviceTest, HoldingAKeyWithoutSpeedDialAsksForANumber) {
-    GTEST_SKIP() << kNeedsSpeedDialDialog;
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
     // Key 3 has no number on the sample device.
     Json asked = phone(std::string(kPastTheBubble) + "hold:3");
     EXPECT_TRUE(asked["openedURLs"].array.empty());
+    // First a sheet: a typed number, one from the contacts, or cancel.
     ASSERT_EQ(asked["alerts"].array.size(), 1u);
-    EXPECT_EQ(asked["alerts"][0]["kind"].string, "alert");
-    EXPECT_FALSE(asked["alerts"][0]["buttons"].array.empty());
-    Json cancelled = phone(std::string(kPastTheBubble) + "hold:3 tap:0");
+    EXPECT_EQ(asked["alerts"][0]["kind"].string, "sheet");
+    EXPECT_EQ(asked["alerts"][0]["buttons"].array.size(), 3u);
+    Json typed = phone(std::string(kPastTheBubble) + "hold:3 tap:0");
+    ASSERT_EQ(typed["alerts"].array.size(), 1u);
+    EXPECT_EQ(typed["alerts"][0]["kind"].string, "alert");
+    Json cancelled = phone(std::string(kPastTheBubble) + "hold:3 tap:2");
     EXPECT_TRUE(cancelled["alerts"].array.empty());
     EXPECT_TRUE(cancelled["openedURLs"].array.empty());
 }

@@ -64,8 +64,9 @@ void attachVelqoDialerToDialerController(Object* controller) {
         VelqoDialerLog::write("attach: the search view could not be made");
         return;
     }
-    VelqoDialerLog::write("attach: " + view->className() + " over " + (dialerView ? dialerView->className() : "no view") +
-                          ", keypad " + (pad ? pad->className() : "none"));
+    VelqoDialerLog::write("attach: " + view->className() + " over " +
+                          (dialerView ? dialerView->className() : "no view") + ", keypad " +
+                          (pad ? pad->className() : "none"));
     view->setParentView(dynamic_cast<UIView*>(dialerView));
     view->setPadView(dynamic_cast<UIView*>(pad));
     if (!velqoDialerDelegate) {

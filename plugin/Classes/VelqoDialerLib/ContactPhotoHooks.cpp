@@ -34,8 +34,8 @@ Ref<UIImageView> makePhotoView() {
     if (source && source->respondsToSelector("personImageLoadingQueue") &&
         source->respondsToSelector("personImageLoadingAddressBook") &&
         photoView->respondsToSelector("setBackgroundLoadingQueue:addressBook:")) {
-        send<void>(photoView.get(), "setBackgroundLoadingQueue:addressBook:",
-                   send<Object*>(source.get(), "personImageLoadingQueue"),
+        send<void>(photoView.get(),
+                   "setBackgroundLoadingQueue:addressBook:", send<Object*>(source.get(), "personImageLoadingQueue"),
                    send<Object*>(source.get(), "personImageLoadingAddressBook"));
         send<void>(photoView.get(), "setImageLoadingCache:", send<Object*>(source.get(), "personImageLoadingCache"));
     }
@@ -61,11 +61,12 @@ void $ABMemberCell$_drawContentInRect$selected$(Object* self, CGRect rect, bool 
     }
     // The name moves right by the photo's width.
     CGRect moved = CGRectMake(rect.size.height, rect.origin.y, rect.size.width - rect.size.height, rect.size.height);
-    _ABMemberCell$_drawContentInRect$selected$.call<void>(self, "-[ABMemberCell _drawContentInRect:selected:]", moved,
-                                                          selected);
+    if (IMP* own = _ABMemberCell$_drawContentInRect$selected$)
+        own->call<void>(self, "-[ABMemberCell _drawContentInRect:selected:]", moved, selected);
 }
 
 void $ABMembersDataSource$setAddressBook$(Object* self, Object* addressBook) {
-    _ABMembersDataSource$setAddressBook$.call<void>(self, "-[ABMembersDataSource setAddressBook:]", addressBook);
+    if (IMP* own = _ABMembersDataSource$setAddressBook$)
+        own->call<void>(self, "-[ABMembersDataSource setAddressBook:]", addressBook);
     dataSource = self;
 }

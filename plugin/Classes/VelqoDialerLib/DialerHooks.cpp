@@ -37,8 +37,8 @@ void sendNowHiddenSoon() {
     RunLoop::main().post([view] { view->dialerControllerNowHidden(); });
 }
 
-// Rows 24 and 25: the theme's image, loaded once; the Phone app's own when
-// the theme has none.
+// The keypad's artwork: the theme's image, loaded once; the Phone app's own
+// when the theme has none.
 UIImage* themeKeypadImage(Object* pad, Ref<UIImage>& kept, bool& tried, int number, const char* ownSelector) {
     if (!tried) {
         tried = true;

@@ -87,30 +87,30 @@ void hook(const PhoneClass& target, const char* selector, IMP replacement) {
 // Group 1.
 void installVoicemailConfirmation(const PhoneClasses& classes) {
     VelqoDialerLog::write("group 1 (voicemail confirmation)");
-    hook(classes.application, "tabBarController:shouldSelectViewController:",
-         IMP::of(&__$DH_PhoneApplication_tabBarController));
-    hook(classes.rootViewController, "tabBarController:shouldSelectViewController:",
-         IMP::of(&__$DH_PhoneRootViewController_tabBarController));
+    hook(classes.application,
+         "tabBarController:shouldSelectViewController:", IMP::of(&__$DH_PhoneApplication_tabBarController));
+    hook(classes.rootViewController,
+         "tabBarController:shouldSelectViewController:", IMP::of(&__$DH_PhoneRootViewController_tabBarController));
 }
 
 // Group 2. The two contact-list replacements keep the own methods in
 // function pointers instead of prefixed selectors.
+IMP* hookKeepingOwn(const char* className, const char* selector, IMP replacement) {
+    IMP previous = MSHookMessage(Class::named(className), selector, std::move(replacement));
+    logHook(className, selector, static_cast<bool>(previous), "in a function pointer");
+    return previous ? new IMP(std::move(previous)) : nullptr;  // kept for the life of the process
+}
+
 void installContactPhotos() {
     VelqoDialerLog::write("group 2 (contact-list photos)");
-    Class* cell = Class::named("ABMemberCell");
-    _ABMemberCell$_drawContentInRect$selected$ =
-        MSHookMessage(cell, "_drawContentInRect:selected:", IMP::of(&$ABMemberCell$_drawContentInRect$selected$));
-    logHook("ABMemberCell", "_drawContentInRect:selected:", static_cast<bool>(_ABMemberCell$_drawContentInRect$selected$),
-            "in a function pointer");
-    Class* source = Class::named("ABMembersDataSource");
-    if (!isValid(source)) {
+    _ABMemberCell$_drawContentInRect$selected$ = hookKeepingOwn(
+        "ABMemberCell", "_drawContentInRect:selected:", IMP::of(&$ABMemberCell$_drawContentInRect$selected$));
+    if (!isValid(Class::named("ABMembersDataSource"))) {
         VelqoDialerLog::write("class ABMembersDataSource absent");
         return;
     }
     _ABMembersDataSource$setAddressBook$ =
-        MSHookMessage(source, "setAddressBook:", IMP::of(&$ABMembersDataSource$setAddressBook$));
-    logHook("ABMembersDataSource", "setAddressBook:", static_cast<bool>(_ABMembersDataSource$setAddressBook$),
-            "in a function pointer");
+        hookKeepingOwn("ABMembersDataSource", "setAddressBook:", IMP::of(&$ABMembersDataSource$setAddressBook$));
 }
 
 // Group 3.

@@ -1,16 +1,34 @@
 #include "VelqoDialerState.h"
 
-Ref<UIVelqoDialerViewBase>& _velqoDialer = *new Ref<UIVelqoDialerViewBase>;
-Ref<UIVelqoDialerCheckDelegate>& velqoDialerDelegate = *new Ref<UIVelqoDialerCheckDelegate>;
-Ref<UIImage>& keypadImage = *new Ref<UIImage>;
-Ref<UIImage>& pressedKeypadImage = *new Ref<UIImage>;
-bool lastKeyWasActivationKey = false;
-bool lastKeyWasZero = false;
-bool lastVelqoDialerState = false;
-WeakRef<Object>& dataSource = *new WeakRef<Object>;
-IMP& _ABMemberCell$_drawContentInRect$selected$ = *new IMP;
-IMP& _ABMembersDataSource$setAddressBook$ = *new IMP;
-bool FacedeckInFavorites = false;  // C linkage from the header
+namespace {
+
+// Storage made as the library is mapped and never destroyed.
+template <class T>
+union LibraryGlobal {
+    constexpr LibraryGlobal() : value() {}
+    ~LibraryGlobal() {}
+    T value;
+};
+
+constinit LibraryGlobal<Ref<UIVelqoDialerViewBase>> velqoDialerStorage;
+constinit LibraryGlobal<Ref<UIVelqoDialerCheckDelegate>> delegateStorage;
+constinit LibraryGlobal<Ref<UIImage>> keypadImageStorage;
+constinit LibraryGlobal<Ref<UIImage>> pressedKeypadImageStorage;
+constinit LibraryGlobal<WeakRef<Object>> dataSourceStorage;
+
+}  // namespace
+
+constinit Ref<UIVelqoDialerViewBase>& _velqoDialer = velqoDialerStorage.value;
+constinit Ref<UIVelqoDialerCheckDelegate>& velqoDialerDelegate = delegateStorage.value;
+constinit Ref<UIImage>& keypadImage = keypadImageStorage.value;
+constinit Ref<UIImage>& pressedKeypadImage = pressedKeypadImageStorage.value;
+constinit bool lastKeyWasActivationKey = false;
+constinit bool lastKeyWasZero = false;
+constinit bool lastVelqoDialerState = false;
+constinit WeakRef<Object>& dataSource = dataSourceStorage.value;
+constinit IMP* _ABMemberCell$_drawContentInRect$selected$ = nullptr;
+constinit IMP* _ABMembersDataSource$setAddressBook$ = nullptr;
+constinit bool FacedeckInFavorites = false;  // C linkage from the header
 
 void releaseVelqoDialer() {
     Ref<UIVelqoDialerViewBase> view = std::move(_velqoDialer);

@@ -1,8 +1,9 @@
 #pragma once
 // The plug-in's library-level state: one of each per process, set and read
-// on the Phone app's main thread only. The owning references live as long as
-// the process, so nothing here is torn down behind the Phone app's back at
-// exit.
+// on the Phone app's main thread only. Every variable is initialised as the
+// library is mapped, before any initialiser runs, so the load-time
+// initialiser can use them whatever order the linker gave it; and none is
+// torn down at exit, when the platform's own state may already be gone.
 
 #include "UIVelqoDialerCheckDelegate.h"
 #include "UIVelqoDialerViewBase.h"
@@ -29,9 +30,10 @@ extern bool lastVelqoDialerState;     // the search view's isVisible when "#" we
 // only while a cell uses it.
 extern WeakRef<Object>& dataSource;
 
-// The Phone app's own implementations of the two contact-list methods.
-extern IMP& _ABMemberCell$_drawContentInRect$selected$;
-extern IMP& _ABMembersDataSource$setAddressBook$;
+// The Phone app's own implementations of the two contact-list methods, as
+// the hooking framework gave them back; null until installed.
+extern IMP* _ABMemberCell$_drawContentInRect$selected$;
+extern IMP* _ABMembersDataSource$setAddressBook$;
 
 // The switch "FacedeckInFavoritesEnabled": the photo grid is the Favorites tab.
 extern "C" bool FacedeckInFavorites;

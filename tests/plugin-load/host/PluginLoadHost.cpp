@@ -14,6 +14,12 @@
 //   alert: TITLE             per alert on screen
 //   tab: N                   the selected tab's index
 //   searchviews: N CLASS     the search views over the dialer screen
+//   keypadimage: WHOSE       what the keypad draws, "own" (the Phone app's
+//   pressedimage: WHOSE      artwork), "other" or "none"
+//   sounds: ID...            the system sounds played, in order
+//   cell: X PHOTO            on the Contacts tab, once the screen is drawn: per
+//                            row, where its name is drawn and its photo view
+//                            ("none", "empty" or "image")
 
 #include <dlfcn.h>
 
@@ -22,20 +28,27 @@
 #include <string>
 #include <vector>
 
+#include "ABMemberCell.h"
 #include "HostBundle.h"
 #include "PhoneAppClasses.h"
 #include "PhoneApplication.h"
 #include "PhoneScript.h"
 #include "SpringBoard.h"
+#include "audiotoolbox/AudioServices.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/RunLoop.h"
+#include "runtime/Messaging.h"
 #include "runtime/PluginLoader.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIDevice.h"
+#include "uikit/UIImageView.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
 constexpr const char* kOwnPrefix = "__$DH_Original_";
+// The tag of the photo view the plug-in puts into a contacts row.
+constexpr int kPhotoViewTag = 99999;
 
 struct Options {
     std::string root;
@@ -92,6 +105,28 @@ void collectSearchViews(UIView* view, Class* searchViewClass, std::vector<UIView
         collectSearchViews(child.get(), searchViewClass, found);
 }
 
+void collectCells(UIView* view, std::vector<ABMemberCell*>& found) {
+    if (!view)
+        return;
+    if (auto* cell = dynamic_cast<ABMemberCell*>(view))
+        found.push_back(cell);
+    for (const Ref<UIView>& child : view->subviews())
+        collectCells(child.get(), found);
+}
+
+void printContactCells(PhoneApplication& app) {
+    renderViewToImage(app.window());  // the rows draw themselves
+    std::vector<ABMemberCell*> cells;
+    collectCells(app.window(), cells);
+    for (ABMemberCell* cell : cells) {
+        auto* photo = dynamic_cast<UIImageView*>(cell->viewWithTag(kPhotoViewTag).get());
+        std::printf("cell: %g %s\n", cell->lastContentRect().origin.x,
+                    !photo           ? "none"
+                    : photo->image() ? "image"
+                                     : "empty");
+    }
+}
+
 void printPhoneApp(PhoneApplication& app) {
     DialerController* dialer = app.dialerController();
     PhoneNumberField* field = dialer ? dialer->numberField() : nullptr;
@@ -109,6 +144,17 @@ void printPhoneApp(PhoneApplication& app) {
     std::printf("searchviews: %zu", views.size());
     for (UIView* view : views)
         std::printf(" %s", view->className().c_str());
+    std::printf("\n");
+    if (DialerPhonePad* pad = dialer ? dialer->phonePad() : nullptr) {
+        auto whose = [](UIImage* drawn, UIImage* own) { return !drawn ? "none" : drawn == own ? "own" : "other"; };
+        std::printf("keypadimage: %s\n", whose(send<UIImage*>(pad, "_keypadImage"), pad->ownKeypadImage()));
+        std::printf("pressedimage: %s\n", whose(send<UIImage*>(pad, "_pressedImage"), pad->ownPressedImage()));
+    }
+    if (app.tabBarController() && app.tabBarController()->selectedIndex() == PhoneApplication::kContactsTab)
+        printContactCells(app);
+    std::printf("sounds:");
+    for (SystemSoundID sound : AudioServicesPlayedSystemSounds())
+        std::printf(" %u", static_cast<unsigned>(sound));
     std::printf("\n");
 }
 
