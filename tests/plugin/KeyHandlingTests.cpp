@@ -1,6 +1,7 @@
 #include "SearchViewFixture.h"
 #include "audiotoolbox/AudioServices.h"
 #include "foundation/NSLog.h"
+#include "uikit/UIActionSheet.h"
 #include "uikit/UIApplication.h"
 
 namespace {
@@ -116,13 +117,18 @@ TEST_F(KeyHandlingTest, HoldingADigitDialsItsSpeedDialEntry) {
     EXPECT_EQ(opened(), std::vector<std::string>{"tel:5551234"});
 }
 
-TEST_F(KeyHandlingTest, HoldingADigitWithoutAnEntryDialsNothing) {
+TEST_F(KeyHandlingTest, HoldingADigitWithoutAnEntryOffersToAssignOne) {
     start({{u"Jones"}});
-    NSLogCapture log;
     view->phonePadKeyDown("7");
     loop().advance(0.7);
     EXPECT_TRUE(opened().empty());
-    EXPECT_TRUE(view->searchText.isEmpty());
+    EXPECT_TRUE(view->searchText.isEmpty());  // the letter the hold typed is gone
+    std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->numberOfButtons(), 3);
+    EXPECT_TRUE(sheets[0]->tapButton(2));  // cancel ends the assignment
+    loop().runUntilIdle();
+    EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
 }
 
 TEST_F(KeyHandlingTest, ZeroOnAnEmptySearchSwitchesOffAndGoesThrough) {
