@@ -27,6 +27,8 @@
 #include "foundation/DevicePaths.h"
 #include "foundation/RunLoop.h"
 #include "runtime/PluginLoader.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIDevice.h"
 #include "uikit/ViewRenderer.h"
 
@@ -36,6 +38,24 @@ constexpr const char* kUsage =
     "usage: MobilePhone --root DIR [--system-version V] [--keys \"5 6 hold:# 2 call\"] [--json] [--png FILE]\n"
     "  script words: 0-9 * # call del up down hold:K wait:S tap:N tab:NAME home resume memory\n"
     "  bash tools/run-phone.sh builds the sample device and runs the Phone app on it\n";
+
+// The app is closing: questions still open are answered with their cancel
+// button, so the flows behind them end.
+void cancelOpenQuestions() {
+    for (int round = 0; round < 8; ++round) {
+        std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleSheets();
+        std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
+        if (sheets.empty() && alerts.empty())
+            return;
+        for (const Ref<UIActionSheet>& sheet : sheets)
+            if (!sheet->tapButton(sheet->cancelButtonIndex()))
+                sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        for (const Ref<UIAlertView>& alert : alerts)
+            if (!alert->tapButton(alert->cancelButtonIndex()))
+                alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        RunLoop::main().runUntilIdle();
+    }
+}
 
 }  // namespace
 
@@ -76,8 +96,11 @@ int main(int argc, char** argv) {
     Ref<PhoneApplication> app = make<PhoneApplication>();
     app->applicationDidFinishLaunching();
     RunLoop::main().runUntilIdle();
-    if (interactive)
-        return TerminalFrontEnd(*app, options->png).run();
+    if (interactive) {
+        int status = TerminalFrontEnd(*app, options->png).run();
+        cancelOpenQuestions();
+        return status;
+    }
 
     PhoneScript(*app).run(*script);
     ScreenSnapshot shot = ScreenSnapshot::capture(*app);
@@ -91,5 +114,6 @@ int main(int argc, char** argv) {
         std::printf("%s\n", shot.toJSON().c_str());
     else
         std::fputs(shot.toText().c_str(), stdout);
+    cancelOpenQuestions();
     return status;
 }
