@@ -139,24 +139,3 @@ void UINavigationController::loadView() {
     placeChildView(topViewController(), container.get(), contentFrame());
 }
 
-void UINavigationController::viewWillAppear(bool animated) {
-    if (UIViewController* top = topViewController()) {
-        placeChildView(top, view(), contentFrame());
-        top->beginAppearanceTransition(true, animated);
-    }
-}
-
-void UINavigationController::viewDidAppear(bool animated) {
-    if (UIViewController* top = topViewController())
-        top->endAppearanceTransition();
-}
-
-void UINavigationController::viewWillDisappear(bool animated) {
-    if (UIViewController* top = topViewController())
-        top->beginAppearanceTransition(false, animated);
-}
-
-void UINavigationController::viewDidDisappear(bool animated) {
-    if (UIViewController* top = topViewController())
-        top->endAppearanceTransition();
-}

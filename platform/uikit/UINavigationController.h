@@ -13,10 +13,10 @@
 #include "runtime/Ref.h"
 #include "runtime/WeakProtocol.h"
 #include "uikit/UINavigationControllerDelegate.h"
-#include "uikit/UIViewController.h"
+#include "uikit/UIContainerViewController.h"
 
-class UINavigationController : public UIViewController {
-    OBJECT_CLASS(UINavigationController, UIViewController)
+class UINavigationController : public UIContainerViewController {
+    OBJECT_CLASS(UINavigationController, UIContainerViewController)
 public:
     static constexpr CGFloat kNavigationBarHeight = 44;
 
@@ -46,10 +46,10 @@ public:
     void setDelegate(WeakProtocol<UINavigationControllerDelegate> delegate) { navigationDelegate = delegate; }
 
     void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
+
+protected:
+    UIViewController* visibleChild() override { return topViewController(); }
+    CGRect childFrame() override { return contentFrame(); }
 
 private:
     // Moves the top from `from` to the current top: appearance messages,

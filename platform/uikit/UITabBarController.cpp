@@ -137,24 +137,3 @@ void UITabBarController::loadView() {
     placeChildView(selectedViewController(), container.get(), contentFrame());
 }
 
-void UITabBarController::viewWillAppear(bool animated) {
-    if (UIViewController* current = selectedViewController()) {
-        placeChildView(current, view(), contentFrame());
-        current->beginAppearanceTransition(true, animated);
-    }
-}
-
-void UITabBarController::viewDidAppear(bool animated) {
-    if (UIViewController* current = selectedViewController())
-        current->endAppearanceTransition();
-}
-
-void UITabBarController::viewWillDisappear(bool animated) {
-    if (UIViewController* current = selectedViewController())
-        current->beginAppearanceTransition(false, animated);
-}
-
-void UITabBarController::viewDidDisappear(bool animated) {
-    if (UIViewController* current = selectedViewController())
-        current->endAppearanceTransition();
-}

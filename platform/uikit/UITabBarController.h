@@ -16,10 +16,10 @@
 #include "runtime/WeakProtocol.h"
 #include "uikit/UIButton.h"
 #include "uikit/UITabBarControllerDelegate.h"
-#include "uikit/UIViewController.h"
+#include "uikit/UIContainerViewController.h"
 
-class UITabBarController : public UIViewController {
-    OBJECT_CLASS(UITabBarController, UIViewController)
+class UITabBarController : public UIContainerViewController {
+    OBJECT_CLASS(UITabBarController, UIContainerViewController)
 public:
     static constexpr CGFloat kTabBarHeight = 49;
     static constexpr std::size_t kNoSelection = std::numeric_limits<std::size_t>::max();
@@ -50,10 +50,10 @@ public:
     UIView* tabBar() const { return bar.get(); }
 
     void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
+
+protected:
+    UIViewController* visibleChild() override { return selectedViewController(); }
+    CGRect childFrame() override { return contentFrame(); }
 
 private:
     void select(std::size_t index, bool animated);

@@ -1,0 +1,19 @@
+#pragma once
+// A view controller that shows one child at a time (navigation and tab bar
+// controllers): it passes its own appearance on to that child.
+
+#include "uikit/UIViewController.h"
+
+class UIContainerViewController : public UIViewController {
+    OBJECT_CLASS(UIContainerViewController, UIViewController)
+public:
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+protected:
+    // The child on show, and where its view goes in the container's view.
+    virtual UIViewController* visibleChild() = 0;
+    virtual CGRect childFrame() = 0;
+};
