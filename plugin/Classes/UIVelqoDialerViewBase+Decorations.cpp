@@ -68,12 +68,15 @@ void UIVelqoDialerViewBase::setParentView(UIView* view) {
     };
     const Arrow arrows[2] = {{largeUpDownButtons ? 4 : 8, true}, {largeUpDownButtons ? 2 : 6, false}};
     for (const Arrow& arrow : arrows) {
-        Ref<UIVelqoDialerViewBase> self(this);
-        auto keyUp = [self, up = arrow.up] {
+        // The buttons' actions name the search view as their target, which
+        // the buttons hold weakly: the view owns its buttons, never the
+        // other way round.
+        UIVelqoDialerViewBase* owner = this;
+        auto keyUp = [owner, up = arrow.up] {
             if (up)
-                self->triggerMoveUpInList_keyUp();
+                owner->triggerMoveUpInList_keyUp();
             else
-                self->triggerMoveDownInList_keyUp();
+                owner->triggerMoveDownInList_keyUp();
         };
         UIButton* button = createPadButton(theme->rectForImage(arrow.image), "", UIColor::clearColor(),
                                            theme->image(arrow.image), theme->image(arrow.image + 1), keyUp, true);
@@ -83,11 +86,11 @@ void UIVelqoDialerViewBase::setParentView(UIView* view) {
             this, [keyUp](UIControl&) { keyUp(); }, UIControlEventTouchUpOutside | UIControlEventTouchCancel);
         button->addTarget(
             this,
-            [self, up = arrow.up](UIControl&) {
+            [owner, up = arrow.up](UIControl&) {
                 if (up)
-                    self->triggerMoveUpInList_keyDown();
+                    owner->triggerMoveUpInList_keyDown();
                 else
-                    self->triggerMoveDownInList_keyDown();
+                    owner->triggerMoveDownInList_keyDown();
             },
             UIControlEventTouchDown);
         button->setAutoresizingMask(UIViewAutoresizingFlexibleBottomMargin);

@@ -229,6 +229,17 @@ TEST_F(ConstructionTest, RendersTheDialerWithSearchModeOn) {
     EXPECT_EQ(pixel & 0xFFFFFF, 0x314F73u);
 }
 
+TEST_F(ConstructionTest, ReleasedViewGoesAwayWithItsButtonsAndDecorations) {
+    construct({});
+    WeakRef<TestSearchView> weak(view.get());
+    view->removeFromSuperview();
+    view = nullptr;  // the last owner lets go, as the library does
+    loop().advance(1);  // animations under way hold it until they end
+    EXPECT_FALSE(weak);
+    EXPECT_TRUE(keypad->subviews().empty());   // its teardown took the decorations off
+    EXPECT_TRUE(dialer->subviews().empty());   // and the arrow buttons
+}
+
 TEST_F(ConstructionTest, FirstAppearanceShowsTheHelpBubbleAndLaterOnesSwitchOn) {
     dialer->addSubview(keypad);
     construct({});  // no stored language: a first installation
