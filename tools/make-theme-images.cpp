@@ -199,6 +199,25 @@ Draw magnifyingGlass(Rgba color) {
     };
 }
 
+// A grey disc with a white cross: the clear button of the speed-dial callout.
+Draw clearIcon(Rgba disc) {
+    return [disc](cairo_t* cr, double width, double height) {
+        double r = std::min(width, height) / 2;
+        setColor(cr, disc);
+        cairo_arc(cr, width / 2, height / 2, r, 0, 2 * M_PI);
+        cairo_fill(cr);
+        setColor(cr, rgb(255, 255, 255));
+        cairo_set_line_width(cr, r * 0.3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        double d = r * 0.45;
+        cairo_move_to(cr, width / 2 - d, height / 2 - d);
+        cairo_line_to(cr, width / 2 + d, height / 2 + d);
+        cairo_move_to(cr, width / 2 + d, height / 2 - d);
+        cairo_line_to(cr, width / 2 - d, height / 2 + d);
+        cairo_stroke(cr);
+    };
+}
+
 // --- Help bubble ----------------------------------------------------------
 
 // A dark rounded body with a white rim and a tail pointing down; the text
@@ -284,6 +303,8 @@ int main(int argc, char** argv) {
         {"magnifyglass.png", 20, 20, magnifyingGlass(rgb(110, 110, 110))},
         {"magnifyglass_green.png", 20, 20, magnifyingGlass(rgb(55, 200, 85))},
         {"magnifyglass_red.png", 20, 20, magnifyingGlass(rgb(224, 48, 42))},
+        // The clear button of the speed-dial callout.
+        {"clearicon.png", 29, 31, clearIcon(rgb(160, 160, 165))},
         // The help bubble.
         {"helpbubble.png", 260, 130, helpBubble},
     };
