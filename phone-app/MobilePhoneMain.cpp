@@ -25,6 +25,7 @@
 #include "ScreenSnapshot.h"
 #include "TerminalFrontEnd.h"
 #include "foundation/DevicePaths.h"
+#include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "runtime/PluginLoader.h"
 #include "uikit/UIActionSheet.h"
@@ -74,6 +75,12 @@ int main(int argc, char** argv) {
     const bool interactive = !options->keysGiven && !options->json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
     DevicePaths::setRoot(options->root);
+    // On screen, the log would cut into the drawing: it goes to the device's
+    // system log instead.
+    if (interactive) {
+        std::filesystem::create_directories(DevicePaths::map("/var/log"));
+        setNSLogHandler(NSLogFileHandler(DevicePaths::map("/var/log/syslog")));
+    }
     if (!options->systemVersion.empty())
         UIDevice::currentDevice()->setSystemVersion(options->systemVersion);
     // Scripts run on the manual clock, so they give the same screen every time.
