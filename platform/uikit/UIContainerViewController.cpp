@@ -21,3 +21,28 @@ void UIContainerViewController::viewDidDisappear(bool animated) {
     if (UIViewController* child = visibleChild())
         child->endAppearanceTransition();
 }
+
+void UIContainerViewController::switchChild(UIViewController* from, UIViewController* to, bool animated,
+                                            const std::function<void()>& swap) {
+    Ref<UIViewController> keepFrom(from);
+    Ref<UIViewController> keepTo(to);
+    const bool onScreen = isAppeared();
+    // The view comes before its appearance, as it does when a view is shown.
+    if (to && isViewLoaded())
+        to->view();
+    if (onScreen && from)
+        from->beginAppearanceTransition(false, animated);
+    if (onScreen && to)
+        to->beginAppearanceTransition(true, animated);
+    if (UIView* fromView = from ? from->viewIfLoaded() : nullptr;
+        fromView && isViewLoaded() && fromView->superview().get() == viewIfLoaded())
+        fromView->removeFromSuperview();
+    if (swap)
+        swap();
+    if (isViewLoaded() && to)
+        placeChildView(to, view(), childFrame());
+    if (onScreen && from)
+        from->endAppearanceTransition();
+    if (onScreen && to)
+        to->endAppearanceTransition();
+}

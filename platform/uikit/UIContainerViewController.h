@@ -2,6 +2,8 @@
 // A view controller that shows one child at a time (navigation and tab bar
 // controllers): it passes its own appearance on to that child.
 
+#include <functional>
+
 #include "uikit/UIViewController.h"
 
 class UIContainerViewController : public UIViewController {
@@ -16,4 +18,9 @@ protected:
     // The child on show, and where its view goes in the container's view.
     virtual UIViewController* visibleChild() = 0;
     virtual CGRect childFrame() = 0;
+
+    // Puts `to` in the place of `from`: the appearance messages, the old
+    // view out and the new one in. `swap` runs once the old view is out,
+    // for the container to make `to` its child on show.
+    void switchChild(UIViewController* from, UIViewController* to, bool animated, const std::function<void()>& swap);
 };

@@ -85,23 +85,7 @@ void UINavigationController::showTop(UIViewController* from, bool animated) {
     if (to)
         if (UINavigationControllerDelegate* d = navigationDelegate.get())
             d->navigationController(this, to, animated);
-    bool onScreen = isAppeared();
-    // The view comes before its appearance, as it does when a view is shown.
-    if (to && isViewLoaded())
-        to->view();
-    if (onScreen && from)
-        from->beginAppearanceTransition(false, animated);
-    if (onScreen && to)
-        to->beginAppearanceTransition(true, animated);
-    if (UIView* fromView = from ? from->viewIfLoaded() : nullptr;
-        fromView && isViewLoaded() && fromView->superview().get() == viewIfLoaded())
-        fromView->removeFromSuperview();
-    if (isViewLoaded() && to)
-        placeChildView(to, view(), contentFrame());
-    if (onScreen && from)
-        from->endAppearanceTransition();
-    if (onScreen && to)
-        to->endAppearanceTransition();
+    switchChild(from, to, animated, nullptr);
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool animated) {

@@ -74,24 +74,7 @@ void UITabBarController::select(std::size_t index, bool animated) {
         return;
     Ref<UIViewController> from(selectedViewController());
     Ref<UIViewController> to(index < tabs.size() ? tabs[index].get() : nullptr);
-    bool onScreen = isAppeared();
-    // The view comes before its appearance, as it does when a view is shown.
-    if (to && isViewLoaded())
-        to->view();
-    if (onScreen && from)
-        from->beginAppearanceTransition(false, animated);
-    if (onScreen && to)
-        to->beginAppearanceTransition(true, animated);
-    if (UIView* fromView = from ? from->viewIfLoaded() : nullptr;
-        fromView && isViewLoaded() && fromView->superview().get() == viewIfLoaded())
-        fromView->removeFromSuperview();
-    selected = to ? index : kNoSelection;
-    if (isViewLoaded() && to)
-        placeChildView(to.get(), view(), contentFrame());
-    if (onScreen && from)
-        from->endAppearanceTransition();
-    if (onScreen && to)
-        to->endAppearanceTransition();
+    switchChild(from.get(), to.get(), animated, [&] { selected = to ? index : kNoSelection; });
     if (bar)
         for (std::size_t i = 0; i < bar->subviews().size(); ++i)
             if (auto* button = dynamic_cast<UIButton*>(bar->subviews()[i].get()))

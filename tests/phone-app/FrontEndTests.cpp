@@ -35,6 +35,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -793,27 +794,12 @@ const std::string kBinary = VELQO_BINARY_DIR;
 const std::string kMobilePhone = kBinary + "/phone-app/MobilePhone";
 const std::string kMakeDevice = kBinary + "/tools/make-device";
 
-std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>/dev/null </dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    int code = ::pclose(pipe);
-    if (status)
-        *status = code;
-    return out;
-}
 
 class MobilePhoneProgramTest : public ::testing::Test {
 protected:
     Json phone(const std::string& keys, const std::string& extra = "") {
         int status = -1;
-        std::string out = run(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --json " + extra +
+        std::string out = runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --json " + extra +
                                   " --keys " + shellQuoted(keys),
                               &status);
         EXPECT_EQ(status, 0);
@@ -839,9 +825,9 @@ TEST_F(MobilePhoneProgramTest, PrintsOneJsonObjectAndWritesThePng) {
 
 TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
     int status = 0;
-    run(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path() + "/nowhere") + " --keys 5", &status);
+    runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path() + "/nowhere") + " --keys 5", &status);
     EXPECT_NE(status, 0);
-    run(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --keys 'tap:one'", &status);
+    runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --keys 'tap:one'", &status);
     EXPECT_NE(status, 0);
 }
 
@@ -858,7 +844,7 @@ protected:
     void makeSampleDevice() {
         ASSERT_TRUE(std::filesystem::exists(kMakeDevice)) << kMakeDevice;
         int status = 0;
-        run(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
+        runCommand(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
         ASSERT_EQ(status, 0);
     }
     // The digits of a number, as a tel: URL carries them.

@@ -12,6 +12,7 @@
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "runtime/PluginLoader.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -21,26 +22,12 @@ const std::string kSpringBoard = kBinary + "/phone-app/SpringBoard";
 const std::string kTestPlugin = kBinary + "/tests/PhoneTestPlugin.dylib";
 const std::string kFolder = PluginLoader::kLibraryFolder;
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// What the program printed on standard output.
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
 
 class HostProcessTest : public ::testing::Test {
 protected:
     std::string mobilePhone(const std::string& version, const std::string& keys) {
-        return run(quoted(kMobilePhone) + " --root " + quoted(root.path()) + " --system-version " + version +
-                   " --keys " + quoted(keys));
+        return runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --system-version " + version +
+                   " --keys " + shellQuoted(keys));
     }
     void installTestPlugin() {
         ASSERT_TRUE(std::filesystem::exists(kTestPlugin)) << kTestPlugin;
@@ -87,7 +74,7 @@ TEST_F(HostProcessTest, LoadTimeReplacementsTakeEffectInEitherPhoneApp) {
 
 TEST_F(HostProcessTest, SpringBoardLoadsThePluginButHasNoPhoneApp) {
     installTestPlugin();
-    EXPECT_EQ(run(quoted(kSpringBoard) + " --root " + quoted(root.path())),
+    EXPECT_EQ(runCommand(shellQuoted(kSpringBoard) + " --root " + shellQuoted(root.path())),
               "test plugin: no PhoneApplication in com.apple.springboard\n"
               "plugin: loaded " + kFolder + "/PhoneTestPlugin.dylib\n"
               "springboard: up\n");
@@ -97,7 +84,7 @@ TEST_F(HostProcessTest, BadCommandLinesAreRefused) {
     for (const std::string& arguments : {std::string(""), std::string("--root"), std::string("--keys 5"),
                                          std::string("--root /tmp --keys dial"), std::string("--colour red")}) {
         SCOPED_TRACE(arguments);
-        EXPECT_NE(std::system((quoted(kMobilePhone) + " " + arguments + " >/dev/null 2>&1").c_str()), 0);
+        EXPECT_NE(std::system((shellQuoted(kMobilePhone) + " " + arguments + " >/dev/null 2>&1").c_str()), 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
 #include "runtime/PluginLoader.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -28,19 +29,6 @@ void writeFilter(const std::string& name, const PlistValue& filter) {
 }
 
 // Runs a program and answers what it printed on standard output.
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 TEST(PluginLoader, FilterDecidesWhichLibrariesAreForTheBundle) {
     TempRoot root;
@@ -124,7 +112,7 @@ protected:
         writeFilter("LoaderTestPlugin", filterFor({"com.example.host"}));
     }
     std::string runHost(const std::string& bundle) {
-        return run(quoted(kHostProgram) + " --root " + quoted(root.path()) + " --bundle " + quoted(bundle) +
+        return runCommand(shellQuoted(kHostProgram) + " --root " + shellQuoted(root.path()) + " --bundle " + shellQuoted(bundle) +
                    " 2>/dev/null");
     }
     TempRoot root;

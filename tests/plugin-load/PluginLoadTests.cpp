@@ -17,6 +17,7 @@
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "runtime/PluginLoader.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ constexpr bool kSix = false;
 
 using Lines = std::vector<std::string>;
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// What the program printed on standard output.
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
 
 Lines lines(const std::string& text) {
     Lines out;
@@ -162,13 +149,13 @@ protected:
 
     std::string host(const std::string& version, const std::string& keys = "",
                      const std::string& bundle = "com.apple.mobilephone") {
-        return run(quoted(kHost) + " --root " + quoted(root.path()) + " --system-version " + version + " --bundle " +
-                   bundle + " --keys " + quoted(keys));
+        return runCommand(shellQuoted(kHost) + " --root " + shellQuoted(root.path()) + " --system-version " + version + " --bundle " +
+                   bundle + " --keys " + shellQuoted(keys));
     }
 
     std::string mobilePhone(const std::string& version, const std::string& keys) {
-        return run(quoted(kMobilePhone) + " --root " + quoted(root.path()) + " --system-version " + version +
-                   " --keys " + quoted(keys));
+        return runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --system-version " + version +
+                   " --keys " + shellQuoted(keys));
     }
 
     // What the installer wrote to the plug-in's log: every line but those
