@@ -464,7 +464,12 @@ void UIVelqoDialerViewBase::addressBookChanged() {
 
 void UIVelqoDialerViewBase::reloadDataStarted() {}
 
-void UIVelqoDialerViewBase::reloadDataFinished() { addressBookChanged(); }
+void UIVelqoDialerViewBase::reloadDataFinished() {
+    // The search keys are made now, so the first key after a reload does not
+    // wait for them.
+    (void)currentSearchIndex();
+    addressBookChanged();
+}
 
 std::optional<int32_t> UIVelqoDialerViewBase::phoneValueIdentifier(int32_t recordID, int32_t position) {
     if (!peopleArray || !peopleArray->ab())
