@@ -25,6 +25,7 @@
 #include "ScreenSnapshot.h"
 #include "SearchViewParts.h"
 #include "TerminalFrontEnd.h"
+#include "RunningPhoneApp.h"
 #include "platform/MainLoopTest.h"
 #include "platform/TempRoot.h"
 #include "uikit/UIActionSheet.h"
@@ -386,32 +387,11 @@ public:
     void clickedButtonAtIndex(UIActionSheet*, long index) override { taps.push_back("sheet " + std::to_string(index)); }
 };
 
-class FrontEndTest : public MainLoopTest {
+class FrontEndTest : public RunningPhoneAppTest {
 protected:
     void SetUp() override {
-        MainLoopTest::SetUp();
-        UIApplication::sharedApplication()->resetForTesting();
-        UIAlertView::removeAllForTesting();
-        UIActionSheet::removeAllForTesting();
-        ASSERT_EQ(PhoneAppClasses::registerClasses(PhoneAppProfile::kSix), PhoneAppProfile::kSix);
-        app = make<PhoneApplication>();
-        app->applicationDidFinishLaunching();
-        loop().runUntilIdle();
-        ASSERT_NE(app->dialerController(), nullptr);
+        RunningPhoneAppTest::SetUp();
         ASSERT_NE(app->dialerController()->dialerView(), nullptr);
-    }
-    void TearDown() override {
-        UIAlertView::removeAllForTesting();
-        UIActionSheet::removeAllForTesting();
-        app = nullptr;
-        MainLoopTest::TearDown();
-    }
-
-    void keys(const std::string& script) {
-        std::string error;
-        std::optional<std::vector<PhoneScript::Step>> steps = PhoneScript::parse(script, &error);
-        ASSERT_TRUE(steps) << error;
-        PhoneScript(*app).run(*steps);
     }
 
     // Lays a stand-in search over the dialer the way the plug-in does: a
@@ -454,7 +434,6 @@ protected:
     ScreenSnapshot shot() { return ScreenSnapshot::capture(*app); }
 
     TempRoot root;
-    Ref<PhoneApplication> app;
     Ref<UIView> searchView;
     Ref<UITextField> field;
     Ref<UITableView> table;

@@ -14,6 +14,7 @@
 #include "VoicemailNavigationController.h"
 #include "audiotoolbox/AudioServices.h"
 #include "foundation/NSLog.h"
+#include "RunningPhoneApp.h"
 #include "platform/MainLoopTest.h"
 #include "platform/TempRoot.h"
 #include "runtime/Messaging.h"
@@ -50,36 +51,17 @@ private:
     IMP own;
 };
 
-class PhoneAppTest : public MainLoopTest {
+class PhoneAppTest : public RunningPhoneAppTest {
 protected:
     void SetUp() override {
-        MainLoopTest::SetUp();
-        UIApplication::sharedApplication()->resetForTesting();
-        UIAlertView::removeAllForTesting();
         AudioServicesResetPlayedSystemSounds();
-        ASSERT_EQ(PhoneAppClasses::registerClasses(PhoneAppProfile::kSix), PhoneAppProfile::kSix);
-        app = make<PhoneApplication>();
-        app->applicationDidFinishLaunching();
-        loop().runUntilIdle();
-        ASSERT_NE(app->dialerController(), nullptr);
-    }
-    void TearDown() override {
-        UIAlertView::removeAllForTesting();
-        app = nullptr;
-        MainLoopTest::TearDown();
+        RunningPhoneAppTest::SetUp();
     }
 
-    void keys(const std::string& script) {
-        std::string error;
-        std::optional<std::vector<PhoneScript::Step>> steps = PhoneScript::parse(script, &error);
-        ASSERT_TRUE(steps) << error;
-        PhoneScript(*app).run(*steps);
-    }
     std::string display() const { return app->dialerController()->numberField()->displayedText(); }
     const std::vector<std::string>& urls() const { return UIApplication::sharedApplication()->openedURLs(); }
 
     TempRoot root;
-    Ref<PhoneApplication> app;
 };
 
 TEST_F(PhoneAppTest, StartsOnTheKeypadWithItsViewsOnScreen) {
