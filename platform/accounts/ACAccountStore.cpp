@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSThread.h"
 #include "foundation/PropertyList.h"
@@ -36,6 +37,8 @@ void rememberGrant() {
 bool ACAccountType::accessGranted() const {
     return ident == ACAccountTypeIdentifierTwitter && twitterEntry()["AccessGranted"].boolValue();
 }
+
+bool ACAccountStore::isAvailable() { return NSFileManager::fileExistsAtPath(kAccountsPath); }
 
 Ref<ACAccountType> ACAccountStore::accountTypeWithAccountTypeIdentifier(const std::string& identifier) const {
     if (identifier != ACAccountTypeIdentifierTwitter)

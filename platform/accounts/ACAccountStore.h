@@ -43,6 +43,9 @@ public:
     static constexpr const char* kTokenService = "Accounts.Twitter.oauth_token";
     static constexpr const char* kSecretService = "Accounts.Twitter.oauth_token_secret";
 
+    // Whether the device has an account store at all (its file exists).
+    static bool isAvailable();
+
     // Null for a type the store does not know.
     Ref<ACAccountType> accountTypeWithAccountTypeIdentifier(const std::string& identifier) const;
     // The accounts of the type, in their stored order; empty without access.
