@@ -1,6 +1,7 @@
 #include "SFacebookService.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <strings.h>
 
@@ -110,22 +111,37 @@ Ref<Object> SFacebookService::executeRequestWithPath(const std::string& path, in
                                                      SStartedCallback started, SFinishedCallback finished,
                                                      SResponseHandler handler) {
     WeakRef<SFacebookService> weakSelf(this);
-    auto onStarted = [weakSelf, started](FBRequestOperation& operation) {
+    // The answer may overtake the loading notice on the main queue: started
+    // still comes first, and a request that has ended is not added.
+    struct Progress {
+        bool startedDelivered = false;
+        bool ended = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto deliverStarted = [progress, started] {
+        if (progress->startedDelivered)
+            return;
+        progress->startedDelivered = true;
+        if (started)
+            started(kFacebookServiceIdentifier);
+    };
+    auto onStarted = [weakSelf, progress, deliverStarted](FBRequestOperation& operation) {
+        if (progress->ended)
+            return;
         if (Ref<SFacebookService> self = weakSelf.lock())
             self->addActiveRequest(&operation);
-        RunLoop::main().post([started] {
-            if (started)
-                started(kFacebookServiceIdentifier);
-        });
+        RunLoop::main().post(deliverStarted);
     };
-    auto onCompletion = [weakSelf, finished, handler](FBRequestOperation& operation, const SJSON* result,
-                                                      const std::optional<NSError>& sdkError) {
+    auto onCompletion = [weakSelf, progress, deliverStarted, finished, handler](
+                            FBRequestOperation& operation, const SJSON* result, const std::optional<NSError>& sdkError) {
+        progress->ended = true;
         std::optional<NSError> error = sdkError;
         SResult made;
         if (handler)
             made = handler(kFacebookServiceIdentifier, &operation, SAnswerData{result, nullptr}, nullptr, error);
         if (Ref<SFacebookService> self = weakSelf.lock())
             self->removeActiveRequest(&operation);
+        deliverStarted();
         if (finished)
             finished(kFacebookServiceIdentifier, error, made);
     };
