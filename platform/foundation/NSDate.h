@@ -21,6 +21,8 @@ public:
     // Now.
     static NSDate date();
     static void setManualClockBase(double secondsSinceReferenceDate);
+    // Now, as seconds since 1970.
+    static double timeIntervalSince1970Now() { return date().timeIntervalSince1970(); }
 
     double timeIntervalSinceReferenceDate() const { return seconds; }
     // Positive when this date is later than the other.
@@ -36,7 +38,10 @@ public:
 
     bool operator==(const NSDate&) const = default;
 
+    // Seconds between 1970 and 2001-01-01, the device's reference date.
+    static constexpr double kIntervalFrom1970To2001 = 978307200.0;
+
 private:
-    static constexpr double kReferenceTo1970 = 978307200;
+    static constexpr double kReferenceTo1970 = kIntervalFrom1970To2001;
     double seconds = 0;
 };
