@@ -229,7 +229,6 @@ TEST_F(ConstructionTest, TheCardOfAResultAsksTheViewBeforeCalling) {
     EXPECT_EQ(card->personViewDelegate(), static_cast<ABPersonViewControllerDelegate*>(view.get()));
     EXPECT_TRUE(card->selectValue(kABPersonPhoneProperty, 0));
     EXPECT_EQ(UIApplication::sharedApplication()->openedURLs(), std::vector<std::string>{"tel:5550001"});
-    view->doClosePersonDetails();
 }
 
 TEST_F(ConstructionTest, AFinishedTableAnimationShowsTheSelectionInTheMiddle) {
