@@ -33,6 +33,15 @@ protected:
 
     void usePadFiles() { view->padsPath = view->libraryPath + "/pads-installed/"; }
 
+    // An English pad and twenty contacts, "Joa" to "Jot", one number each.
+    void writeTwentyContacts() {
+        writePad("en.plist", pad("en", {" ", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"}));
+        std::vector<SampleContact> people;
+        for (int i = 0; i < 20; ++i)
+            people.push_back({"Jo" + std::string(1, char('a' + i)), "", "", {{"555000" + std::to_string(i), ""}}, {}, ""});
+        ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.path(), people));
+    }
+
     // Builds the view as the Phone app does and waits for its contact index.
     void construct(PlistDictionary settings, CGRect frame = CGRectMake(0, 0, 320, 80)) {
         view->settings = std::move(settings);
@@ -184,11 +193,7 @@ TEST_F(ConstructionTest, KeysShowTheDefaultAndTheSecondaryLetters) {
 }
 
 TEST_F(ConstructionTest, ExpandingAndShrinkingTheResults) {
-    writePad("en.plist", pad("en", {" ", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"}));
-    std::vector<SampleContact> people;
-    for (int i = 0; i < 20; ++i)
-        people.push_back({"Jo" + std::string(1, char('a' + i)), "", "", {{"555000" + std::to_string(i), ""}}, {}, ""});
-    ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.path(), people));
+    writeTwentyContacts();
     construct({{"NumberOfVisibleRows", PlistValue("3")}}, CGRectMake(0, 0, 320, 74));
     view->activateVelqoDialer(true, false);
     ASSERT_TRUE(view->isOn);
@@ -232,11 +237,7 @@ TEST_F(ConstructionTest, TheCardOfAResultAsksTheViewBeforeCalling) {
 }
 
 TEST_F(ConstructionTest, AFinishedTableAnimationShowsTheSelectionInTheMiddle) {
-    writePad("en.plist", pad("en", {" ", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"}));
-    std::vector<SampleContact> people;
-    for (int i = 0; i < 20; ++i)
-        people.push_back({"Jo" + std::string(1, char('a' + i)), "", "", {{"555000" + std::to_string(i), ""}}, {}, ""});
-    ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.path(), people));
+    writeTwentyContacts();
     construct({{"NumberOfVisibleRows", PlistValue("3")}}, CGRectMake(0, 0, 320, 74));
     view->activateVelqoDialer(true, false);
     view->searchText = UnicodeString(u"J");
@@ -254,11 +255,7 @@ TEST_F(ConstructionTest, AFinishedTableAnimationShowsTheSelectionInTheMiddle) {
 }
 
 TEST_F(ConstructionTest, ADeleteThatShrinksTheTableDeletesNothing) {
-    writePad("en.plist", pad("en", {" ", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"}));
-    std::vector<SampleContact> people;
-    for (int i = 0; i < 20; ++i)
-        people.push_back({"Jo" + std::string(1, char('a' + i)), "", "", {{"555000" + std::to_string(i), ""}}, {}, ""});
-    ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.path(), people));
+    writeTwentyContacts();
     construct({{"NumberOfVisibleRows", PlistValue("3")},
                {"SearchEvenWhenNotActive", PlistValue("YES")},
                {"SearchEvenWhenNotActiveShowAtMatchCount", PlistValue(30)}},
