@@ -235,11 +235,6 @@ void JBVelqoDialerWrapper::navigationController(UINavigationController*, UIViewC
         addCancelButton(viewController);
 }
 
-bool JBVelqoDialerWrapper::shouldPerformDefaultActionForPerson(ABPersonViewController*, const ABRecordRef&, ABPropertyID,
-                                                               ABMultiValueIdentifier) {
-    return true;
-}
-
 // --- Sent-message sound -------------------------------------------------
 
 void JBVelqoDialerWrapper::playSMSSound() {

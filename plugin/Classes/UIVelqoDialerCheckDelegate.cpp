@@ -33,3 +33,9 @@ void UIVelqoDialerCheckDelegate::autoOffNumKeys(const std::string& keys) {
     send<void>(lcd.get(), "setText:needsFormat:", std::string(), false);
     send<void>(target.get(), kOwnAppendSelector, static_cast<Object*>(this), keys);
 }
+
+void UIVelqoDialerCheckDelegate::addressBookChanged() {
+    Ref<Object> manager = autoComplete.lock();
+    if (manager && manager->respondsToSelector("refresh"))
+        send<void>(manager.get(), "refresh");
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The search view's delegate inside the Phone app: puts the digits typed
 // into the search back into the Phone app's number display when search mode
-// switches itself off. One per process, kept across search views.
+// switches itself off, and tells the number auto-complete when the address
+// book changed. One per process, kept across search views.
 
 #include <string>
 
@@ -24,10 +25,20 @@ public:
     // app's own append, so they do not pass through the search view again.
     void autoOffNumKeys(const std::string& keys) override;
 
+    // The auto-complete manager told of address-book changes; not owned, so
+    // a released manager is never told.
+    Object* autoCompleteManager() const { return autoComplete.get(); }
+    void setAutoCompleteManager(Object* manager) { autoComplete = manager; }
+
+    bool respondsToAddressBookChanged() const override { return true; }
+    // The manager, when there is one, reads the address book again (refresh).
+    void addressBookChanged() override;
+
     // The dialer controller's number display: its field _lcd, else the
     // lcdView (or lcd) of its field _dialerView; null when there is none.
     static Object* numberFieldOf(Object* controller);
 
 private:
     WeakRef<Object> dialerController;
+    WeakRef<Object> autoComplete;
 };

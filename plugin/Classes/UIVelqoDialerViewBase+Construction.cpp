@@ -73,6 +73,7 @@ UIView* UIVelqoDialerViewBase::initWithFrame(CGRect frame) {
     table->setBackgroundColor(UIColor::clearColor());
     table->setSeparatorStyle(UITableViewCellSeparatorStyleNone);
     table->setAutoresizesSubviews(true);
+    table->setMultipleTouchEnabled(true);  // two fingers shrink it
     table->setNumberOfVisibleRows(numberOfVisibleRows);
     table->setVelqoDialer(this);
     table->setMatchesArray(std::nullopt);
