@@ -16,9 +16,9 @@
 class UIWindow;
 
 struct ScriptStep {
-    enum class Kind { kPress, kHold, kWait, kTap, kHost };
+    enum class Kind { kPress, kHold, kWait, kTap, kPick, kType, kHost };
     Kind kind = Kind::kPress;
-    // kPress, kHold: the press target; kHost: the word as written.
+    // kPress, kHold: the press target; kType: the text; kHost: the word as written.
     std::string target;
     double seconds = 0;
     long index = 0;

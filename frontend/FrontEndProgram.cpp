@@ -61,7 +61,7 @@ int FrontEndProgram::run(FrontEndHost& host) {
     RunLoop::main().runUntilIdle();
     if (interactive) {
         int exit = TerminalFrontEnd(host, options->png).run();
-        ScreenPrompts::cancelOpenQuestions();
+        ScreenPrompts::cancelOpenQuestions(host.window());
         return exit;
     }
 
@@ -81,6 +81,6 @@ int FrontEndProgram::run(FrontEndHost& host) {
         std::printf("%s\n", shot->toJSON().c_str());
     else
         std::fputs(shot->toText().c_str(), stdout);
-    ScreenPrompts::cancelOpenQuestions();
+    ScreenPrompts::cancelOpenQuestions(host.window());
     return exit;
 }

@@ -3,7 +3,9 @@
 // redrawn whenever it changes, the keyboard as the app's keys. The keys
 // every host has:
 //   Alt+key, or h, key  hold the key for one second
-//   0-9 with an alert or sheet on screen: tap its button of that number
+//   0-9 with an alert, sheet or modal screen on top: tap its button of that number
+//   arrows and Enter with a modal list on top: move through its rows, pick one
+//   with an alert's text field: type into it, Enter confirms, Esc cancels
 //   x                   tap the button of the callout on screen
 //   p                   write the screen as a PNG     q  quit
 // The host says what the other keys press (FrontEndHost::pressTargetForKey).
@@ -46,9 +48,13 @@ public:
 
     using Key = TerminalKey;
 
+    // kTyping while a text field takes the keys: every printable character
+    // is a character (no commands, no hold prefix) and Escape is a key.
+    enum class Mode { kKeys, kTyping };
+
     // Turns terminal input into keys; unknown bytes are dropped. `holdNext`
     // carries the hold prefix ("h") from one call to the next.
-    static std::vector<Key> decode(const std::string& bytes, bool& holdNext);
+    static std::vector<Key> decode(const std::string& bytes, bool& holdNext, Mode mode = Mode::kKeys);
     // The text padded with spaces to `width` characters (not bytes), so
     // names in any script line up; at least one space follows it.
     static std::string pad(const std::string& text, std::size_t width);
@@ -73,6 +79,9 @@ private:
     bool isReady();
     void poll();
     void handle(const Key& key);
+    // Gives the key to the question on top: an alert's text field, a modal
+    // list's rows, a button by its number. Whether the key was its.
+    bool answerQuestion(const Key& key);
     void press(const std::string& target, bool held);
     void release();
     // Posts the keys that waited for a finger to lift, in order.
@@ -98,5 +107,7 @@ private:
     std::unique_ptr<TouchScreen> heldScreen;
     Ref<UITouch> heldFinger;
     bool pressing = false;
+    // The row of a modal list that Enter picks.
+    long rowCursor = 0;
     std::deque<Key> waiting;
 };
