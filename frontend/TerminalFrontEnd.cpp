@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "foundation/DevicePaths.h"
 #include "frontend/ScreenPrompts.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
@@ -75,7 +77,9 @@ std::string TerminalFrontEnd::pad(const std::string& text, std::size_t width) {
     return shown >= width ? text + " " : text + std::string(width - shown, ' ');
 }
 
-std::string TerminalFrontEnd::helpLine() const {
+std::string TerminalFrontEnd::helpLine() const { return helpLineFor(host); }
+
+std::string TerminalFrontEnd::helpLineFor(const FrontEndHost& host) {
     return host.keysHelp() + " | Alt+key or h key: hold 1 s | with a question: 0-9 taps its button | x callout | "
                              "p PNG | q quit";
 }
@@ -169,8 +173,8 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     return out;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(FrontEndHost& host, std::string pngPath)
-    : host(host), pngPath(pngPath.empty() ? "screen.png" : std::move(pngPath)) {}
+TerminalFrontEnd::TerminalFrontEnd(FrontEndHost& host, std::string pngPath, std::string status)
+    : host(host), pngPath(std::move(pngPath)), status(std::move(status)) {}
 
 int TerminalFrontEnd::run() {
     RawTerminal terminal;
@@ -255,8 +259,12 @@ void TerminalFrontEnd::handle(const Key& key) {
             break;
         case Kind::kScreenshot: screenshot(); break;
         default:
-            if (std::optional<std::string> target = host.pressTargetForKey(key))
-                press(*target, key.held);
+            if (std::optional<ScriptStep> step = host.stepForKey(key)) {
+                if (step->kind == ScriptStep::Kind::kHost)
+                    host.perform(*step);
+                else if (step->kind == ScriptStep::Kind::kPress || step->kind == ScriptStep::Kind::kHold)
+                    press(step->target, step->kind == ScriptStep::Kind::kHold);
+            }
             break;
         }
     }
@@ -380,8 +388,19 @@ void TerminalFrontEnd::deliverWaiting() {
 }
 
 void TerminalFrontEnd::screenshot() {
-    status = renderViewToPNG(host.window(), pngPath) ? "screen written to " + pngPath
-                                                     : "could not write " + pngPath;
+    std::string path = pngPath;
+    if (path.empty()) {
+        // Numbered, in a folder of the device root: a screenshot never
+        // overwrites another, nor lands in the folder the program was run from.
+        std::error_code error;
+        std::filesystem::create_directories(DevicePaths::map(kScreenshotFolder), error);
+        for (int number = 1; path.empty() || std::filesystem::exists(path); ++number) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/screen-%03d.png", number);
+            path = DevicePaths::map(std::string(kScreenshotFolder) + name);
+        }
+    }
+    status = renderViewToPNG(host.window(), path) ? "screen written to " + path : "could not write " + path;
 }
 
 void TerminalFrontEnd::redraw() {

@@ -7,7 +7,9 @@
 //   arrows and Enter with a modal list on top: move through its rows, pick one
 //   with an alert's text field: type into it, Enter confirms, Esc cancels
 //   x                   tap the button of the callout on screen
-//   p                   write the screen as a PNG     q  quit
+//   p                   write the screen as a PNG (numbered, under the device
+//                       root's kScreenshotFolder, unless --png names a file)
+//   q                   quit
 // The host says what the other keys press (FrontEndHost::pressTargetForKey).
 //
 // The terminal is put in raw mode (no echo, no line editing) and put back on
@@ -29,6 +31,7 @@
 class TerminalFrontEnd {
 public:
     static constexpr double kPollInterval = 0.03;
+    static constexpr const char* kScreenshotFolder = "/var/mobile/Media/Screenshots";
     static constexpr double kHoldTime = 1.0;
     // The longest the app's launch work holds back the first keys.
     static constexpr double kLaunchLimit = 1.0;
@@ -59,7 +62,8 @@ public:
     // names in any script line up; at least one space follows it.
     static std::string pad(const std::string& text, std::size_t width);
 
-    TerminalFrontEnd(FrontEndHost& host, std::string pngPath);
+    // An empty pngPath: numbered screenshots. `status` is shown until the first key.
+    TerminalFrontEnd(FrontEndHost& host, std::string pngPath, std::string status = "");
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
@@ -69,6 +73,7 @@ public:
     std::string render(const ScreenSnapshot& shot, const std::string& status) const;
     // The host's keys, then the keys every host has.
     std::string helpLine() const;
+    static std::string helpLineFor(const FrontEndHost& host);
 
     // Runs until q, the end of the input or a signal; answers the exit status.
     int run();

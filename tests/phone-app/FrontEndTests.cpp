@@ -733,6 +733,9 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         {"\x1b\x7f", {{Kind::kBackspace, 0, true}}, {"delete"}},
         {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}, {}},
         {"zZ!", {{Kind::kCharacter, 'z'}, {Kind::kCharacter, 'Z'}, {Kind::kCharacter, '!'}}, {}},  // no Phone keys
+        {"frckv", {{Kind::kCharacter, 'f'}, {Kind::kCharacter, 'r'}, {Kind::kCharacter, 'c'}, {Kind::kCharacter, 'k'},
+                   {Kind::kCharacter, 'v'}},
+         {"tab:favorites", "tab:recents", "tab:contacts", "tab:keypad", "tab:voicemail"}},
     };
     PhoneScript phone;
     for (const Case& c : cases) {
@@ -743,8 +746,8 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         EXPECT_FALSE(holdNext);
         std::vector<std::string> targets;
         for (const Key& key : keys)
-            if (std::optional<std::string> target = phone.pressTargetForKey(key))
-                targets.push_back(*target);
+            if (std::optional<ScreenScript::Step> step = phone.stepForKey(key))
+                targets.push_back(step->target);
         EXPECT_EQ(targets, c.phoneTargets);
     }
     // A hold prefix typed alone holds the key that comes next.
@@ -813,6 +816,24 @@ TEST_F(MobilePhoneProgramTest, PrintsOneJsonObjectAndWritesThePng) {
     char signature[8] = {};
     file.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(MobilePhoneProgramTest, HelpListsEveryScriptWordAndTab) {
+    int status = -1;
+    std::string usage = runCommand(shellQuoted(kMobilePhone) + " --help", &status);
+    EXPECT_EQ(status, 0);
+    for (const char* word : {"--root", "--keys", "--json", "--png", "call", "del", "add", "up", "down", "hold:K",
+                             "wait:S", "tap:N", "pick:N", "type:TEXT", "tab:NAME", "home", "resume", "memory",
+                             "favorites", "recents", "contacts", "keypad", "voicemail", "q quit"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+TEST_F(MobilePhoneProgramTest, EveryTabCanBeReached) {
+    for (const char* tab : {"favorites", "recents", "contacts", "voicemail", "keypad"}) {
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(phone(std::string("tab:") + tab)["tab"].string, tab);
+    }
+    EXPECT_EQ(phone("")["tab"].string, "keypad");
 }
 
 TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {

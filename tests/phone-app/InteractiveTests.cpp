@@ -71,4 +71,19 @@ TEST_F(InteractivePhoneTest, ASpeedDialNumberIsTypedIntoTheAlertsTextField) {
     EXPECT_NE(bytes.find("5551234"), std::string::npos);
 }
 
+TEST_F(InteractivePhoneTest, ScreenshotsAreNumberedUnderTheDeviceRootAndNoPlugInIsSaid) {
+    TerminalSession phone({kMobilePhone, "--root", root.path()});
+    ASSERT_TRUE(phone.started());
+    EXPECT_TRUE(phone.waitFor("no plug-in installed")) << phone.drawn();
+    const std::string folder = root.path() + "/var/mobile/Media/Screenshots";
+    phone.type("p");
+    EXPECT_TRUE(phone.waitFor(folder + "/screen-001.png")) << phone.drawn();
+    phone.type("p");
+    EXPECT_TRUE(phone.waitFor(folder + "/screen-002.png")) << phone.drawn();
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/screen-001.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/screen-002.png"));
+}
+
 }  // namespace
