@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PhoneApplication.h"
+#include "PhoneScript.h"
 #include "SearchViewParts.h"
 #include "frontend/JsonWriter.h"
 #include "frontend/TerminalFrontEnd.h"
@@ -55,6 +56,8 @@ void readResults(UITableView* table, long first, long limit, PhoneScreen& shot) 
 
 PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) {
     PhoneScreen shot;
+    if (UITabBarController* tabs = app.tabBarController())
+        shot.tab = PhoneScript::tabName(tabs->selectedIndex());
     DialerController* dialer = app.dialerController();
     if (PhoneNumberField* field = dialer ? dialer->numberField() : nullptr) {
         shot.display = field->displayedText();
@@ -90,6 +93,7 @@ std::string PhoneScreen::hostText() const {
 }
 
 void PhoneScreen::writeHostJSON(JsonWriter& json) const {
+    json.key("tab").value(tab);
     json.key("display").value(display);
     json.key("displayName").value(displayName);
     json.key("displayLabel").value(displayLabel);
@@ -120,6 +124,7 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
 std::vector<std::string> PhoneScreen::hostTerminalLines() const {
     using Terminal = TerminalFrontEnd;
     std::vector<std::string> lines;
+    lines.push_back("  Tab      " + tab);
     lines.push_back("  Number   " + display);
     if (!displayName.empty() || !displayLabel.empty())
         lines.push_back("           " + displayName + (displayLabel.empty() ? "" : "  " + displayLabel));

@@ -29,6 +29,8 @@ public:
     // resultCount counts them all.
     static PhoneScreen capture(PhoneApplication& app, long first = 0, long limit = std::numeric_limits<long>::max());
 
+    // The selected tab: favorites, recents, contacts, keypad or voicemail.
+    std::string tab;
     std::string display;
     std::string displayName;   // the contact the number belongs to
     std::string displayLabel;  // and its label
@@ -43,7 +45,7 @@ public:
     // search view "search: On|Off", "field: ..." and one "result: " line per
     // row ("> " before the selected one, matched letters in brackets).
     std::string hostText() const override;
-    // display, displayName, displayLabel, searchView, searchMode, searchText,
+    // tab, display, displayName, displayLabel, searchView, searchMode, searchText,
     // results [{name, number, label, highlights}], resultCount, selected (a
     // row or null).
     void writeHostJSON(JsonWriter& json) const override;
