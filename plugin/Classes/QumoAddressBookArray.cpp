@@ -111,6 +111,8 @@ QumoAddressBookArray* QumoAddressBookArray::init() {
 }
 
 void QumoAddressBookArray::dealloc() {
+    if (retryTimer)
+        RunLoop::main().cancelTimer(std::exchange(retryTimer, 0));
     if (addressBook)
         ABAddressBookUnregisterExternalChangeCallback(addressBook, abChanged, this);
     addressBook = nullptr;
@@ -202,9 +204,11 @@ void QumoAddressBookArray::executeReloadData() {
     }
     // Sorting and the search keys here keep the main thread free: it only
     // takes the result.
-    sortByName(*result.sorted);
-    result.sortedAll = true;
-    result.searchKeys = std::make_shared<ContactSearchIndex>(result.sorted);
+    if (!result.readFailed) {
+        sortByName(*result.sorted);
+        result.sortedAll = true;
+        result.searchKeys = std::make_shared<ContactSearchIndex>(result.sorted);
+    }
     RunLoop::main().performAndWait([this, &result] { finishReload(result); });
     package.clear();
     people.clear();
@@ -246,11 +250,15 @@ void QumoAddressBookArray::sortByName(PersonList::Snapshot& entries) {
 
 void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<PersonInfo>>& package,
                                       std::vector<ABRecordRef>& people) {
-    RunLoop::main().performAndWait([this] { reloadDataInit(); });
-
     // A handle of this thread's own: the main thread's `ab` is never read here.
     ABAddressBookRef book = ABAddressBookCreate();
     people = ABAddressBookCopyArrayOfAllPeople(book);
+    if (book->readFailed()) {
+        // Not an empty book: the list keeps what it has until a retry reads it.
+        result.readFailed = true;
+        return;
+    }
+    RunLoop::main().performAndWait([this] { reloadDataInit(); });
     const std::optional<NumberSet> recentCalls = numberSet(getCallHistory());
     const std::optional<NumberSet> favorites = numberSet(getFavorites());
     const std::optional<NumberSet> speedDial = numberSet(getSpeedDial());
@@ -332,16 +340,23 @@ void QumoAddressBookArray::finishReload(ReloadResult& result) {
     // The thread sorted exactly what it delivered; should the list hold
     // anything else, it is sorted here.
     // The old list goes back with the result, so the thread releases it.
-    if (result.sortedAll && result.sorted->size() == internalAddressBook->size()) {
-        result.previous = std::exchange(internalAddressBook, std::move(result.sorted));
-        ++listGeneration;
-        sortedSearchKeys = std::move(result.searchKeys);
-        searchKeysGeneration = listGeneration;
+    if (result.readFailed) {
+        scheduleRetry();
     } else {
-        if (internalAddressBook.use_count() > 1)
-            internalAddressBook = std::make_shared<PersonList::Snapshot>(*internalAddressBook);
-        std::stable_sort(internalAddressBook->begin(), internalAddressBook->end(), lessByName);
-        ++listGeneration;
+        retryDelay = 0;
+        if (retryTimer)
+            RunLoop::main().cancelTimer(std::exchange(retryTimer, 0));
+        if (result.sortedAll && result.sorted->size() == internalAddressBook->size()) {
+            result.previous = std::exchange(internalAddressBook, std::move(result.sorted));
+            ++listGeneration;
+            sortedSearchKeys = std::move(result.searchKeys);
+            searchKeysGeneration = listGeneration;
+        } else {
+            if (internalAddressBook.use_count() > 1)
+                internalAddressBook = std::make_shared<PersonList::Snapshot>(*internalAddressBook);
+            std::stable_sort(internalAddressBook->begin(), internalAddressBook->end(), lessByName);
+            ++listGeneration;
+        }
     }
     reloadingDataValue = false;
     if (QumoAddressBookArrayDelegate* target = delegate())
@@ -355,6 +370,19 @@ void QumoAddressBookArray::finishReload(ReloadResult& result) {
                 index->reloadData();
         });
     }
+}
+
+void QumoAddressBookArray::scheduleRetry() {
+    if (retryTimer && RunLoop::main().isTimerPending(retryTimer))
+        return;
+    // Sooner at first (a lock held for a moment), then less and less often
+    // (a damaged file).
+    retryDelay = retryDelay == 0 ? kFirstRetryDelay : std::min(retryDelay * 2, kLastRetryDelay);
+    retryTimer = RunLoop::main().scheduleTimer(retryDelay, 0, nullptr,
+                                               [weak = WeakRef<QumoAddressBookArray>(this)] {
+                                                   if (Ref<QumoAddressBookArray> index = weak.lock())
+                                                       index->reloadData();
+                                               });
 }
 
 void QumoAddressBookArray::addressBookChangedOutside() {
