@@ -77,7 +77,7 @@ int32_t ContactSearchIndex::findKeys(uint32_t offset, uint32_t length, const Key
             p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<std::size_t>(last - p) + 1));
             if (!p)
                 return -1;
-            if (std::memcmp(p + 1, sequence.bytes.data() + 1, n - 1) == 0)
+            if (n == 1 || std::memcmp(p + 1, sequence.bytes.data() + 1, n - 1) == 0)
                 return static_cast<int32_t>(p - text);
         }
         return -1;

@@ -278,7 +278,11 @@ std::optional<PersonList> UIVelqoDialerViewBase::rankRows(const ContactSearchInd
                                             (putSpeedDialFirstInResults ? ContactSearchIndex::kInSpeedDial : 0));
 
     // Five groups, each in the order of the list searched.
-    std::vector<uint32_t> flagged, prefix, inner, foreignPrefix, foreignInner;
+    // The group lists are kept from search to search, so a large search
+    // does not map fresh memory for them each time.
+    auto& [flagged, prefix, inner, foreignPrefix, foreignInner] = rankGroups;
+    for (std::vector<uint32_t>& group : rankGroups)
+        group.clear();
     const std::size_t count = rows ? rows->size() : keys.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (isSearchSuperseded())

@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 #include <unicode/uniset.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -339,6 +340,9 @@ private:
     bool lastSearchUsedKeyCodes = false;
     icu::UnicodeString lastRegExKeysPattern;
     std::shared_ptr<const PadKeyCodes> padKeyCodes;
+    // The five result groups of the ranking: flagged, prefix, inner,
+    // foreign prefix, foreign inner.
+    std::array<std::vector<uint32_t>, 5> rankGroups;
 
     std::unique_ptr<PatternMatcher> compiledMatcher;
     std::shared_ptr<ContactSearchIndex> searchIndex;
