@@ -8,6 +8,7 @@
 #include "foundation/DevicePaths.h"
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
+#include "frontend/JsonWriter.h"
 #include "frontend/ScreenPrompts.h"
 #include "frontend/TerminalFrontEnd.h"
 #include "runtime/PluginLoader.h"
@@ -109,8 +110,13 @@ int FrontEndProgram::run(FrontEndHost& host) {
         std::fprintf(stderr, "%s: could not write %s\n", programName, options->png.c_str());
         exit = 1;
     }
-    if (options->json)
-        std::printf("%s\n", shot->toJSON().c_str());
+    if (options->json) {
+        // Streamed: a screen listing every contact is never one string.
+        JsonWriter json(stdout);
+        shot->writeJSON(json);
+        if (json.flush())
+            std::fputc('\n', stdout);
+    }
     else
         std::fputs(shot->toText().c_str(), stdout);
     ScreenPrompts::cancelOpenQuestions(host.window());

@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 #include <unicode/uniset.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "uikit/UIView.h"
 
 class ContactSearchIndex;
+class PadKeyCodes;
 class PatternMatcher;
 class PersonInfo;
 class UIButton;
@@ -177,6 +179,9 @@ public:
     // --- Search ----------------------------------------------------------
     icu::UnicodeString getCurrentSearchText();
     icu::UnicodeString buildCurrentRegExSearchText();
+    // Whether the last ranking ran over the key codes of the one-press
+    // classes rather than the pattern matcher.
+    bool searchUsedKeyCodes() const { return lastSearchUsedKeyCodes; }
     int getMaxLengthFromDefaultPadForLetter(const std::string& key);
     icu::UnicodeString getRegExPadCharsFromPadDict(const PadTable& pad, const std::string& key, int index,
                                                    bool isDefaultPadDict, bool loopTillEnd);
@@ -350,8 +355,20 @@ private:
     // The first-letter class as a set, made once per class text.
     const icu::UnicodeSet& firstLetterSet(const icu::UnicodeString& letterClass);
 
+    // The one-press classes of the pad stack as key codes; made again when
+    // a class changes.
+    const std::shared_ptr<const PadKeyCodes>& currentPadKeyCodes();
+    // The keys of the cached pattern when it is a one-press key sequence.
+    std::optional<std::vector<int>> lastRegExKeys;
+    bool lastSearchUsedKeyCodes = false;
+    icu::UnicodeString lastRegExKeysPattern;
+    std::shared_ptr<const PadKeyCodes> padKeyCodes;
+    // The five result groups of the ranking: flagged, prefix, inner,
+    // foreign prefix, foreign inner.
+    std::array<std::vector<uint32_t>, 5> rankGroups;
+
     std::unique_ptr<PatternMatcher> compiledMatcher;
-    std::unique_ptr<ContactSearchIndex> searchIndex;
+    std::shared_ptr<ContactSearchIndex> searchIndex;
     const QumoAddressBookArray* searchIndexSource = nullptr;
     uint64_t searchIndexGeneration = 0;
     std::unique_ptr<icu::UnicodeSet> firstLetters;

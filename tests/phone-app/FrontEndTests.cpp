@@ -300,6 +300,42 @@ TEST(JsonWriterTest, PlacesCommasBetweenMembersAndElementsAtAnyDepth) {
     EXPECT_TRUE(JsonReader::parse(json.text()));
 }
 
+TEST(JsonWriterTest, AFileWriterStreamsTheSameTextInPieces) {
+    auto write = [](JsonWriter& json, std::size_t& largestHeld) {
+        json.beginObject().key("rows").beginArray();
+        for (int row = 0; row < 20000; ++row) {
+            json.beginObject().key("name").value("Row \"" + std::to_string(row) + "\" טליה").key("n").value(row);
+            json.endObject();
+            largestHeld = std::max(largestHeld, json.text().size());
+        }
+        json.endArray().endObject();
+    };
+    JsonWriter whole;
+    std::size_t wholeHeld = 0;
+    write(whole, wholeHeld);
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::size_t streamedHeld = 0;
+    {
+        JsonWriter streamed(file);
+        write(streamed, streamedHeld);
+        EXPECT_TRUE(streamed.flush());
+        EXPECT_TRUE(streamed.text().empty());
+    }
+    std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+    std::fclose(file);
+
+    EXPECT_EQ(written, whole.text());
+    EXPECT_TRUE(JsonReader::parse(written));
+    // The streaming writer never held much more than a piece; the text is
+    // many pieces long.
+    EXPECT_GT(whole.text().size(), 10 * JsonWriter::kPieceSize);
+    EXPECT_LT(streamedHeld, JsonWriter::kPieceSize + 256);
+}
+
 // --- Marked text and UTF-16 positions -------------------------------------------
 
 TEST(ScreenSnapshotTest, MarkedTextCountsUtf16Units) {
