@@ -127,7 +127,17 @@ Lines dialerGroup(bool below5) {
     return out;
 }
 
-const std::string kGroup4 = "group 4 (number auto-complete): not built yet, nothing installed";
+// The number display's classes are the fallbacks on 6.x, their own methods
+// kept under the first choice's names.
+Lines autoCompleteGroup(bool below5) {
+    const std::string field = below5 ? "DialerLCDField" : "DialerLCDView";
+    const std::string line = below5 ? "DialerFieldView" : "DialerLCDNameAndLabelView";
+    Lines out = {"group 4 (number auto-complete)", hooked("DialerController", "_updateName"),
+                 hooked(line, "drawRect:", "DialerFieldView")};
+    for (const char* selector : {"initWithFrame:", "setText:needsFormat:", "setNumberLabel:", "setName:", "setLabel:"})
+        out.push_back(hooked(field, selector, "DialerLCDField"));
+    return out;
+}
 const std::string kGroup5 = "group 5 (photo grid as the Favorites tab): not built yet, nothing installed";
 const std::string kGroup6 = "group 6 (landscape photo grid): not built yet, nothing installed";
 
@@ -215,12 +225,17 @@ TEST_F(PluginLoadTest, TheInstallerRecordsWhatItInstallsInOrder) {
          18},
         {"auto-complete needs the dialer", "6.1", switches({"PhoneNumberAutoComplete"}),
          joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 1, 0, 0), "installed"}), 0},
+        {"auto-complete on 6.1", "6.1", switches({"VelqoDialerEnabled", "PhoneNumberAutoComplete"}),
+         joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 1, 1, 0, 0)}, dialerGroup(kSix),
+                autoCompleteGroup(kSix), Lines{"installed"}),
+         25},
+
         {"every switch on below 5.0", "4.3.3",
          switches({"ConfirmVoicemail", "PhotosInContacts", "VelqoDialerEnabled", "PhoneNumberAutoComplete",
                    "FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
          joined(phoneAppLookups(kBelow5), Lines{switchesLine(1, 1, 1, 1, 1, 1)}, voicemailGroup(kBelow5), photosGroup(),
-                dialerGroup(kBelow5), Lines{kGroup4, kGroup5, kGroup6, "installed"}),
-         20},  // the contact-list methods are kept in function pointers
+                dialerGroup(kBelow5), autoCompleteGroup(kBelow5), Lines{kGroup5, kGroup6, "installed"}),
+         27},  // the contact-list methods are kept in function pointers
         {"photo grids without the dialer", "6.1", switches({"FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
          joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 0, 1, 1), kGroup5, kGroup6, "installed"}), 0},
     };
