@@ -14,6 +14,7 @@
 #include "devicebuilder/DeviceDatabases.h"
 #include "devicebuilder/PluginInstall.h"
 #include "devicebuilder/SampleDevice.h"
+#include "foundation/NSDateFormatter.h"
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "runtime/PluginLoader.h"
@@ -614,3 +615,41 @@ TEST_F(KeyRoadTest, ContactRowsShowThePhotoLeftOfTheNameBelowFive) {
 }
 
 }  // namespace
+
+TEST_F(KeyRoadTest, TheNumberDisplayCompletesTheTypedNumberAndHoldingCallCallsTheCompletion) {
+    set({{"PhoneNumberAutoComplete", "YES"}});
+    constexpr std::int64_t kCallDate = 1356000000;
+    SampleCall recent;
+    recent.address = "5550777";
+    recent.date = kCallDate;
+    ASSERT_TRUE(DeviceDatabases::writeCallHistory(root.path(), {recent}));
+    const std::string callDate =
+        NSDateFormatter::localizedStringFromDate(kCallDate, NSDateFormatterMediumStyle, NSDateFormatterShortStyle);
+    struct Case {
+        const char* keys;
+        std::string display;
+        std::string name;  // "<none>" for no name line
+        Lines urls;
+    };
+    std::vector<Case> cases = {
+        {"wait:1 hold:# 5 5 5 0 1 wait:1", "555-01|01", "Dana Scully (mobile)", {}},
+        {"wait:1 hold:# 5 5 5 0 7 wait:1", "555-07|77", " (" + callDate + ")", {}},
+        // Held 0.7 s the call button calls the completion, pressed it calls the typed number.
+        {"wait:1 hold:# 5 5 5 0 1 wait:1 hold:call", "555-01|01", "Dana Scully (mobile)", {"tel:5550101"}},
+        {"wait:1 hold:# 5 5 5 0 1 wait:1 call", "555-01|01", "Dana Scully (mobile)", {"tel:55501"}},
+        // Deleting to nothing leaves nothing shown.
+        {"wait:1 hold:# 5 5 5 0 1 wait:1 del del del del del", "", "<none>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::string output = mobilePhone("6.1", c.keys);
+        EXPECT_EQ(lineOf(output, "display: "), c.display);
+        EXPECT_EQ(lineOf(output, "name: "), c.name);
+        EXPECT_EQ(linesOf(output, "url: "), c.urls);
+    }
+    std::string json = runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) +
+                                  " --keys 'wait:1 hold:# 5 5 5 0 1 wait:1' --json");
+    EXPECT_NE(json.find(R"("completion":{"typed":"555-01","rest":"01","name":"Dana Scully","label":"mobile"})"),
+              std::string::npos)
+        << json;
+}
