@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include "CallHistoryDB.h"
+#include "ModalPresentation.h"
 #include "ContactsDB.h"
 #include "PhoneNumberTrim.h"
 #include "QumoAddressBookArray.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr CGFloat kLabelFontSize = 41;
 constexpr CGFloat kLabelMinimumFontSize = 15;
-constexpr CGFloat kStatusBarHeight = 20;
 // A typed number shorter than this (trimmed) is not looked up.
 constexpr int32_t kShortestLookup = 2;
 
@@ -317,21 +317,6 @@ void AutoCompleteManager::fingerHold() {
         return;
     navigation->setDelegate(WeakProtocol<UINavigationControllerDelegate>(this));
 
-    UIApplication* app = UIApplication::sharedApplication();
-    if (app && app->respondsToSelector("currentViewController")) {
-        if (UIViewController* presenter = send<UIViewController*>(app, "currentViewController"))
-            presenter->presentModalViewController(navigation, true);
-        return;
-    }
-    UIView* cardView = navigation->view();
-    UIWindow* window = UIWindow::keyWindow();
     UIScreen* screen = UIScreen::mainScreen();
-    if (!cardView || !window || !screen)
-        return;
-    CGRect frame = screen->bounds();
-    frame.size.height -= kStatusBarHeight;
-    cardView->setFrame(frame);
-    cardView->setClipsToBounds(true);
-    window->addSubview(Ref<UIView>(cardView));
-    window->bringSubviewToFront(cardView);
+    presentOverPhoneApp(navigation, screen ? screen->bounds() : CGRectZero);
 }

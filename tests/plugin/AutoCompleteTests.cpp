@@ -12,6 +12,7 @@
 #include "CallHistoryDB.h"
 #include "ContactsDB.h"
 #include "PhoneAppFixture.h"
+#include "UIVelqoDialerCheckDelegate.h"
 #include "addressbook/ABPerson.h"
 #include "addressbookui/ABPersonViewController.h"
 #include "foundation/NSDateFormatter.h"
@@ -556,4 +557,15 @@ TEST_F(AutoCompleteManagerTest, ReleasingTheManagerDuringALookUpEndsTheThreadWit
     EXPECT_EQ(label->delegate(), nullptr);
     settle();
     EXPECT_EQ(loop().liveThreadCount(), 0);
+}
+
+TEST_F(AutoCompleteManagerTest, TheSearchViewsDelegateForgetsAManagerThatWent) {
+    Ref<UIVelqoDialerCheckDelegate> delegate = make<UIVelqoDialerCheckDelegate>();
+    delegate->setAutoCompleteManager(manager.get());
+    ASSERT_TRUE(delegate->respondsToAddressBookChanged());
+    delegate->addressBookChanged();
+    EXPECT_EQ(delegate->autoCompleteManager(), manager.get());
+    manager = nullptr;
+    EXPECT_EQ(delegate->autoCompleteManager(), nullptr);
+    delegate->addressBookChanged();  // reaches no released manager
 }
