@@ -23,6 +23,11 @@ Object* UIVelqoDialerCheckDelegate::numberFieldOf(Object* controller) {
     return nullptr;
 }
 
+void UIVelqoDialerCheckDelegate::addressBookChanged() {
+    if (Ref<AutoCompleteManager> manager = autoComplete.lock())
+        manager->refresh();
+}
+
 void UIVelqoDialerCheckDelegate::autoOffNumKeys(const std::string& keys) {
     Ref<Object> target = dialerController.lock();
     if (!target)
@@ -32,10 +37,4 @@ void UIVelqoDialerCheckDelegate::autoOffNumKeys(const std::string& keys) {
         return;
     send<void>(lcd.get(), "setText:needsFormat:", std::string(), false);
     send<void>(target.get(), kOwnAppendSelector, static_cast<Object*>(this), keys);
-}
-
-void UIVelqoDialerCheckDelegate::addressBookChanged() {
-    Ref<Object> manager = autoComplete.lock();
-    if (manager && manager->respondsToSelector("refresh"))
-        send<void>(manager.get(), "refresh");
 }

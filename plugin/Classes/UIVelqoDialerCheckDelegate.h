@@ -1,12 +1,13 @@
 #pragma once
 // The search view's delegate inside the Phone app: puts the digits typed
 // into the search back into the Phone app's number display when search mode
-// switches itself off, and tells the number auto-complete when the address
-// book changed. One per process, kept across search views.
+// switches itself off, and tells the number auto-complete when the contact
+// index reloaded. One per process, kept across search views.
 
 #include <string>
 
 #include "UIVelqoDialerViewDelegate.h"
+#include "AutoCompleteManager.h"
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 
@@ -20,19 +21,19 @@ public:
     Object* controller() const { return dialerController.get(); }
     void setController(Object* controller) { dialerController = controller; }
 
+    // The number auto-complete told about address-book changes; not owned,
+    // and gone with the manager.
+    AutoCompleteManager* autoCompleteManager() const { return autoComplete.get(); }
+    void setAutoCompleteManager(AutoCompleteManager* manager) { autoComplete = manager; }
+
+    bool respondsToAddressBookChanged() const override { return true; }
+    // Refreshes the number auto-complete, when there is one.
+    void addressBookChanged() override;
+
     bool respondsToAutoOffNumKeys() const override { return true; }
     // Empties the number display and types the keys into it with the Phone
     // app's own append, so they do not pass through the search view again.
     void autoOffNumKeys(const std::string& keys) override;
-
-    // The auto-complete manager told of address-book changes; not owned, so
-    // a released manager is never told.
-    Object* autoCompleteManager() const { return autoComplete.get(); }
-    void setAutoCompleteManager(Object* manager) { autoComplete = manager; }
-
-    bool respondsToAddressBookChanged() const override { return true; }
-    // The manager, when there is one, reads the address book again (refresh).
-    void addressBookChanged() override;
 
     // The dialer controller's number display: its field _lcd, else the
     // lcdView (or lcd) of its field _dialerView; null when there is none.
@@ -40,5 +41,5 @@ public:
 
 private:
     WeakRef<Object> dialerController;
-    WeakRef<Object> autoComplete;
+    WeakRef<AutoCompleteManager> autoComplete;
 };
