@@ -6,6 +6,7 @@
 
 #include "addressbook/ABPerson.h"
 #include "devicebuilder/DeviceDatabases.h"
+#include "devicebuilder/PhoneAppArtwork.h"
 #include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
 #include "uikit/UIImage.h"
@@ -418,5 +419,5 @@ bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir) 
                       PropertyList::Format::Xml) &&
            writePlist(hostRoot, "~/Library/Preferences/com.velqo.dialer.plist", preferences(),
                       PropertyList::Format::Binary) &&
-           installData(hostRoot, dataDir) && linkPrivateVar(hostRoot);
+           installData(hostRoot, dataDir) && PhoneAppArtwork::write(hostRoot) && linkPrivateVar(hostRoot);
 }
