@@ -10,7 +10,7 @@
 #include <unicode/locid.h>
 #include <unicode/regex.h>
 
-#include "PhoneNumberTrim.h"
+#include "foundation/PhoneNumberTrim.h"
 #include "db/SQLiteDatabase.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/NSFileManager.h"

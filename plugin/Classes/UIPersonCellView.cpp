@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "PatternMatcher.h"
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "UIVelqoDialerViewBase.h"
 #include "uikit/CGContext.h"
 #include "uikit/UIStringDrawing.h"

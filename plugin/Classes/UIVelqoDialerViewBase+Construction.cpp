@@ -6,7 +6,7 @@
 #include "MotionDetector.h"
 #include "PatternMatcher.h"
 #include "PersonInfo.h"
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "UILabelEx.h"
 #include "UIPersonMatches.h"
 #include "UIVelqoDialerViewBase.h"

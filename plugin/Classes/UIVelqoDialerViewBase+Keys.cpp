@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "PersonInfo.h"
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "UIBubbleView.h"
 #include "UISpeedDialDialog.h"
 #include "VelqoTheme.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "RegexEscape.h"
 #include "UIVelqoDialerViewBase.h"
 #include "foundation/NSFileManager.h"

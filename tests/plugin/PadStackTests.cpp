@@ -1,6 +1,6 @@
 #include <unicode/regex.h>
 
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "SearchViewFixture.h"
 #include "foundation/NSFileManager.h"
 

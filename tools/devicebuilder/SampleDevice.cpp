@@ -7,6 +7,7 @@
 #include "addressbook/ABPerson.h"
 #include "devicebuilder/AvatarsStore.h"
 #include "devicebuilder/DeviceDatabases.h"
+#include "devicebuilder/PhoneAppArtwork.h"
 #include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
 #include "uikit/UIImage.h"
@@ -425,5 +426,6 @@ bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir) 
            writePlist(hostRoot, "~/Library/Preferences/com.velqo.dialer.plist", preferences(),
                       PropertyList::Format::Binary) &&
            installData(hostRoot, dataDir) &&
-           AvatarsStore::buildSample(hostRoot, dataDir, VELQO_AVATAR_TEMPLATES_DIR) && linkPrivateVar(hostRoot);
+           AvatarsStore::buildSample(hostRoot, dataDir, VELQO_AVATAR_TEMPLATES_DIR) && PhoneAppArtwork::write(hostRoot) &&
+           linkPrivateVar(hostRoot);
 }

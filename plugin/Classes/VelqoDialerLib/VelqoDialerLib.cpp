@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "VelqoDialerHooks.h"
 #include "VelqoDialerLog.h"
 #include "VelqoDialerState.h"
