@@ -1,0 +1,31 @@
+#include "frontend/HostOptions.h"
+
+std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string* error) {
+    HostOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--json") {
+            options.json = true;
+            continue;
+        }
+        std::string* slot = option == "--root"             ? &options.root
+                            : option == "--system-version" ? &options.systemVersion
+                            : option == "--keys"           ? &options.keys
+                            : option == "--png"            ? &options.png
+                                                           : nullptr;
+        if (!slot || i + 1 >= argc) {
+            if (error)
+                *error = slot ? option + " needs a value" : "unknown option " + option;
+            return std::nullopt;
+        }
+        *slot = argv[++i];
+        if (slot == &options.keys)
+            options.keysGiven = true;
+    }
+    if (options.root.empty()) {
+        if (error)
+            *error = "--root DIR is required";
+        return std::nullopt;
+    }
+    return options;
+}

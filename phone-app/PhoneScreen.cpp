@@ -1,0 +1,146 @@
+#include "PhoneScreen.h"
+
+#include <algorithm>
+
+#include "PhoneApplication.h"
+#include "SearchViewParts.h"
+#include "frontend/JsonWriter.h"
+#include "frontend/TerminalFrontEnd.h"
+
+namespace {
+
+// Reads one row: the name (with its marks), the label and the number, as
+// the row tells a reader of the screen.
+PhoneScreen::Result readRow(UITableViewDataSource& source, UITableView* table, long section, long row,
+                               long flatRow) {
+    PhoneScreen::Result result;
+    result.row = flatRow;
+    Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(row, section);
+    Ref<UITableViewCell> cell = source.cellForRowAtIndexPath(table, path.get());
+    if (!cell)
+        return result;
+    std::vector<UIAccessibilityTextRun> runs = cell->accessibilityTextRuns();
+    if (runs.empty())
+        return result;
+    result.name = runs[0].text;
+    result.highlights = runs[0].highlights;
+    if (runs.size() >= 3) {
+        result.label = runs[1].text;
+        result.number = runs[2].text;
+    } else if (runs.size() == 2) {
+        result.number = runs[1].text;
+    }
+    return result;
+}
+
+void readResults(UITableView* table, long first, long limit, PhoneScreen& shot) {
+    UITableViewDataSource* source = table ? table->dataSource() : nullptr;
+    if (!source)
+        return;
+    Ref<NSIndexPath> selection = table->indexPathForSelectedRow();
+    long flat = 0;
+    const long sections = std::max(0L, source->numberOfSectionsInTableView(table));
+    for (long section = 0; section < sections; ++section) {
+        const long rows = std::max(0L, source->numberOfRowsInSection(table, section));
+        if (selection && selection->section() == section && selection->row() < rows)
+            shot.selected = flat + selection->row();
+        for (long row = 0; row < rows; ++row, ++flat)
+            if (flat >= first && flat - first < limit)
+                shot.results.push_back(readRow(*source, table, section, row, flat));
+    }
+    shot.resultCount = flat;
+}
+
+}  // namespace
+
+PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) {
+    PhoneScreen shot;
+    DialerController* dialer = app.dialerController();
+    if (PhoneNumberField* field = dialer ? dialer->numberField() : nullptr) {
+        shot.display = field->displayedText();
+        if (PhoneNameAndLabelView* line = field->nameAndLabelView()) {
+            shot.displayName = line->name();
+            shot.displayLabel = line->label();
+        }
+    }
+    SearchViewParts parts = SearchViewParts::find(app.window(), dialer);
+    if (parts.isAttached()) {
+        shot.searchViewAttached = true;
+        shot.searchMode = parts.isSearchModeOn();
+        shot.searchText = parts.searchField ? parts.searchField->accessibilityLabel() : "";
+        readResults(parts.resultsTable.get(), first, limit, shot);
+    }
+    shot.captureShared(app.window());
+    return shot;
+}
+
+std::string PhoneScreen::hostText() const {
+    std::string out = "display: " + display + "\n";
+    if (!displayName.empty() || !displayLabel.empty())
+        out += "name: " + displayName + (displayLabel.empty() ? "" : " (" + displayLabel + ")") + "\n";
+    if (searchViewAttached) {
+        out += std::string("search: ") + (searchMode ? "On" : "Off") + "\n";
+        out += "field: " + searchText + "\n";
+        for (const Result& result : results) {
+            out += selected == result.row ? "result: > " : "result:   ";
+            out += markedText(result.name, result.highlights) + " | " + result.label + " | " + result.number + "\n";
+        }
+    }
+    return out;
+}
+
+void PhoneScreen::writeHostJSON(JsonWriter& json) const {
+    json.key("display").value(display);
+    json.key("displayName").value(displayName);
+    json.key("displayLabel").value(displayLabel);
+    json.key("searchView").value(searchViewAttached);
+    json.key("searchMode").value(searchMode);
+    json.key("searchText").value(searchText);
+    json.key("results").beginArray();
+    for (const Result& result : results) {
+        json.beginObject();
+        json.key("name").value(result.name);
+        json.key("number").value(result.number);
+        json.key("label").value(result.label);
+        json.key("highlights").beginArray();
+        for (const auto& [start, end] : result.highlights)
+            json.beginArray().value(static_cast<std::int64_t>(start)).value(static_cast<std::int64_t>(end)).endArray();
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("resultCount").value(static_cast<std::int64_t>(resultCount));
+    json.key("selected");
+    if (selected)
+        json.value(static_cast<std::int64_t>(*selected));
+    else
+        json.null();
+}
+
+std::vector<std::string> PhoneScreen::hostTerminalLines() const {
+    using Terminal = TerminalFrontEnd;
+    std::vector<std::string> lines;
+    lines.push_back("  Number   " + display);
+    if (!displayName.empty() || !displayLabel.empty())
+        lines.push_back("           " + displayName + (displayLabel.empty() ? "" : "  " + displayLabel));
+    lines.push_back("");
+    if (!searchViewAttached)
+        return lines;
+    lines.push_back(std::string("  Search   ") + (searchMode ? "On " : "Off") + "   [" + searchText + "]");
+    for (const Result& result : results) {
+        const bool isSelected = selected == result.row;
+        std::string row = isSelected ? std::string("  > ") + Terminal::kReverse : std::string("    ");
+        std::string name = markedText(result.name, result.highlights, Terminal::kMark, Terminal::kMarkOff);
+        // Padding counts what is shown: the name without its escapes.
+        std::size_t escapes = name.size() - result.name.size();
+        row += Terminal::pad(name, 24 + escapes) + Terminal::pad(result.label, 10) + result.number;
+        if (isSelected)
+            row += Terminal::kReverseOff;
+        lines.push_back(row);
+    }
+    if (resultCount > 0)
+        lines.push_back(std::string(Terminal::kDim) + "    " + std::to_string(selected.value_or(-1) + 1) + " of " +
+                        std::to_string(resultCount) + Terminal::kReset);
+    lines.push_back("");
+    return lines;
+}
