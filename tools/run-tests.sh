@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite, then once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then builds and runs the
-# tests that start threads (label `threads`) under ThreadSanitizer.
+# Builds everything and runs the whole test suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then builds and runs the tests that start
+# threads (label `threads`) under ThreadSanitizer. With --plain it first runs
+# the suite once in the ordinary build as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
-for preset in default sanitize; do
+presets=(sanitize)
+[ "${1:-}" = "--plain" ] && presets=(default sanitize)
+for preset in "${presets[@]}"; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
