@@ -8,6 +8,18 @@
 
 class SocialAsyncConnectionTest : public SocialTest {};
 
+namespace {
+
+NSURLRequest requestFor(const std::string& url) {
+    NSURLRequest request;
+    request.URL = url;
+    return request;
+}
+
+std::string closedURL() { return "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/"; }
+
+}  // namespace
+
 TEST_F(SocialAsyncConnectionTest, ExpectedLengthAndProgress) {
     struct Case {
         const char* name;
@@ -29,7 +41,7 @@ TEST_F(SocialAsyncConnectionTest, ExpectedLengthAndProgress) {
         // Nothing listens there; only the steps are driven here.
         bool completed = false;
         connection->initWithRequest(
-            NSURLRequest{"http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x"}, nullptr, nullptr,
+            requestFor(closedURL()), nullptr, nullptr,
             [&](const auto&, const auto&, const auto&) { completed = true; },
             [&](const std::string&, float progress) { seen.push_back(progress); });
         runUntil([&] { return completed; });
@@ -48,7 +60,7 @@ TEST_F(SocialAsyncConnectionTest, CollectingCanBeSwitched) {
     auto connection = make<AsyncURLConnection>();
     std::optional<std::string> body;
     int completions = 0;
-    connection->initWithRequest(NSURLRequest{"http://127.0.0.1:" + std::to_string(closedLoopbackPort())}, nullptr,
+    connection->initWithRequest(requestFor(closedURL()), nullptr,
                                 nullptr, [&](const auto& b, const auto&, const auto&) {
                                     body = b;
                                     ++completions;
@@ -76,7 +88,7 @@ TEST_F(SocialAsyncConnectionTest, ExchangeWithARedirection) {
             return LoopbackServer::Answer{302, "moved", "text/plain", {{"Location", "/new"}}};
         return LoopbackServer::Answer{200, std::string(300, 'z'), "text/plain", {}};
     });
-    NSURLRequest request{server.url() + "/old"};
+    NSURLRequest request = requestFor(server.url() + "/old");
     request.setValue("Bearer SECRET-TOKEN", "Authorization");
     request.setValue("a", "X-Plain");
     int started = 0;
@@ -115,7 +127,7 @@ TEST_F(SocialAsyncConnectionTest, AFailedConnectionCompletesOnceWithTheError) {
     std::optional<NSError> error;
     int completions = 0;
     auto connection = AsyncURLConnection::request(
-        NSURLRequest{"http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/"}, nullptr,
+        requestFor(closedURL()), nullptr,
         [&](const auto&, const auto&, const auto& e) {
             error = e;
             ++completions;

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "foundation/NSDate.h"
 #include "SFBPost.h"
 #include "SFBUser.h"
 #include "SHelperFunctions.h"
@@ -229,7 +230,7 @@ TEST(SocialEntities, DatesApplyTheirOffset) {
 class SocialAgeTest : public SocialTest {};
 
 TEST_F(SocialAgeTest, AgeTextOnTheClock) {
-    const double now = loop().now();
+    const double now = NSDate::timeIntervalSince1970Now();
     struct Case {
         double age;
         const char* text;

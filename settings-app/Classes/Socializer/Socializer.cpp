@@ -6,6 +6,7 @@
 #include "STwitterService.h"
 #include "Socializer Helpers/Facebook+Fix.h"
 #include "facebook/Facebook.h"
+#include "security/SecKeychain.h"
 #include "twitter/TWRequest.h"
 
 // Build settings; empty or placeholder values unless the build gives them.
@@ -29,6 +30,8 @@
 #endif
 
 void Socializer::load() {
+    // A running app keeps its credentials between runs.
+    SecKeychain::useFileStore();
     SFacebookService::setApplicationId(SOCIALIZER_FACEBOOK_APP_ID);
     Facebook::setGraphURL(SOCIALIZER_FACEBOOK_GRAPH_URL);
     TWRequest::setConsumerCredentials(SOCIALIZER_TWITTER_CONSUMER_KEY, SOCIALIZER_TWITTER_CONSUMER_SECRET);

@@ -3,9 +3,10 @@
 // each restored from its archive when there is one, found by identifier.
 //
 // The settings app calls Socializer::load() at the start of its main, before
-// its first screen: it applies the build settings (application id, consumer
-// key and secret, hosts), puts the Facebook login fix in force, and creates
-// the registry. Nothing goes over the network then.
+// its first screen: it switches the keychain to its file, applies the build
+// settings (application id, consumer key and secret, hosts), puts the
+// Facebook login fix in force, and creates the registry. Nothing goes over
+// the network then.
 
 #include <map>
 #include <string>
