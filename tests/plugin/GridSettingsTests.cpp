@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "AppSettings.h"
+#include "foundation/NSBundle.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/PropertyList.h"
 #include "plugin/FavouritesFixture.h"
 
 namespace {
@@ -94,6 +97,23 @@ TEST_F(GridSettingsTest, NamesOfTheValues) {
     settings->stealthModeChanged(true);
     NSUserDefaults::resetStandardUserDefaults();
     EXPECT_EQ(stored().at("STEALTH_MODE_KEY"), PlistValue(true));
+}
+
+TEST_F(GridSettingsTest, TheSettingsLiveInThePhoneAppsOwnDefaults) {
+    ASSERT_TRUE(PropertyList::writeFile("/Applications/MobilePhone.app/Info.plist",
+                                        PlistValue(PlistDictionary{{"CFBundleIdentifier", "com.apple.mobilephone"}}),
+                                        PropertyList::Format::Xml));
+    Ref<NSBundle> previous = NSBundle::mainBundle();
+    NSBundle::setMainBundle(NSBundle::bundleWithPath("/Applications/MobilePhone.app"));
+    NSUserDefaults::resetStandardUserDefaults();
+    AppSettings::getInstance()->setIsLandcapeModeLocked(true);
+    AppSettings::getInstance()->saveDefaults();
+    std::optional<PlistValue> file = PropertyList::readFile("~/Library/Preferences/com.apple.mobilephone.plist");
+    NSBundle::setMainBundle(previous);
+    NSUserDefaults::resetStandardUserDefaults();
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["IS_LANDSCAPE_MODE_LOCKED"], PlistValue(true));
+    EXPECT_FALSE(NSFileManager::fileExistsAtPath("~/Library/Preferences/com.velqo.dialer.plist"));
 }
 
 }  // namespace

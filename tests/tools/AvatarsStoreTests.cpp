@@ -13,6 +13,7 @@
 #include "foundation/DevicePaths.h"
 #include "foundation/NSBundle.h"
 #include "foundation/RunLoop.h"
+#include "platform/TempRoot.h"
 #include "uikit/UIImage.h"
 
 namespace fs = std::filesystem;
@@ -21,20 +22,13 @@ namespace {
 
 class AvatarsStoreTest : public ::testing::Test {
 protected:
-    fs::path root;
+    TempRoot device;
+    const fs::path root = device.path();
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "avatars-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        DevicePaths::setRoot(root.string());
         RunLoop::main().useManualClock(0);
         RunLoop::main().resetForTesting();
     }
-    void TearDown() override {
-        RunLoop::main().resetForTesting();
-        DevicePaths::setRoot("");
-        fs::remove_all(root);
-    }
+    void TearDown() override { RunLoop::main().resetForTesting(); }
 };
 
 TEST_F(AvatarsStoreTest, TheSampleDeviceHasFavouritesOfRealContacts) {
