@@ -19,6 +19,8 @@ enum UIStatusBarStyle {
     UIStatusBarStyleBlackOpaque = 2,
 };
 
+class UIWindow;
+
 class UIApplication : public Object {
     OBJECT_CLASS(UIApplication, Object)
 public:
@@ -55,6 +57,15 @@ public:
     void setStatusBarHidden(bool hidden) { barHidden = hidden; }
     void setStatusBarHidden(bool hidden, bool) { barHidden = hidden; }
 
+    // Named items of the status bar, in the order they were added; an item
+    // added twice is listed once. removeOnExit is kept for whoever asks.
+    void addStatusBarImageNamed(const std::string& name, bool removeOnExit);
+    void removeStatusBarImageNamed(const std::string& name);
+    const std::vector<std::string>& statusBarImageNames() const { return statusItems; }
+
+    // The windows, in the order they were made.
+    std::vector<UIWindow*> windows() const;
+
     // Back to a fresh application: no URLs, no handler, default status bar.
     void resetForTesting();
 
@@ -67,4 +78,5 @@ private:
     bool networkActivity = false;
     UIStatusBarStyle barStyle = UIStatusBarStyleDefault;
     bool barHidden = false;
+    std::vector<std::string> statusItems;
 };

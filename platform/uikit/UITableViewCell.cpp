@@ -42,6 +42,16 @@ UILabel* UITableViewCell::textLabel() {
     return made.get();
 }
 
+void UITableViewCell::setBackgroundView(Ref<UIView> view) {
+    if (UIView* old = background.get(); old && old != view.get())
+        old->removeFromSuperview();
+    background = view.get();
+    if (view) {
+        view->setFrame(CGRectMake(0, 0, bounds().size.width, bounds().size.height));
+        insertSubview(view, 0);
+    }
+}
+
 void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle value) {
     selection = value;
     setNeedsDisplay();
@@ -66,6 +76,8 @@ void UITableViewCell::layoutSubviews() {
     UIView::layoutSubviews();
     CGSize size = bounds().size;
     if (UIView* view = content.get())
+        view->setFrame(CGRectMake(0, 0, size.width, size.height));
+    if (UIView* view = background.get())
         view->setFrame(CGRectMake(0, 0, size.width, size.height));
     if (UILabel* text = label.get())
         text->setFrame(CGRectMake(kTextMargin, 0, std::max<CGFloat>(size.width - 2 * kTextMargin, 0), size.height));

@@ -44,6 +44,9 @@ public:
     UIView* contentView() const { return content.get(); }
     // Made on first use, in the content view.
     UILabel* textLabel();
+    // Behind everything else of the cell, as large as the cell; null for none.
+    UIView* backgroundView() const { return background.get(); }
+    void setBackgroundView(Ref<UIView> view);
 
     UITableViewCellSelectionStyle selectionStyle() const { return selection; }
     void setSelectionStyle(UITableViewCellSelectionStyle value);
@@ -67,6 +70,7 @@ private:
     UITableViewCellStyle cellStyle = UITableViewCellStyleDefault;
     WeakRef<UIView> content;
     WeakRef<UILabel> label;
+    WeakRef<UIView> background;
     UITableViewCellSelectionStyle selection = UITableViewCellSelectionStyleBlue;
     UITableViewCellAccessoryType accessory = UITableViewCellAccessoryNone;
     bool selected = false;
