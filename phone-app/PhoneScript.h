@@ -1,59 +1,53 @@
 #pragma once
-// Scripted use of the Phone app, a person's presses in words:
-//   "0".."9", "*", "#"   press and release a keypad key
-//   call, delete (del), add  press and release the dialer's buttons
-//   up, down              press and release the keypad search's arrow buttons
-//                         (the two buttons the plug-in adds to the dialer)
-//   hold:K                hold key or button K for 1 second
-//   wait:S                let S seconds pass
+// The Phone app's part of the front end (FrontEndHost.h): its keys, buttons,
+// words and screen. Press targets, as script words:
+//   "0".."9", "*", "#"   the keypad's keys
+//   call, delete (del), add  the dialer's buttons
+//   up, down              the keypad search's arrow buttons (the two buttons
+//                         the plug-in adds to the dialer)
+// and its own words:
 //   tab:NAME              tap a tab: favorites, recents, contacts, keypad, voicemail
-//   tap:N (alert:N)       tap button N of the top-most alert or action sheet
-//                         that the step before it shows (or that is on screen)
 //   home, resume          send the app to the background and bring it back
 //   memory                a memory warning
-// Presses are touches on the app's window; after each press or tap the run
-// loop's clock advances 0.3 seconds. Run it on the manual clock. Before the
-// first step and after each one, the worker threads the app started (the
-// contact index, look-ups) are let finish and hand over their results, so a
-// script sees the same screen on every run.
+// In the terminal: 0-9 * # the keys, Enter call, Backspace delete, the
+// arrow keys up and down.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "PhoneApplication.h"
+#include "frontend/FrontEndHost.h"
+#include "frontend/ScreenScript.h"
 
-class PhoneScript {
+class PhoneScript : public FrontEndHost {
 public:
-    static constexpr double kPressGap = 0.3;
-    static constexpr double kHoldTime = 1.0;
-
-    struct Step {
-        enum class Kind { kPress, kHold, kWait, kTab, kAlert, kHome, kResume, kMemory };
-        Kind kind;
-        std::string target;  // key, button or tab name
-        double seconds = 0;
-        long index = 0;
-    };
+    using Step = ScreenScript::Step;
 
     // The steps of a script; nullopt with the error text for a word it does not know.
     static std::optional<std::vector<Step>> parse(const std::string& text, std::string* error);
 
+    // Without an app: for reading words only.
+    PhoneScript() = default;
     explicit PhoneScript(PhoneApplication& app) : app(&app) {}
 
-    void run(const std::vector<Step>& steps);
-    void perform(const Step& step);
+    // Runs the steps on the app (ScreenScript.h).
+    void run(const std::vector<Step>& steps) { ScreenScript(*this).run(steps); }
 
-    // Runs the loop, without moving its clock, until no worker thread is
-    // left (or a few seconds of real time have passed).
-    static void settle();
-
-    // The point in window coordinates of a key or button (a press target
-    // above); nullopt when the dialer has no such thing on show now.
-    std::optional<CGPoint> pointFor(const std::string& target) const;
+    std::string title() const override { return "Phone"; }
+    UIWindow* window() const override { return app ? app->window() : nullptr; }
+    std::string pressTarget(const std::string& word) const override;
+    // The point in window coordinates of a key or button; nullopt when the
+    // dialer has no such thing on show now.
+    std::optional<CGPoint> pointFor(const std::string& target) const override;
+    bool isHostWord(const std::string& word) const override;
+    double perform(const Step& step) override;
+    std::string scriptWords() const override;
+    std::optional<std::string> pressTargetForKey(const TerminalKey& key) const override;
+    std::string keysHelp() const override;
+    std::unique_ptr<ScreenSnapshot> capture(long first, long limit) const override;
 
 private:
-    void touch(const std::string& target, double holdSeconds);
     void tapTab(const std::string& name);
 
     Ref<PhoneApplication> app;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/NSBundle.h"
+#include "frontend/OnScreen.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ std::string pluginText(const std::string& key) {
 
 std::string SearchViewParts::onText() { return pluginText("On"); }
 std::string SearchViewParts::offText() { return pluginText("Off"); }
-
-bool SearchViewParts::isOnShow(const UIView* view) {
-    if (!view)
-        return false;
-    for (Ref<UIView> v(const_cast<UIView*>(view)); v; v = v->superview())
-        if (v->isHidden() || v->alpha() < 0.01)
-            return false;
-    return true;
-}
 
 SearchViewParts SearchViewParts::find(UIView* root, DialerController* dialer) {
     SearchViewParts parts;
@@ -111,5 +103,5 @@ bool SearchViewParts::isSearchModeOn() const {
         if (shown == offText() || shown == "Off")
             return false;
     }
-    return isOnShow(upButton.get()) || isOnShow(downButton.get());
+    return OnScreen::isOnShow(upButton.get()) || OnScreen::isOnShow(downButton.get());
 }

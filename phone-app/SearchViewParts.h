@@ -44,8 +44,6 @@ public:
     Ref<UIButton> upButton;
     Ref<UIButton> downButton;
 
-    // Shown to a person: neither it nor an ancestor is hidden or faded out.
-    static bool isOnShow(const UIView* view);
     // The device's words for search mode on and off.
     static std::string onText();
     static std::string offText();

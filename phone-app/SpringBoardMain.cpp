@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "HostBundle.h"
-#include "HostOptions.h"
+#include "frontend/HostOptions.h"
 #include "PhoneAppClasses.h"
 #include "SpringBoard.h"
 #include "foundation/DevicePaths.h"

@@ -167,15 +167,26 @@ void ABAddressBook::ensureLoaded() {
         generation = wantedGeneration;
     }
     std::optional<LoadedPeople> loaded = loadPeople(databasePath, imagesPath);
-    if (!loaded) {
-        if (::access(databasePath.c_str(), F_OK) == 0)
-            NSLog("AddressBook: cannot read %s, the address book is empty", databasePath.c_str());
-        loaded.emplace();
+    if (!loaded && ::access(databasePath.c_str(), F_OK) == 0) {
+        // Busy, locked or damaged: no answer is not an empty book. What was
+        // read before stays, and the next use reads again.
+        NSLog("AddressBook: cannot read %s", databasePath.c_str());
+        std::lock_guard lock(mutex);
+        readFailedValue = true;
+        return;
     }
+    if (!loaded)
+        loaded.emplace();  // no database: no people
     std::lock_guard lock(mutex);
     people = std::move(loaded->people);
     peopleByID = std::move(loaded->byID);
     loadedGeneration = generation;
+    readFailedValue = false;
+}
+
+bool ABAddressBook::readFailed() {
+    std::lock_guard lock(mutex);
+    return readFailedValue;
 }
 
 std::vector<ABRecordRef> ABAddressBook::allPeople() {

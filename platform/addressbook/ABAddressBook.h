@@ -4,8 +4,9 @@
 // A book reads the database, read-only (it is never created), at its first
 // use after its creation or after ABAddressBookRevert, on the thread that
 // uses it: a large book then loads on a worker, not on the main thread that
-// reverts. A missing or unreadable database gives an empty book. Records are
-// snapshots of what was read. Only photos are written, by ABAddressBookSave
+// reverts. A missing database gives an empty book; one that cannot be read
+// (busy, locked, damaged) leaves the book as it was and is read again at the
+// next use. Records are snapshots of what was read. Only photos are written, by ABAddressBookSave
 // into AddressBookImages.sqlitedb.
 //
 // Any thread may read a book; the external-change callbacks are delivered on
@@ -46,6 +47,9 @@ public:
     ABRecordRef personWithRecordID(ABRecordID id);
     void revert();
     [[nodiscard]] bool save();
+    // Whether the last attempt to read the database failed although it
+    // exists; the book then answers what it read before.
+    bool readFailed();
 
     void registerExternalChangeCallback(ABExternalChangeCallback callback, void* context);
     void unregisterExternalChangeCallback(ABExternalChangeCallback callback, void* context);
@@ -79,6 +83,7 @@ private:
     std::mutex mutex;
     std::uint64_t wantedGeneration = 1;  // counts reverts
     std::uint64_t loadedGeneration = 0;
+    bool readFailedValue = false;
     std::vector<Ref<ABPerson>> people;
     std::unordered_map<ABRecordID, Ref<ABPerson>> peopleByID;
     std::vector<FileStamp> lastStamp;

@@ -95,6 +95,9 @@ bool SQLiteDatabase::open(const std::string& hostPath, OpenMode mode) {
     openError.clear();
     db = handle;
     sqlite3_extended_result_codes(db, 1);
+    // Another program writing (the address book, the SMS database) holds its
+    // lock for a moment; waiting for it beats failing the read.
+    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
     return true;
 }
 

@@ -21,6 +21,9 @@ using SQLiteValue = std::variant<std::monostate, std::int64_t, double, std::stri
 class SQLiteDatabase {
 public:
     enum class OpenMode { ReadOnly, ReadWrite, ReadWriteCreate };
+    // How long every connection waits for another one's lock before a
+    // statement fails as busy.
+    static constexpr int kBusyTimeoutMilliseconds = 5000;
     using Function = std::function<SQLiteValue(const std::vector<SQLiteValue>& arguments)>;
 
     SQLiteDatabase() = default;

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "foundation/BinaryPropertyList.h"
 #include "foundation/NSFileManager.h"
 
 // ---- PlistValue ------------------------------------------------------------
@@ -36,6 +38,21 @@ PlistValue PlistValue::data(std::string bytes) {
     return v;
 }
 
+PlistValue PlistValue::unsignedInteger(uint64_t i) {
+    PlistValue v;
+    if (i <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        v.value = static_cast<int64_t>(i);
+    else
+        v.value = UnsignedValue{i};
+    return v;
+}
+
+PlistValue PlistValue::uid(uint32_t i) {
+    PlistValue v;
+    v.value = UidValue{i};
+    return v;
+}
+
 PlistValue::Type PlistValue::type() const {
     switch (value.index()) {
     case 1: return Type::Dictionary;
@@ -46,6 +63,8 @@ PlistValue::Type PlistValue::type() const {
     case 6: return Type::Boolean;
     case 7: return Type::Date;
     case 8: return Type::Data;
+    case 9: return Type::Integer;
+    case 10: return Type::Uid;
     default: return Type::None;
     }
 }
@@ -55,6 +74,22 @@ const std::string* PlistValue::string() const& { return std::get_if<std::string>
 std::optional<int64_t> PlistValue::integer() const {
     if (auto* i = std::get_if<int64_t>(&value))
         return *i;
+    return std::nullopt;
+}
+
+std::optional<uint64_t> PlistValue::unsignedInteger() const {
+    if (auto* i = std::get_if<int64_t>(&value)) {
+        if (*i >= 0)
+            return static_cast<uint64_t>(*i);
+    }
+    if (auto* u = std::get_if<UnsignedValue>(&value))
+        return u->value;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> PlistValue::uid() const {
+    if (auto* u = std::get_if<UidValue>(&value))
+        return u->value;
     return std::nullopt;
 }
 
@@ -168,6 +203,8 @@ bool PlistValue::boolValue() const {
         return *b;
     if (auto i = integer())
         return *i != 0;
+    if (unsignedInteger())
+        return true;  // above the signed range
     if (auto d = real())
         return *d != 0.0;
     if (auto* s = string())
@@ -178,6 +215,8 @@ bool PlistValue::boolValue() const {
 int64_t PlistValue::integerValue() const {
     if (auto i = integer())
         return *i;
+    if (unsignedInteger())
+        return std::numeric_limits<int64_t>::max();
     if (auto d = real())
         return truncateReal(*d);
     if (auto b = boolean())
@@ -221,6 +260,26 @@ double readDate(plist_t node) {
     return sec < 0 ? sec - fraction : sec + fraction;
 }
 
+// libplist keeps an integer above the signed range apart from a negative one
+// with the same 64 bits, but answers both alike; its XML form tells them apart.
+bool heldAsUnsigned(plist_t node) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const bool negative = xml && std::string_view(xml, length).find("<integer>-") != std::string_view::npos;
+    plist_to_xml_free(xml);
+    return !negative;
+}
+
+// A node holding an integer above the signed range; libplist makes one only
+// when it reads one.
+plist_t newUnsignedNode(uint64_t u) {
+    const std::string xml = "<plist version=\"1.0\"><integer>" + std::to_string(u) + "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
+    return node;
+}
+
 std::optional<PlistValue> fromNode(plist_t node, int depth) {
     if (!node || depth > kMaxDepth)
         return std::nullopt;
@@ -231,10 +290,19 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
         return PlistValue(b != 0);
     }
     case PLIST_UINT: {
-        // Stored as 64 bits; read back as the signed integer the device means.
         uint64_t u = 0;
         plist_get_uint_val(node, &u);
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) && heldAsUnsigned(node))
+            return PlistValue::unsignedInteger(u);
+        // Otherwise the 64 bits are the signed integer the file means.
         return PlistValue(static_cast<int64_t>(u));
+    }
+    case PLIST_UID: {
+        uint64_t u = 0;
+        plist_get_uid_val(node, &u);
+        if (u > std::numeric_limits<uint32_t>::max())
+            return std::nullopt;
+        return PlistValue::uid(static_cast<uint32_t>(u));
     }
     case PLIST_REAL: {
         double d = 0;
@@ -259,8 +327,6 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
         array.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             plist_t item = plist_array_get_item(node, i);
-            if (item && plist_get_node_type(item) == PLIST_UID)
-                continue;
             auto v = fromNode(item, depth + 1);
             if (!v)
                 return std::nullopt;
@@ -285,8 +351,6 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
             }
             std::string name = key ? key : "";
             free(key);
-            if (plist_get_node_type(item) == PLIST_UID)
-                continue;
             auto v = fromNode(item, depth + 1);
             if (!v) {
                 ok = false;
@@ -300,8 +364,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
         return PlistValue(std::move(dict));
     }
     default:
-        // Keys outside dictionaries and keyed-archive identifiers are not
-        // values of their own.
+        // Keys outside dictionaries are not values of their own.
         return std::nullopt;
     }
 }
@@ -315,9 +378,17 @@ plist_t toNode(const PlistValue& v, int depth, bool& failed) {
     case PlistValue::Type::None:
         return nullptr;
     case PlistValue::Type::String:
+        if (v.string()->find('\0') != std::string::npos) {
+            failed = true;  // XML cannot carry it; the binary form is written by our own writer
+            return nullptr;
+        }
         return plist_new_string(v.string()->c_str());
     case PlistValue::Type::Integer:
-        return plist_new_uint(static_cast<uint64_t>(*v.integer()));
+        if (auto i = v.integer())
+            return plist_new_uint(static_cast<uint64_t>(*i));
+        return newUnsignedNode(*v.unsignedInteger());
+    case PlistValue::Type::Uid:
+        return plist_new_uid(*v.uid());
     case PlistValue::Type::Real:
         return plist_new_real(*v.real());
     case PlistValue::Type::Boolean:
@@ -367,6 +438,9 @@ uint64_t readBigEndian(const std::string& bytes, size_t offset, size_t size) {
     return v;
 }
 
+// Also bounds what the file expands to: an object referred to twice is read
+// twice, so a few hundred bytes that share objects level by level would
+// otherwise become millions of values.
 bool binaryNestingWithin(const std::string& bytes, int limit) {
     constexpr size_t kHeader = 8;
     constexpr size_t kTrailer = 32;
@@ -382,15 +456,18 @@ bool binaryNestingWithin(const std::string& bytes, int limit) {
         table > trailer || count > (trailer - table) / offsetSize)
         return false;
 
-    // Children of a container object; empty for any other object.
-    auto children = [&](uint64_t object, std::vector<uint64_t>& out) -> bool {
+    // Children of a container object; empty for any other object. `size` is
+    // the bytes of a string or data object, 0 for any other.
+    auto children = [&](uint64_t object, std::vector<uint64_t>& out, uint64_t& size) -> bool {
         out.clear();
+        size = 0;
         const uint64_t at = readBigEndian(bytes, table + object * offsetSize, offsetSize);
         if (at >= trailer)
             return false;
         const auto marker = static_cast<unsigned char>(bytes[at]);
         const int kind = marker >> 4;
-        if (kind != 0xA && kind != 0xC && kind != 0xD)
+        const bool sized = kind == 0x4 || kind == 0x5 || kind == 0x6;
+        if (kind != 0xA && kind != 0xC && kind != 0xD && !sized)
             return true;
         uint64_t n = marker & 0x0F;
         size_t pos = at + 1;
@@ -405,6 +482,10 @@ bool binaryNestingWithin(const std::string& bytes, int limit) {
         }
         if (n > trailer)
             return false;
+        if (sized) {
+            size = kind == 0x6 ? 2 * n : n;
+            return true;
+        }
         if (kind == 0xD)
             n *= 2;  // keys, then values
         if (n > (trailer - pos) / refSize)
@@ -418,31 +499,56 @@ bool binaryNestingWithin(const std::string& bytes, int limit) {
         return true;
     };
 
-    // Depth first with an explicit stack; each object is walked once.
+    // Depth first with an explicit stack; each object is walked once, and
+    // remembers what it expands to.
     constexpr int kUnseen = -1;
     constexpr int kOnPath = -2;
+    struct Expansion {
+        uint64_t objects = 0;
+        uint64_t bytes = 0;
+        // Both stay at most just over the budget, so the sums cannot overflow.
+        bool add(const Expansion& other) {
+            objects = std::min(objects + other.objects, PropertyList::kMaxObjects + 1);
+            bytes = std::min(bytes + other.bytes, PropertyList::kMaxBytes + 1);
+            return objects <= PropertyList::kMaxObjects && bytes <= PropertyList::kMaxBytes;
+        }
+    };
     std::vector<int> height(count, kUnseen);
+    std::vector<Expansion> expansion(count);
     struct Frame {
         uint64_t object;
         std::vector<uint64_t> kids;
         size_t next = 0;
         int height = 0;
+        Expansion expansion;
     };
-    std::vector<Frame> stack;
-    stack.push_back({top, {}});
-    if (!children(top, stack.back().kids))
+    auto enter = [&](uint64_t object, Frame& frame) {
+        frame.object = object;
+        uint64_t size = 0;
+        if (!children(object, frame.kids, size))
+            return false;
+        frame.expansion = {1, std::min(size, PropertyList::kMaxBytes + 1)};
+        height[object] = kOnPath;
+        return frame.expansion.bytes <= PropertyList::kMaxBytes;
+    };
+    std::vector<Frame> stack(1);
+    if (!enter(top, stack.back()))
         return false;
-    height[top] = kOnPath;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.kids.size()) {
             height[frame.object] = frame.height;
+            expansion[frame.object] = frame.expansion;
             const int h = frame.height;
+            const Expansion e = frame.expansion;
             stack.pop_back();
             if (h > limit)
                 return false;
-            if (!stack.empty())
+            if (!stack.empty()) {
                 stack.back().height = std::max(stack.back().height, h + 1);
+                if (!stack.back().expansion.add(e))
+                    return false;
+            }
             continue;
         }
         const uint64_t kid = frame.kids[frame.next++];
@@ -450,16 +556,15 @@ bool binaryNestingWithin(const std::string& bytes, int limit) {
             return false;  // a loop
         if (height[kid] != kUnseen) {
             frame.height = std::max(frame.height, height[kid] + 1);
-            if (frame.height > limit)
+            if (frame.height > limit || !frame.expansion.add(expansion[kid]))
                 return false;
             continue;
         }
         if (static_cast<int>(stack.size()) > limit)
             return false;
-        Frame next{kid, {}};
-        if (!children(kid, next.kids))
+        Frame next;
+        if (!enter(kid, next))
             return false;
-        height[kid] = kOnPath;
         stack.push_back(std::move(next));
     }
     return true;
@@ -556,6 +661,8 @@ std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& device
 }
 
 std::string serialize(const PlistValue& value, Format format) {
+    if (format == Format::Binary)
+        return BinaryPropertyList::serialize(value, kMaxDepth);
     bool failed = false;
     Node root(toNode(value, 0, failed));
     if (!root || failed)
@@ -563,17 +670,10 @@ std::string serialize(const PlistValue& value, Format format) {
     char* out = nullptr;
     uint32_t length = 0;
     std::string bytes;
-    if (format == Format::Binary) {
-        plist_to_bin(root.get(), &out, &length);
-        if (out)
-            bytes.assign(out, length);
-        plist_to_bin_free(out);
-    } else {
-        plist_to_xml(root.get(), &out, &length);
-        if (out)
-            bytes.assign(out, length);
-        plist_to_xml_free(out);
-    }
+    plist_to_xml(root.get(), &out, &length);
+    if (out)
+        bytes.assign(out, length);
+    plist_to_xml_free(out);
     return bytes;
 }
 

@@ -21,7 +21,7 @@ using PlistArray = std::vector<PlistValue>;
 
 class PlistValue {
 public:
-    enum class Type { None, Dictionary, Array, String, Integer, Real, Boolean, Date, Data };
+    enum class Type { None, Dictionary, Array, String, Integer, Real, Boolean, Date, Data, Uid };
 
     PlistValue() = default;
     PlistValue(std::string s);
@@ -35,6 +35,11 @@ public:
     PlistValue(PlistArray a);
     static PlistValue date(double secondsSince2001);
     static PlistValue data(std::string bytes);
+    // An integer of the whole unsigned 64-bit range; one that fits the
+    // signed range is the same value as the signed integer.
+    static PlistValue unsignedInteger(uint64_t i);
+    // A keyed archive's object reference (32 bits: libplist reads no more).
+    static PlistValue uid(uint32_t i);
 
     Type type() const;
     bool isNone() const { return type() == Type::None; }
@@ -50,7 +55,11 @@ public:
     const PlistArray* array() const&& = delete;
     const std::string* data() const&& = delete;
 
+    // An integer above the signed 64-bit range answers nullopt here and its
+    // value from unsignedInteger(); a negative one nullopt there.
     std::optional<int64_t> integer() const;
+    std::optional<uint64_t> unsignedInteger() const;
+    std::optional<uint32_t> uid() const;
     std::optional<double> real() const;
     std::optional<bool> boolean() const;
     std::optional<double> date() const;  // seconds since 2001-01-01 00:00 UTC
@@ -68,7 +77,8 @@ public:
     // The value read as a number: an integer as it is, a real truncated
     // toward zero, a boolean as 1 or 0, a string by its leading decimal
     // integer (after whitespace, with an optional sign; 0 when there is none,
-    // clamped when too large). Anything else is 0.
+    // clamped when too large; an integer above the signed range is clamped
+    // too). Anything else is 0.
     int64_t integerValue() const;
 
     bool operator==(const PlistValue& other) const;
@@ -82,11 +92,20 @@ private:
         std::string bytes;
         bool operator==(const DataValue&) const = default;
     };
+    // Only above INT64_MAX; below, the value is an int64_t.
+    struct UnsignedValue {
+        uint64_t value;
+        bool operator==(const UnsignedValue&) const = default;
+    };
+    struct UidValue {
+        uint32_t value;
+        bool operator==(const UidValue&) const = default;
+    };
     // Containers are shared and never changed after construction, so copies
     // stay cheap.
     std::variant<std::monostate, std::shared_ptr<const PlistDictionary>,
                  std::shared_ptr<const PlistArray>, std::string, int64_t, double, bool,
-                 DateValue, DataValue>
+                 DateValue, DataValue, UnsignedValue, UidValue>
         value;
 };
 
@@ -95,7 +114,10 @@ namespace PropertyList {
 enum class Format { Binary, Xml };
 
 // Binary or XML, decided by the content. Malformed, truncated or empty input
-// gives nullopt.
+// gives nullopt, and so does a binary file whose shared objects would expand
+// beyond kMaxObjects values or kMaxBytes of strings and data.
+constexpr uint64_t kMaxObjects = 100000;
+constexpr uint64_t kMaxBytes = 64 * 1024 * 1024;
 std::optional<PlistValue> parse(const std::string& bytes);
 
 // The whole file at a device path; nullopt when it is missing or does not
@@ -109,7 +131,8 @@ std::optional<PlistValue> readFile(const std::string& devicePath);
 std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& devicePath);
 
 // The bytes of the value in the format; empty when the value cannot be
-// written (a None value at the top).
+// written (a None value at the top, or a string holding a NUL character in
+// XML, which cannot carry one).
 std::string serialize(const PlistValue& value, Format format);
 
 // Writes the file atomically, creating missing parent folders.

@@ -109,6 +109,8 @@ QumoAddressBookArray* QumoAddressBookArray::init() {
 }
 
 void QumoAddressBookArray::dealloc() {
+    if (retryTimer)
+        RunLoop::main().cancelTimer(std::exchange(retryTimer, 0));
     if (addressBook)
         ABAddressBookUnregisterExternalChangeCallback(addressBook, abChanged, this);
     addressBook = nullptr;
@@ -205,11 +207,15 @@ void QumoAddressBookArray::executeReloadData() {
 
 void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<PersonInfo>>& package,
                                       std::vector<ABRecordRef>& people) {
-    RunLoop::main().performAndWait([this] { reloadDataInit(); });
-
     // A handle of this thread's own: the main thread's `ab` is never read here.
     ABAddressBookRef book = ABAddressBookCreate();
     people = ABAddressBookCopyArrayOfAllPeople(book);
+    if (book->readFailed()) {
+        // Not an empty book: the list keeps what it has until a retry reads it.
+        result.readFailed = true;
+        return;
+    }
+    RunLoop::main().performAndWait([this] { reloadDataInit(); });
     const std::optional<NumberSet> recentCalls = numberSet(getCallHistory());
     const std::optional<NumberSet> favorites = numberSet(getFavorites());
     const std::optional<NumberSet> speedDial = numberSet(getSpeedDial());
@@ -278,11 +284,18 @@ void QumoAddressBookArray::finishReload(ReloadResult& result) {
     // The thread sorted exactly what it delivered; should the list hold
     // anything else, it is sorted here.
     // The old list goes back with the result, so the thread releases it.
-    if (result.sortedAll && result.sorted.size() == internalAddressBook.size())
-        internalAddressBook.swap(result.sorted);
-    else
-        std::stable_sort(internalAddressBook.begin(), internalAddressBook.end(), lessByName);
-    ++listGeneration;
+    if (result.readFailed) {
+        scheduleRetry();
+    } else {
+        retryDelay = 0;
+        if (retryTimer)
+            RunLoop::main().cancelTimer(std::exchange(retryTimer, 0));
+        if (result.sortedAll && result.sorted.size() == internalAddressBook.size())
+            internalAddressBook.swap(result.sorted);
+        else
+            std::stable_sort(internalAddressBook.begin(), internalAddressBook.end(), lessByName);
+        ++listGeneration;
+    }
     reloadingDataValue = false;
     if (QumoAddressBookArrayDelegate* target = delegate())
         target->reloadDataFinished();
@@ -295,6 +308,19 @@ void QumoAddressBookArray::finishReload(ReloadResult& result) {
                 index->reloadData();
         });
     }
+}
+
+void QumoAddressBookArray::scheduleRetry() {
+    if (retryTimer && RunLoop::main().isTimerPending(retryTimer))
+        return;
+    // Sooner at first (a lock held for a moment), then less and less often
+    // (a damaged file).
+    retryDelay = retryDelay == 0 ? kFirstRetryDelay : std::min(retryDelay * 2, kLastRetryDelay);
+    retryTimer = RunLoop::main().scheduleTimer(retryDelay, 0, nullptr,
+                                               [weak = WeakRef<QumoAddressBookArray>(this)] {
+                                                   if (Ref<QumoAddressBookArray> index = weak.lock())
+                                                       index->reloadData();
+                                               });
 }
 
 void QumoAddressBookArray::addressBookChangedOutside() {

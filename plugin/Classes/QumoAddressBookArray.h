@@ -11,7 +11,8 @@
 // The address-book handle `ab` is used on the main thread only (contact card,
 // photos); a reload reads a handle of its own on its thread, so the two never
 // share one. An outside change that comes during a reload is kept: one more
-// reload runs when the current one has finished.
+// reload runs when the current one has finished. A book that cannot be read
+// leaves the list as it was, and the reload is tried again later.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,10 @@ public:
     // kPackageLimit + 1.
     static constexpr int kFirstPackageLimit = 40;
     static constexpr int kPackageLimit = 250;
+    // A book that cannot be read (busy, locked) is read again after this
+    // many seconds, doubling up to the last.
+    static constexpr double kFirstRetryDelay = 1.0;
+    static constexpr double kLastRetryDelay = 60.0;
 
     static constexpr const char* kCallHistoryPath = "/var/mobile/Library/CallHistory/call_history.db";
     static constexpr const char* kOldCallHistoryPath = "/var/wireless/Library/CallHistory/call_history.db";
@@ -125,9 +130,12 @@ private:
         std::vector<Ref<PersonInfo>> sorted;  // every entry delivered, sorted
         bool sortedAll = false;               // `sorted` is complete
         ABAddressBookRef freshAddressBook;    // the handle it read, or null
+        bool readFailed = false;              // the book could not be read
     };
 
     void addressBookChangedOutside();
+    // Another reload after a read that failed.
+    void scheduleRetry();
     void finishReload(ReloadResult& result);
     void adoptAddressBook(ABAddressBookRef fresh);
     // Reads the whole book into packages; throws whatever interrupts it.
@@ -144,6 +152,8 @@ private:
     bool reverseFullNameForReload = false;
     // An outside change came during a reload: one more reload follows it.
     bool reloadAfterCurrent = false;
+    RunLoop::TimerId retryTimer = 0;
+    double retryDelay = 0;
 };
 
 // The outside-change callback; `context` is the index.

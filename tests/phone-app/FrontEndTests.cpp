@@ -1,4 +1,4 @@
-// The Phone app's front end: the screen as a person sees it (ScreenSnapshot),
+// The Phone app's front end: the screen as a person sees it (PhoneScreen),
 // its JSON and text forms, the script words that reach the keypad search and
 // the questions on screen, the terminal's keys and drawing, and the program
 // run as a person's script with --json.
@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "JsonWriter.h"
 #include "PhoneAppClasses.h"
 #include "PhoneApplication.h"
 #include "PhoneScript.h"
-#include "ScreenPrompts.h"
-#include "ScreenSnapshot.h"
+#include "PhoneScreen.h"
 #include "SearchViewParts.h"
-#include "TerminalFrontEnd.h"
 #include "RunningPhoneApp.h"
+#include "frontend/JsonWriter.h"
+#include "frontend/ScreenPrompts.h"
+#include "frontend/TerminalFrontEnd.h"
 #include "platform/MainLoopTest.h"
 #include "platform/TempRoot.h"
 #include "uikit/UIActionSheet.h"
@@ -431,7 +431,7 @@ protected:
             table->selectRowAtIndexPath(NSIndexPath::indexPathForRow(selectedRow, 0).get(), false,
                                         UITableViewScrollPositionNone);
     }
-    ScreenSnapshot shot() { return ScreenSnapshot::capture(*app); }
+    PhoneScreen shot() { return PhoneScreen::capture(*app); }
 
     TempRoot root;
     Ref<UIView> searchView;
@@ -445,7 +445,7 @@ protected:
 
 TEST_F(FrontEndTest, ThePlainPhoneAppShowsItsNumberAndTheUrlsItOpened) {
     keys("5 6 # call");
-    ScreenSnapshot screen = shot();
+    PhoneScreen screen = shot();
     EXPECT_FALSE(screen.searchViewAttached);
     EXPECT_EQ(screen.toText(), "display: 56#\nurl: tel:56%23\n");
 
@@ -474,7 +474,7 @@ TEST_F(FrontEndTest, ReadsEveryResultRowThroughTheDataSourceWithItsMarks) {
                 2);
     ASSERT_LT(table->visibleCells().size(), 4u);
 
-    ScreenSnapshot screen = shot();
+    PhoneScreen screen = shot();
     EXPECT_TRUE(screen.searchViewAttached);
     EXPECT_TRUE(screen.searchMode);
     EXPECT_EQ(screen.searchText, "Kes");
@@ -516,7 +516,7 @@ TEST_F(FrontEndTest, ReadsAWindowOfTheResultsAndStillCountsThemAll) {
     for (int i = 0; i < 20; ++i)
         rows.push_back({{"Name " + std::to_string(i), {}}, {"mobile", {}}, {std::to_string(1000 + i), {}}});
     showResults(rows, 12);
-    ScreenSnapshot screen = ScreenSnapshot::capture(*app, 10, 3);
+    PhoneScreen screen = PhoneScreen::capture(*app, 10, 3);
     EXPECT_EQ(screen.resultCount, 20);
     EXPECT_EQ(screen.selected, 12);
     ASSERT_EQ(screen.results.size(), 3u);
@@ -600,7 +600,7 @@ TEST_F(FrontEndTest, TapAnswersTheTopMostAlertOrSheet) {
                          {"Yes"});
     alert->show();
 
-    ScreenSnapshot screen = shot();
+    PhoneScreen screen = shot();
     ASSERT_EQ(screen.prompts.size(), 2u);
     Json json = parsed(screen.toJSON());
     const Json& prompts = json["alerts"];
@@ -656,7 +656,7 @@ TEST_F(FrontEndTest, ACalloutIsShownWithItsButtonAndAnsweredFromTheKeyboard) {
     callout->setAnchorPoint(CGPointMake(160, 200), CGRectMake(0, 0, 320, 480), false);
     callout->layoutIfNeeded();
 
-    ScreenSnapshot screen = shot();
+    PhoneScreen screen = shot();
     ASSERT_EQ(screen.prompts.size(), 1u);
     EXPECT_EQ(screen.prompts[0].kind, ScreenPrompts::Prompt::Kind::kCallout);
     EXPECT_EQ(screen.prompts[0].title, "Kestrel Ashvale");
@@ -680,7 +680,7 @@ TEST_F(FrontEndTest, AHelpBubbleIsShownWithItsTextWhileOnShow) {
     bubble->addSubview(text);
     app->dialerController()->dialerView()->addSubview(bubble);
 
-    ScreenSnapshot screen = shot();
+    PhoneScreen screen = shot();
     ASSERT_EQ(screen.prompts.size(), 1u);
     EXPECT_EQ(screen.prompts[0].kind, ScreenPrompts::Prompt::Kind::kBubble);
     EXPECT_EQ(screen.prompts[0].title, "Shake your iPhone\nor Hold # for 2 seconds");
@@ -715,36 +715,46 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
     struct Case {
         std::string bytes;
         std::vector<Key> keys;
+        std::vector<std::string> phoneTargets;  // what the keys press in the Phone app
     };
     std::vector<Case> cases = {
-        {"56#*0", {{Kind::kKeypad, '5'}, {Kind::kKeypad, '6'}, {Kind::kKeypad, '#'}, {Kind::kKeypad, '*'},
-                   {Kind::kKeypad, '0'}}},
-        {"\r", {{Kind::kCall}}},
-        {"\n", {{Kind::kCall}}},
-        {"\x7f\b", {{Kind::kDelete}, {Kind::kDelete}}},
-        {"\x1b[A\x1b[B\x1bOA", {{Kind::kUp}, {Kind::kDown}, {Kind::kUp}}},
-        {"\x1b[1;5C", {}},                      // other keys are skipped whole
-        {"\x1b#1", {{Kind::kKeypad, '#', true}, {Kind::kKeypad, '1'}}},  // Alt+#
-        {"h5 5", {{Kind::kKeypad, '5', true}, {Kind::kKeypad, '5'}}},   // the prefix goes to the next byte only
-        {"\x1b\x7f", {{Kind::kDelete, 0, true}}},
-        {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}},
-        {"zZ!", {}},
+        {"56#*0",
+         {{Kind::kCharacter, '5'}, {Kind::kCharacter, '6'}, {Kind::kCharacter, '#'}, {Kind::kCharacter, '*'},
+          {Kind::kCharacter, '0'}},
+         {"5", "6", "#", "*", "0"}},
+        {"\r", {{Kind::kEnter}}, {"call"}},
+        {"\n", {{Kind::kEnter}}, {"call"}},
+        {"\x7f\b", {{Kind::kBackspace}, {Kind::kBackspace}}, {"delete", "delete"}},
+        {"\x1b[A\x1b[B\x1bOA", {{Kind::kUp}, {Kind::kDown}, {Kind::kUp}}, {"up", "down", "up"}},
+        {"\x1b[1;5C", {}, {}},  // other keys are skipped whole
+        {"\x1b#1", {{Kind::kCharacter, '#', true}, {Kind::kCharacter, '1'}}, {"#", "1"}},  // Alt+#
+        {"h5 5", {{Kind::kCharacter, '5', true}, {Kind::kCharacter, '5'}}, {"5", "5"}},  // the prefix goes to the next byte only
+        {"\x1b\x7f", {{Kind::kBackspace, 0, true}}, {"delete"}},
+        {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}, {}},
+        {"zZ!", {{Kind::kCharacter, 'z'}, {Kind::kCharacter, 'Z'}, {Kind::kCharacter, '!'}}, {}},  // no Phone keys
     };
+    PhoneScript phone;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         bool holdNext = false;
-        EXPECT_EQ(TerminalFrontEnd::decode(c.bytes, holdNext), c.keys);
+        std::vector<Key> keys = TerminalFrontEnd::decode(c.bytes, holdNext);
+        EXPECT_EQ(keys, c.keys);
         EXPECT_FALSE(holdNext);
+        std::vector<std::string> targets;
+        for (const Key& key : keys)
+            if (std::optional<std::string> target = phone.pressTargetForKey(key))
+                targets.push_back(*target);
+        EXPECT_EQ(targets, c.phoneTargets);
     }
     // A hold prefix typed alone holds the key that comes next.
     bool holdNext = false;
     EXPECT_TRUE(TerminalFrontEnd::decode("h", holdNext).empty());
     EXPECT_TRUE(holdNext);
-    EXPECT_EQ(TerminalFrontEnd::decode("9", holdNext), (std::vector<Key>{{Kind::kKeypad, '9', true}}));
+    EXPECT_EQ(TerminalFrontEnd::decode("9", holdNext), (std::vector<Key>{{Kind::kCharacter, '9', true}}));
 }
 
 TEST(TerminalFrontEndTest, DrawsTheSelectedRowReversedAndTheMatchedLettersMarked) {
-    ScreenSnapshot shot;
+    PhoneScreen shot;
     shot.display = "537";
     shot.searchViewAttached = true;
     shot.searchMode = true;
@@ -754,7 +764,9 @@ TEST(TerminalFrontEndTest, DrawsTheSelectedRowReversedAndTheMatchedLettersMarked
     shot.selected = 0;
     shot.openedURLs = {"tel:5550101"};
     shot.prompts = {{ScreenPrompts::Prompt::Kind::kAlert, "Voicemail", "", {"No", "Yes"}}};
-    std::string screen = TerminalFrontEnd::render(shot, "holding 5");
+    PhoneScript phone;
+    TerminalFrontEnd terminal(phone, "");
+    std::string screen = terminal.render(shot, "holding 5");
 
     EXPECT_NE(screen.find("Number   537"), std::string::npos);
     EXPECT_NE(screen.find("Search   On    [Kes]"), std::string::npos);
@@ -763,7 +775,7 @@ TEST(TerminalFrontEndTest, DrawsTheSelectedRowReversedAndTheMatchedLettersMarked
     EXPECT_NE(screen.find("1 of 2"), std::string::npos);
     EXPECT_NE(screen.find("Alert    Voicemail | [0] No [1] Yes"), std::string::npos);
     EXPECT_NE(screen.find("Opened   tel:5550101"), std::string::npos);
-    EXPECT_NE(screen.find(TerminalFrontEnd::helpLine()), std::string::npos);
+    EXPECT_NE(screen.find(terminal.helpLine()), std::string::npos);
     EXPECT_NE(screen.find("holding 5"), std::string::npos);
 }
 

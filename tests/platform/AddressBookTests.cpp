@@ -291,11 +291,41 @@ TEST_F(AddressBookTest, UnreadableDatabaseGivesEmptyBookAndStaysAsItWas) {
         ABAddressBookRef ab = ABAddressBookCreate();
         EXPECT_EQ(ABAddressBookGetPersonCount(ab), 0);
         EXPECT_FALSE(ABAddressBookGetPersonWithRecordID(ab, 1));
+        EXPECT_TRUE(ab->readFailed());
         ab = nullptr;
 
         std::ifstream after(bookPath, std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), bytes);
     }
+}
+
+TEST_F(AddressBookTest, AFailedReadKeepsWhatWasReadAndIsTriedAgain) {
+    createDatabases();
+    addPerson("Anna", "Berg");
+    addPerson("Boris", "Cohen");
+    ABAddressBookRef ab = ABAddressBookCreate();
+    ASSERT_EQ(ABAddressBookGetPersonCount(ab), 2);
+    EXPECT_FALSE(ab->readFailed());
+
+    // Another program holds the file in a state that cannot be read.
+    book.close();
+    std::string stored;
+    {
+        std::ifstream in(bookPath, std::ios::binary);
+        stored.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(bookPath, std::ios::binary | std::ios::trunc) << std::string(stored.size(), 'x');
+    ABAddressBookRevert(ab);
+    EXPECT_EQ(ABAddressBookGetPersonCount(ab), 2);
+    EXPECT_TRUE(ab->readFailed());
+    ASSERT_TRUE(ABAddressBookGetPersonWithRecordID(ab, 2));
+
+    // Readable again: the next use reads it, without another revert.
+    std::ofstream(bookPath, std::ios::binary | std::ios::trunc) << stored;
+    ASSERT_TRUE(book.open(bookPath, SQLiteDatabase::OpenMode::ReadWrite));
+    addPerson("Carla", "Dahl");
+    EXPECT_EQ(ABAddressBookGetPersonCount(ab), 3);
+    EXPECT_FALSE(ab->readFailed());
 }
 
 TEST_F(AddressBookTest, EmptyBookHasNoPeople) {

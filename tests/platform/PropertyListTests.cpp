@@ -211,6 +211,168 @@ TEST(PropertyList, LoopsInBinaryFilesAreRefused) {
     EXPECT_EQ(PropertyList::parse(loop), std::nullopt);
 }
 
+// Objects 0..levels: each array holds the next one twice, the last one
+// holds `leaf` bytes of data, so the file grows by a few bytes a level while
+// what it stands for doubles.
+std::string sharedBinary(uint32_t levels, uint32_t leaf) {
+    std::string out = "bplist00";
+    std::vector<uint32_t> offsets;
+    auto put32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>(v >> shift & 0xff));
+    };
+    for (uint32_t i = 0; i < levels; ++i) {
+        offsets.push_back(static_cast<uint32_t>(out.size()));
+        out.push_back('\xa2');
+        put32(i + 1);
+        put32(i + 1);
+    }
+    offsets.push_back(static_cast<uint32_t>(out.size()));
+    out.push_back('\x4f');
+    out.push_back('\x12');
+    put32(leaf);
+    out += std::string(leaf, 'x');
+    const auto table = static_cast<uint32_t>(out.size());
+    for (uint32_t o : offsets)
+        put32(o);
+    out += std::string(6, '\0');
+    out.push_back(4);
+    out.push_back(4);
+    for (uint64_t v : {uint64_t{levels + 1}, uint64_t{0}, uint64_t{table}}) {
+        put32(static_cast<uint32_t>(v >> 32));
+        put32(static_cast<uint32_t>(v));
+    }
+    return out;
+}
+
+TEST(PropertyList, SharedObjectsMayNotExpandBeyondTheBudget) {
+    struct Case {
+        const char* name;
+        uint32_t levels;
+        uint32_t leaf;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a thousand values", 9, 1, true},
+        {"within the byte budget", 5, 1 << 20, true},
+        {"a quarter million values", 18, 1, false},
+        {"a billion values", 30, 1, false},
+        {"128 MB of data", 7, 1 << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = sharedBinary(c.levels, c.leaf);
+        const auto value = PropertyList::parse(bytes);
+        EXPECT_EQ(value.has_value(), c.readable);
+        if (value) {
+            const PlistValue* v = &*value;
+            for (uint32_t i = 0; i < c.levels; ++i) {
+                ASSERT_NE(v->array(), nullptr);
+                ASSERT_EQ(v->array()->size(), 2u);
+                v = &v->array()->back();
+            }
+            ASSERT_NE(v->data(), nullptr);
+            EXPECT_EQ(v->data()->size(), c.leaf);
+        }
+    }
+}
+
+class PropertyListFileTest : public ::testing::Test {
+protected:
+    TempRoot root;
+};
+
+TEST_F(PropertyListFileTest, AFileOverTheBudgetIsNeverRewritten) {
+    // A dictionary whose one entry is the shared tree.
+    std::string bytes = sharedBinary(20, 1);
+    ASSERT_TRUE(root.write("~/Library/Preferences/shared.plist", bytes));
+    EXPECT_EQ(PropertyList::readFile("~/Library/Preferences/shared.plist"), std::nullopt);
+    EXPECT_EQ(PropertyList::readDictionaryForUpdate("~/Library/Preferences/shared.plist"), std::nullopt);
+    EXPECT_EQ(root.read("~/Library/Preferences/shared.plist"), bytes);
+}
+
+// One UTF-16 string object: what libplist reads with its NUL characters.
+std::string utf16Binary(const std::u16string& text) {
+    std::string out = "bplist00";
+    out.push_back(static_cast<char>(0x60 | text.size()));
+    for (char16_t c : text) {
+        out.push_back(static_cast<char>(c >> 8));
+        out.push_back(static_cast<char>(c & 0xff));
+    }
+    const auto table = static_cast<char>(out.size());
+    out.push_back(8);
+    out += std::string(6, '\0');
+    out.push_back(1);
+    out.push_back(1);
+    out += std::string(7, '\0') + '\x01' + std::string(8, '\0') + std::string(7, '\0') + table;
+    return out;
+}
+
+TEST(PropertyList, BinaryRewritesKeepEveryValueRead) {
+    constexpr uint64_t kMaxUnsigned = std::numeric_limits<uint64_t>::max();
+    constexpr uint64_t kAboveSigned = uint64_t{1} << 63;
+    const PlistValue original(PlistDictionary{
+        {"uid", PlistValue::uid(7)},
+        {"bigUid", PlistValue::uid(0x12345678)},
+        {"uids", PlistValue(PlistArray{PlistValue::uid(0), PlistValue("x"), PlistValue::uid(300)})},
+        {"nul", PlistValue(std::string("a\0b", 3))},
+        {"nulHebrew", PlistValue(std::string("\xd7\xa9\0\xd7\x9c", 5))},
+        {"maxUnsigned", PlistValue::unsignedInteger(kMaxUnsigned)},
+        {"aboveSigned", PlistValue::unsignedInteger(kAboveSigned)},
+        {"minusOne", PlistValue(-1)},
+        {"long", PlistValue(std::string(40, 'y'))},
+    });
+    const auto back = PropertyList::parse(PropertyList::serialize(original, Format::Binary));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == original);
+    EXPECT_EQ((*back)["uid"].uid(), 7u);
+    EXPECT_EQ((*back)["bigUid"].uid(), 0x12345678u);
+    ASSERT_NE((*back)["uids"].array(), nullptr);
+    EXPECT_EQ((*back)["uids"].array()->size(), 3u);
+    ASSERT_NE((*back)["nul"].string(), nullptr);
+    EXPECT_EQ(*(*back)["nul"].string(), std::string("a\0b", 3));
+    EXPECT_EQ((*back)["maxUnsigned"].unsignedInteger(), kMaxUnsigned);
+    EXPECT_EQ((*back)["aboveSigned"].unsignedInteger(), kAboveSigned);
+    EXPECT_EQ((*back)["minusOne"].integer(), -1);
+    EXPECT_EQ((*back)["minusOne"].unsignedInteger(), std::nullopt);
+
+    // A string as another writer stores it, read and written again.
+    const auto read = PropertyList::parse(utf16Binary(std::u16string(u"a\0b\u00e9", 4)));
+    ASSERT_TRUE(read.has_value());
+    ASSERT_NE(read->string(), nullptr);
+    EXPECT_EQ(*read->string(), std::string("a\0b\xc3\xa9", 5));
+    const auto again = PropertyList::parse(PropertyList::serialize(*read, Format::Binary));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(*again == *read);
+}
+
+TEST(PropertyList, XmlRewritesKeepIntegersAndRefuseWhatXmlCannotHold) {
+    const PlistValue numbers(PlistArray{PlistValue::unsignedInteger(std::numeric_limits<uint64_t>::max()),
+                                        PlistValue(-1), PlistValue::unsignedInteger(uint64_t{1} << 63)});
+    const std::string xml = PropertyList::serialize(numbers, Format::Xml);
+    EXPECT_NE(xml.find("<integer>18446744073709551615</integer>"), std::string::npos);
+    const auto back = PropertyList::parse(xml);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == numbers);
+
+    // XML has no NUL character: rather nothing than a cut file.
+    const PlistValue nul(PlistDictionary{{"k", PlistValue(std::string("a\0b", 3))}});
+    EXPECT_EQ(PropertyList::serialize(nul, Format::Xml), "");
+}
+
+TEST(PlistValue, IntegersAboveTheSignedRange) {
+    const PlistValue big = PlistValue::unsignedInteger(std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(big.type(), PlistValue::Type::Integer);
+    EXPECT_EQ(big.integer(), std::nullopt);
+    EXPECT_EQ(big.integerValue(), std::numeric_limits<int64_t>::max());
+    EXPECT_TRUE(big.boolValue());
+    EXPECT_FALSE(big == PlistValue(-1));
+    EXPECT_TRUE(PlistValue::unsignedInteger(5) == PlistValue(5));
+    EXPECT_EQ(PlistValue::uid(5).type(), PlistValue::Type::Uid);
+    EXPECT_FALSE(PlistValue::uid(5) == PlistValue(5));
+    EXPECT_EQ(PlistValue::uid(5).integer(), std::nullopt);
+}
+
 TEST(PlistValue, WrongTypesReadAsAbsent) {
     const PlistValue text("5");
     EXPECT_EQ(text.integer(), std::nullopt);
@@ -281,11 +443,6 @@ TEST(PlistValue, ReadsSwitchesAndNumbersAsTheDeviceDoes) {
         EXPECT_EQ(c.value.integerValue(), c.integer);
     }
 }
-
-class PropertyListFileTest : public ::testing::Test {
-protected:
-    TempRoot root;
-};
 
 TEST_F(PropertyListFileTest, WritesAndReadsFilesByDevicePath) {
     const PlistValue value(PlistDictionary{{"1", PlistValue("0501234567;12;0")}});

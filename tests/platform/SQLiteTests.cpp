@@ -192,6 +192,21 @@ TEST_F(SQLiteTest, ReadOnlyConnectionRefusesWrites) {
     EXPECT_EQ(select->columnInt64(0), 1);
 }
 
+TEST_F(SQLiteTest, EveryConnectionWaitsForAnotherOnesLock) {
+    const std::string path = (folder / "busy.db").string();
+    for (auto mode : {SQLiteDatabase::OpenMode::ReadWriteCreate, SQLiteDatabase::OpenMode::ReadWrite,
+                      SQLiteDatabase::OpenMode::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        SQLiteDatabase connection;
+        ASSERT_TRUE(connection.open(path, mode));
+        auto timeout = connection.prepare("PRAGMA busy_timeout");
+        ASSERT_TRUE(timeout);
+        ASSERT_EQ(timeout->step(), SQLiteStatement::Step::Row);
+        EXPECT_EQ(timeout->columnInt64(0), SQLiteDatabase::kBusyTimeoutMilliseconds);
+    }
+    EXPECT_GE(SQLiteDatabase::kBusyTimeoutMilliseconds, 1000);
+}
+
 TEST_F(SQLiteTest, FileThatIsNoDatabaseFailsAndStaysAsItWas) {
     const fs::path path = folder / "garbage.db";
     const std::string garbage = "this is not an SQLite database, just some text on disk";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "PhoneNumberTrim.h"
 #include "QumoAddressBookArray.h"
 #include "QumoAddressBookArrayDelegate.h"
+#include "addressbook/ABDatabaseSchema.h"
 #include "db/SQLiteDatabase.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/PropertyList.h"
@@ -529,6 +531,45 @@ TEST_F(ContactIndexTest, ErrorOnTheReloadThreadStillReportsFinished) {
     index->failReading = false;
     reloadAndWait();
     EXPECT_EQ(index->count(), 3u);
+}
+
+TEST_F(ContactIndexTest, UnreadableBookKeepsTheEntriesAndIsReadAgain) {
+    writeContacts(numberedContacts(3));
+    makeIndex();
+    reloadAndWait();
+    ASSERT_EQ(index->count(), 3u);
+
+    // As while another program holds it: the file cannot be read for a
+    // while, and nothing announces its return (same size, time and inode).
+    const char* path = ABDatabaseSchema::kAddressBookPath;
+    const std::string stored = root.read(path);
+    const auto modified = std::filesystem::last_write_time(root.host(path));
+    auto replaceContents = [&](const std::string& bytes) {
+        std::ofstream(root.host(path), std::ios::binary | std::ios::trunc) << bytes;
+        std::filesystem::last_write_time(root.host(path), modified);
+    };
+    replaceContents(std::string(stored.size(), 'x'));
+    const std::uint64_t generation = index->generation();
+    reloadAndWait();
+    EXPECT_EQ(owner->events, (std::vector<std::string>{"started", "finished", "started", "finished"}));
+    EXPECT_EQ(index->count(), 3u);
+    EXPECT_EQ(index->generation(), generation);
+    EXPECT_EQ(index->packageSizes.size(), 1u);
+
+    // Still unreadable at the first retry, readable at the second: the
+    // retries come by themselves, later each time.
+    const double failedAt = loop().now();
+    runUntilFinished(3);
+    EXPECT_DOUBLE_EQ(loop().now() - failedAt, QumoAddressBookArray::kFirstRetryDelay);
+    EXPECT_EQ(index->count(), 3u);
+    replaceContents(stored);
+    const double secondFailureAt = loop().now();
+    runUntilFinished(4);
+    EXPECT_DOUBLE_EQ(loop().now() - secondFailureAt, 2 * QumoAddressBookArray::kFirstRetryDelay);
+    EXPECT_EQ(index->count(), 3u);
+    EXPECT_EQ(index->packageSizes.size(), 2u);
+    EXPECT_NE(index->generation(), generation);
+    EXPECT_EQ(owner->countOf("changed"), 0);
 }
 
 TEST_F(ContactIndexTest, ChangeDuringReloadGivesExactlyOneFollowUp) {

@@ -1,4 +1,4 @@
-#include "HostOptions.h"
+#include "frontend/HostOptions.h"
 
 std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string* error) {
     HostOptions options;

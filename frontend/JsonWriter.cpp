@@ -1,4 +1,4 @@
-#include "JsonWriter.h"
+#include "frontend/JsonWriter.h"
 
 #include <cstdio>
 

@@ -1,19 +1,19 @@
-#include "ScreenSnapshot.h"
+#include "PhoneScreen.h"
 
 #include <algorithm>
 
-#include "JsonWriter.h"
 #include "PhoneApplication.h"
 #include "SearchViewParts.h"
-#include "uikit/UIApplication.h"
+#include "frontend/JsonWriter.h"
+#include "frontend/TerminalFrontEnd.h"
 
 namespace {
 
 // Reads one row: the name (with its marks), the label and the number, as
 // the row tells a reader of the screen.
-ScreenSnapshot::Result readRow(UITableViewDataSource& source, UITableView* table, long section, long row,
+PhoneScreen::Result readRow(UITableViewDataSource& source, UITableView* table, long section, long row,
                                long flatRow) {
-    ScreenSnapshot::Result result;
+    PhoneScreen::Result result;
     result.row = flatRow;
     Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(row, section);
     Ref<UITableViewCell> cell = source.cellForRowAtIndexPath(table, path.get());
@@ -33,7 +33,7 @@ ScreenSnapshot::Result readRow(UITableViewDataSource& source, UITableView* table
     return result;
 }
 
-void readResults(UITableView* table, long first, long limit, ScreenSnapshot& shot) {
+void readResults(UITableView* table, long first, long limit, PhoneScreen& shot) {
     UITableViewDataSource* source = table ? table->dataSource() : nullptr;
     if (!source)
         return;
@@ -53,8 +53,8 @@ void readResults(UITableView* table, long first, long limit, ScreenSnapshot& sho
 
 }  // namespace
 
-ScreenSnapshot ScreenSnapshot::capture(PhoneApplication& app, long first, long limit) {
-    ScreenSnapshot shot;
+PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) {
+    PhoneScreen shot;
     DialerController* dialer = app.dialerController();
     if (PhoneNumberField* field = dialer ? dialer->numberField() : nullptr) {
         shot.display = field->displayedText();
@@ -70,71 +70,11 @@ ScreenSnapshot ScreenSnapshot::capture(PhoneApplication& app, long first, long l
         shot.searchText = parts.searchField ? parts.searchField->accessibilityLabel() : "";
         readResults(parts.resultsTable.get(), first, limit, shot);
     }
-    shot.prompts = ScreenPrompts::visible(app.window());
-    shot.openedURLs = UIApplication::sharedApplication()->openedURLs();
+    shot.captureShared(app.window());
     return shot;
 }
 
-std::size_t ScreenSnapshot::byteOffset(const std::string& utf8, std::int32_t utf16Offset) {
-    std::size_t i = 0;
-    std::int32_t units = 0;
-    while (i < utf8.size() && units < utf16Offset) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                              : (lead & 0xF8) == 0xF0 ? 4 : 1;
-        units += length == 4 ? 2 : 1;
-        i = std::min(utf8.size(), i + length);
-        // Continuation bytes of a broken sequence belong to it.
-        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80 && length == 1)
-            ++i;
-    }
-    return i;
-}
-
-std::string ScreenSnapshot::markedText(const std::string& utf8, const Highlights& highlights,
-                                       const std::string& open, const std::string& close) {
-    Highlights sorted = highlights;
-    std::sort(sorted.begin(), sorted.end());
-    std::string out;
-    std::size_t done = 0;
-    for (const auto& [start, end] : sorted) {
-        std::size_t from = std::max(done, byteOffset(utf8, start));
-        std::size_t to = byteOffset(utf8, end);
-        if (to <= from)
-            continue;
-        out.append(utf8, done, from - done);
-        out += open;
-        out.append(utf8, from, to - from);
-        out += close;
-        done = to;
-    }
-    out.append(utf8, done, std::string::npos);
-    return out;
-}
-
-std::string ScreenSnapshot::promptLine(const ScreenPrompts::Prompt& prompt) {
-    std::string line;
-    const auto add = [&line](std::string part) {
-        if (part.empty())
-            return;
-        // One line: line breaks in titles become spaces.
-        for (char& c : part)
-            if (c == '\n' || c == '\r')
-                c = ' ';
-        if (!line.empty())
-            line += " | ";
-        line += part;
-    };
-    add(prompt.title);
-    add(prompt.message);
-    std::string buttons;
-    for (std::size_t i = 0; i < prompt.buttons.size(); ++i)
-        buttons += (i ? " [" : "[") + std::to_string(i) + "] " + prompt.buttons[i];
-    add(buttons);
-    return line;
-}
-
-std::string ScreenSnapshot::toText() const {
+std::string PhoneScreen::hostText() const {
     std::string out = "display: " + display + "\n";
     if (!displayName.empty() || !displayLabel.empty())
         out += "name: " + displayName + (displayLabel.empty() ? "" : " (" + displayLabel + ")") + "\n";
@@ -146,16 +86,10 @@ std::string ScreenSnapshot::toText() const {
             out += markedText(result.name, result.highlights) + " | " + result.label + " | " + result.number + "\n";
         }
     }
-    for (const std::string& url : openedURLs)
-        out += "url: " + url + "\n";
-    for (const ScreenPrompts::Prompt& prompt : prompts)
-        out += std::string(ScreenPrompts::kindName(prompt.kind)) + ": " + promptLine(prompt) + "\n";
     return out;
 }
 
-std::string ScreenSnapshot::toJSON() const {
-    JsonWriter json;
-    json.beginObject();
+void PhoneScreen::writeHostJSON(JsonWriter& json) const {
     json.key("display").value(display);
     json.key("displayName").value(displayName);
     json.key("displayLabel").value(displayLabel);
@@ -181,32 +115,32 @@ std::string ScreenSnapshot::toJSON() const {
         json.value(static_cast<std::int64_t>(*selected));
     else
         json.null();
-    json.key("alerts").beginArray();
-    for (const ScreenPrompts::Prompt& prompt : prompts) {
-        json.beginObject();
-        json.key("kind").value(ScreenPrompts::kindName(prompt.kind));
-        json.key("title").value(prompt.title);
-        json.key("message").value(prompt.message);
-        json.key("buttons").beginArray();
-        for (const std::string& button : prompt.buttons)
-            json.value(button);
-        json.endArray();
-        json.endObject();
+}
+
+std::vector<std::string> PhoneScreen::hostTerminalLines() const {
+    using Terminal = TerminalFrontEnd;
+    std::vector<std::string> lines;
+    lines.push_back("  Number   " + display);
+    if (!displayName.empty() || !displayLabel.empty())
+        lines.push_back("           " + displayName + (displayLabel.empty() ? "" : "  " + displayLabel));
+    lines.push_back("");
+    if (!searchViewAttached)
+        return lines;
+    lines.push_back(std::string("  Search   ") + (searchMode ? "On " : "Off") + "   [" + searchText + "]");
+    for (const Result& result : results) {
+        const bool isSelected = selected == result.row;
+        std::string row = isSelected ? std::string("  > ") + Terminal::kReverse : std::string("    ");
+        std::string name = markedText(result.name, result.highlights, Terminal::kMark, Terminal::kMarkOff);
+        // Padding counts what is shown: the name without its escapes.
+        std::size_t escapes = name.size() - result.name.size();
+        row += Terminal::pad(name, 24 + escapes) + Terminal::pad(result.label, 10) + result.number;
+        if (isSelected)
+            row += Terminal::kReverseOff;
+        lines.push_back(row);
     }
-    json.endArray();
-    json.key("openedURLs").beginArray();
-    for (const std::string& url : openedURLs)
-        json.value(url);
-    json.endArray();
-    json.key("plugins").beginArray();
-    for (const Plugin& plugin : plugins) {
-        json.beginObject();
-        json.key("path").value(plugin.path);
-        json.key("loaded").value(plugin.loaded);
-        json.key("error").value(plugin.error);
-        json.endObject();
-    }
-    json.endArray();
-    json.endObject();
-    return json.text();
+    if (resultCount > 0)
+        lines.push_back(std::string(Terminal::kDim) + "    " + std::to_string(selected.value_or(-1) + 1) + " of " +
+                        std::to_string(resultCount) + Terminal::kReset);
+    lines.push_back("");
+    return lines;
 }

@@ -1,4 +1,4 @@
-#include "TerminalFrontEnd.h"
+#include "frontend/TerminalFrontEnd.h"
 
 #include <csignal>
 #include <cstdio>
@@ -6,18 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "PhoneScript.h"
-#include "foundation/NSLog.h"
+#include "frontend/ScreenPrompts.h"
+#include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
 namespace {
 
-constexpr const char* kBold = "\x1b[1;4m";
-constexpr const char* kBoldOff = "\x1b[22;24m";
-constexpr const char* kReverse = "\x1b[7m";
-constexpr const char* kReverseOff = "\x1b[27m";
-constexpr const char* kDim = "\x1b[2m";
-constexpr const char* kReset = "\x1b[0m";
 constexpr const char* kLineEnd = "\x1b[K\r\n";
 
 // The terminal's settings before raw mode, for the signal handler too.
@@ -66,21 +60,18 @@ public:
     RawTerminal& operator=(const RawTerminal&) = delete;
 };
 
-bool isKeypadCharacter(char c) { return TPPhonePad::indexOfCharacter(c) >= 0; }
+}  // namespace
 
-std::string pad(const std::string& text, std::size_t width) {
-    // Counts characters, not bytes, so names in any script line up.
+std::string TerminalFrontEnd::pad(const std::string& text, std::size_t width) {
     std::size_t shown = 0;
     for (unsigned char c : text)
         shown += (c & 0xC0) != 0x80;
     return shown >= width ? text + " " : text + std::string(width - shown, ' ');
 }
 
-}  // namespace
-
-const char* TerminalFrontEnd::helpLine() {
-    return "0-9 * # press | Alt+key or h key: hold 1 s | Enter call | Backspace delete | arrows up/down | "
-           "with an alert: 0-9 taps its button | x callout | p PNG | q quit";
+std::string TerminalFrontEnd::helpLine() const {
+    return host.keysHelp() + " | Alt+key or h key: hold 1 s | with an alert: 0-9 taps its button | x callout | "
+                             "p PNG | q quit";
 }
 
 std::vector<TerminalFrontEnd::Key> TerminalFrontEnd::decode(const std::string& bytes, bool& holdNext) {
@@ -106,12 +97,10 @@ std::vector<TerminalFrontEnd::Key> TerminalFrontEnd::decode(const std::string& b
             holdNext = i + 1 < bytes.size();
             continue;
         }
-        if (isKeypadCharacter(c))
-            keys.push_back({Kind::kKeypad, c, held});
-        else if (c == '\r' || c == '\n')
-            keys.push_back({Kind::kCall});
+        if (c == '\r' || c == '\n')
+            keys.push_back({Kind::kEnter});
         else if (c == 0x7F || c == '\b')
-            keys.push_back({Kind::kDelete, 0, held});
+            keys.push_back({Kind::kBackspace, 0, held});
         else if (c == 'h' || c == 'H')
             holdNext = true;
         else if (c == 'x' || c == 'X')
@@ -120,37 +109,19 @@ std::vector<TerminalFrontEnd::Key> TerminalFrontEnd::decode(const std::string& b
             keys.push_back({Kind::kScreenshot});
         else if (c == 'q' || c == 'Q' || c == '\x04')
             keys.push_back({Kind::kQuit});
+        else if (c > ' ' && c < 0x7F)
+            keys.push_back({Kind::kCharacter, c, held});
     }
     return keys;
 }
 
-std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::string& status) {
+std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::string& status) const {
     std::string out = "\x1b[H";
     const auto line = [&out](const std::string& text) { out += text + kLineEnd; };
-    line(std::string(kReverse) + " Phone " + kReverseOff);
+    line(std::string(kReverse) + " " + host.title() + " " + kReverseOff);
     line("");
-    line("  Number   " + shot.display);
-    if (!shot.displayName.empty() || !shot.displayLabel.empty())
-        line("           " + shot.displayName + (shot.displayLabel.empty() ? "" : "  " + shot.displayLabel));
-    line("");
-    if (shot.searchViewAttached) {
-        line(std::string("  Search   ") + (shot.searchMode ? "On " : "Off") + "   [" + shot.searchText + "]");
-        for (const ScreenSnapshot::Result& result : shot.results) {
-            const bool selected = shot.selected == result.row;
-            std::string row = selected ? std::string("  > ") + kReverse : std::string("    ");
-            std::string name = ScreenSnapshot::markedText(result.name, result.highlights, kBold, kBoldOff);
-            // Padding counts what is shown: the name without its escapes.
-            std::size_t escapes = name.size() - result.name.size();
-            row += pad(name, 24 + escapes) + pad(result.label, 10) + result.number;
-            if (selected)
-                row += kReverseOff;
-            line(row);
-        }
-        if (shot.resultCount > 0)
-            line(std::string(kDim) + "    " + std::to_string(shot.selected.value_or(-1) + 1) + " of " +
-                 std::to_string(shot.resultCount) + kReset);
-        line("");
-    }
+    for (const std::string& text : shot.hostTerminalLines())
+        line(text);
     for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
         std::string kind = ScreenPrompts::kindName(prompt.kind);
         kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
@@ -168,8 +139,8 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     return out;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(PhoneApplication& app, std::string pngPath)
-    : app(&app), pngPath(pngPath.empty() ? "screen.png" : std::move(pngPath)) {}
+TerminalFrontEnd::TerminalFrontEnd(FrontEndHost& host, std::string pngPath)
+    : host(host), pngPath(pngPath.empty() ? "screen.png" : std::move(pngPath)) {}
 
 int TerminalFrontEnd::run() {
     RawTerminal terminal;
@@ -223,33 +194,29 @@ void TerminalFrontEnd::handle(const Key& key) {
     }
     status.clear();
     switch (key.kind) {
-    case Kind::kKeypad:
-        if (ScreenPrompts::questionCount() > 0) {
-            long button = key.character >= '0' && key.character <= '9' ? key.character - '0' : -1;
-            if (!ScreenPrompts::tapTopmost(button))
-                status = "no such button";
-        } else {
-            press(std::string(1, key.character), key.held);
-        }
-        break;
-    case Kind::kCall: press("call", false); break;
-    case Kind::kDelete: press("delete", key.held); break;
-    case Kind::kUp: press("up", false); break;
-    case Kind::kDown: press("down", false); break;
     case Kind::kCallout:
-        if (!ScreenPrompts::tapCallout(app->window()))
+        if (!ScreenPrompts::tapCallout(host.window()))
             status = "no callout on screen";
         break;
     case Kind::kScreenshot: screenshot(); break;
     case Kind::kQuit: break;
+    default:
+        if (key.kind == Kind::kCharacter && ScreenPrompts::questionCount() > 0) {
+            long button = key.character >= '0' && key.character <= '9' ? key.character - '0' : -1;
+            if (!ScreenPrompts::tapTopmost(button))
+                status = "no such button";
+        } else if (std::optional<std::string> target = host.pressTargetForKey(key)) {
+            press(*target, key.held);
+        }
+        break;
     }
     RunLoop::main().runUntilIdle();
     redraw();
 }
 
 void TerminalFrontEnd::press(const std::string& target, bool held) {
-    UIWindow* window = app->window();
-    std::optional<CGPoint> point = PhoneScript(*app).pointFor(target);
+    UIWindow* window = host.window();
+    std::optional<CGPoint> point = host.pointFor(target);
     if (!window || !point) {
         status = "no " + target + " on screen";
         return;
@@ -285,15 +252,15 @@ void TerminalFrontEnd::release() {
 }
 
 void TerminalFrontEnd::screenshot() {
-    status = renderViewToPNG(app->window(), pngPath) ? "screen written to " + pngPath
+    status = renderViewToPNG(host.window(), pngPath) ? "screen written to " + pngPath
                                                      : "could not write " + pngPath;
 }
 
 void TerminalFrontEnd::redraw() {
-    ScreenSnapshot shot = ScreenSnapshot::capture(*app, 0, 0);
-    long first = std::max(0L, shot.selected.value_or(0) - kResultRows / 2);
-    shot = ScreenSnapshot::capture(*app, first, kResultRows);
-    std::string text = render(shot, status);
+    std::unique_ptr<ScreenSnapshot> shot = host.capture(0, 0);
+    long first = std::max(0L, shot->focusRow().value_or(0) - kListRows / 2);
+    shot = host.capture(first, kListRows);
+    std::string text = render(*shot, status);
     if (text == drawn)
         return;
     drawn = text;

@@ -2,10 +2,10 @@
 // The command line of the host programs:
 //   --root DIR              the device root (required)
 //   --system-version V      the system version to stand for (default 6.1)
-//   --keys "SCRIPT"         MobilePhone: the scripted presses (PhoneScript.h)
-//   --json                  MobilePhone: print the final screen as one JSON object
-//   --png FILE              MobilePhone: write the screen as a PNG file (in the
-//                           terminal, the file the screenshot key writes)
+//   --keys "SCRIPT"         the scripted presses (ScreenScript.h)
+//   --json                  print the final screen as one JSON object
+//   --png FILE              write the screen as a PNG file (in the terminal,
+//                           the file the screenshot key writes)
 
 #include <optional>
 #include <string>

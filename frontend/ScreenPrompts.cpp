@@ -1,6 +1,7 @@
-#include "ScreenPrompts.h"
+#include "frontend/ScreenPrompts.h"
 
-#include "SearchViewParts.h"
+#include "foundation/RunLoop.h"
+#include "frontend/OnScreen.h"
 #include "uikit/TouchScreen.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
@@ -12,7 +13,7 @@ namespace {
 // inside one is not looked at.
 void collectOnShow(UIView* view, const Class& cls, std::vector<Ref<UIView>>& found) {
     if (view->isKindOfClass(cls)) {
-        if (SearchViewParts::isOnShow(view))
+        if (OnScreen::isOnShow(view))
             found.emplace_back(view);
         return;
     }
@@ -125,9 +126,25 @@ bool ScreenPrompts::tapCallout(UIView* root) {
     if (callouts.empty())
         return false;
     Ref<UIView> button(calloutButton(callouts.back().get()));
-    if (!button || !SearchViewParts::isOnShow(button.get()))
+    if (!button || !OnScreen::isOnShow(button.get()))
         return false;
-    CGRect bounds = button->bounds();
-    TouchScreen(root).tap(button->convertPointToView(CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds)), nullptr));
+    TouchScreen(root).tap(OnScreen::centerInWindow(button.get()));
     return true;
+}
+
+void ScreenPrompts::cancelOpenQuestions() {
+    // A cancel may open the next question; a few rounds close a chain of them.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleSheets();
+        std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
+        if (sheets.empty() && alerts.empty())
+            return;
+        for (const Ref<UIActionSheet>& sheet : sheets)
+            if (!sheet->tapButton(sheet->cancelButtonIndex()))
+                sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+        for (const Ref<UIAlertView>& alert : alerts)
+            if (!alert->tapButton(alert->cancelButtonIndex()))
+                alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        RunLoop::main().runUntilIdle();
+    }
 }

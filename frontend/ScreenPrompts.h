@@ -39,6 +39,9 @@ public:
     // Taps the button of the front-most callout in the root's tree; false
     // when no callout with a button is on show.
     [[nodiscard]] static bool tapCallout(UIView* root);
+    // The app is closing or the script has ended: questions still open are
+    // answered with their cancel button, so the flows behind them end.
+    static void cancelOpenQuestions();
 
     static const char* kindName(Prompt::Kind kind);
 };

@@ -1,0 +1,58 @@
+#pragma once
+// What a host program (the Phone app, the settings app) adds to the shared
+// front end: the keys and buttons a person presses, its own script words,
+// what its terminal keys stand for, and its part of the screen. Everything
+// else (questions on screen, opened URLs, the generic words, the terminal,
+// JSON and PNG) the front end does alike for every host.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frontend/ScreenSnapshot.h"
+#include "frontend/TerminalKey.h"
+#include "uikit/CGGeometry.h"
+
+class UIWindow;
+
+struct ScriptStep {
+    enum class Kind { kPress, kHold, kWait, kTap, kHost };
+    Kind kind = Kind::kPress;
+    // kPress, kHold: the press target; kHost: the word as written.
+    std::string target;
+    double seconds = 0;
+    long index = 0;
+};
+
+class FrontEndHost {
+public:
+    virtual ~FrontEndHost() = default;
+
+    // The app's name, on the terminal's title line.
+    virtual std::string title() const = 0;
+    // What is touched, read and drawn; null while the app has none.
+    virtual UIWindow* window() const = 0;
+
+    // The press target a word names (its own name, or the one an alias
+    // stands for); empty when the word names none.
+    virtual std::string pressTarget(const std::string& word) const = 0;
+    // Where the target is, in window coordinates; nullopt when it is not on show now.
+    virtual std::optional<CGPoint> pointFor(const std::string& target) const = 0;
+
+    // The host's own script words: true when the word is one (a kHost step
+    // carrying it is run by perform).
+    virtual bool isHostWord(const std::string& word) const { return false; }
+    // Runs a kHost step; answers the seconds a script lets pass after it.
+    virtual double perform(const ScriptStep& step) { return 0; }
+    // The script words for the usage line, host words included: "0-9 * # call ...".
+    virtual std::string scriptWords() const = 0;
+
+    // The press target a terminal key stands for; nullopt for none.
+    virtual std::optional<std::string> pressTargetForKey(const TerminalKey& key) const = 0;
+    // The host's keys for the terminal's help line.
+    virtual std::string keysHelp() const = 0;
+
+    // The screen now, the host's part and the shared part; of a long list,
+    // `limit` rows from row `first` are read.
+    virtual std::unique_ptr<ScreenSnapshot> capture(long first, long limit) const = 0;
+};

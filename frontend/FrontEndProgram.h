@@ -1,0 +1,46 @@
+#pragma once
+// The run of a host program around its app, alike for every host:
+//   1. start(options): the device root, the log, the clock (a script runs on
+//      the manual clock, so it gives the same screen every time);
+//   2. loadPlugins(bundle identifier): the plug-ins whose filter names the
+//      host, each reported on a "plugin:" line in a text script;
+//   3. the host launches its app;
+//   4. run(host): in the terminal until q, or the script, then the screen as
+//      text (or JSON with --json; --png writes it as a PNG too). Questions
+//      still open at the end are answered with their cancel buttons.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/FrontEndHost.h"
+#include "frontend/HostOptions.h"
+#include "frontend/ScreenScript.h"
+
+class FrontEndProgram {
+public:
+    // Checks the options and the script; on failure prints the error and the
+    // usage to stderr, and `exitStatus` is set to 2.
+    FrontEndProgram(const char* programName, std::string usage, int argc, char** argv, const FrontEndHost& words);
+
+    bool isValid() const { return options.has_value() && script.has_value(); }
+    int exitStatus() const { return status; }
+    const HostOptions& hostOptions() const { return *options; }
+    bool isInteractive() const { return interactive; }
+
+    // Step 1: the device root, the log (on screen it would cut into the
+    // drawing: in the terminal it goes to the device's system log), the clock.
+    void start();
+    // Step 2.
+    void loadPlugins(const std::string& bundleIdentifier);
+    // Step 4; answers the program's exit status.
+    int run(FrontEndHost& host);
+
+private:
+    const char* programName;
+    std::optional<HostOptions> options;
+    std::optional<std::vector<ScreenScript::Step>> script;
+    std::vector<ScreenSnapshot::Plugin> plugins;
+    bool interactive = false;
+    int status = 0;
+};

@@ -1,0 +1,162 @@
+#include "frontend/ScreenScript.h"
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "foundation/NSLog.h"
+#include "foundation/RunLoop.h"
+#include "frontend/ScreenPrompts.h"
+#include "uikit/TouchScreen.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+std::optional<double> number(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        double value = std::stod(text, &used);
+        if (used == text.size() && value >= 0)
+            return value;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void tapTopmost(long index) {
+    if (!ScreenPrompts::tapTopmost(index))
+        NSLog("ScreenScript: no alert or sheet button %ld to tap", index);
+}
+
+// Taps the button of the first alert or sheet that comes on screen after
+// now, looking every kAlertPoll seconds, kAlertLooks times: a question that
+// blocks its caller runs the loop nested, and the look that finds it runs there.
+constexpr double kAlertPoll = 0.05;
+constexpr int kAlertLooks = 40;
+
+void tapComingAlert(long index, std::size_t questionsBefore, int looksLeft) {
+    if (ScreenPrompts::questionCount() > questionsBefore) {
+        tapTopmost(index);
+        return;
+    }
+    if (looksLeft <= 0) {
+        NSLog("ScreenScript: no alert or sheet came to tap button %ld of", index);
+        return;
+    }
+    RunLoop::main().scheduleTimer(kAlertPoll, 0, nullptr, [=] { tapComingAlert(index, questionsBefore, looksLeft - 1); });
+}
+
+}  // namespace
+
+std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::string& text, const FrontEndHost& host,
+                                                                   std::string* error) {
+    std::vector<Step> steps;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        const std::size_t colon = word.find(':');
+        std::string head = word.substr(0, colon);
+        std::string arg = colon == std::string::npos ? "" : word.substr(colon + 1);
+        using Kind = Step::Kind;
+        if (colon == std::string::npos && !host.pressTarget(word).empty()) {
+            steps.push_back({Kind::kPress, host.pressTarget(word)});
+        } else if (head == "hold" && !host.pressTarget(arg).empty()) {
+            steps.push_back({Kind::kHold, host.pressTarget(arg), kHoldTime});
+        } else if (head == "wait" && number(arg)) {
+            steps.push_back({Kind::kWait, "", *number(arg)});
+        } else if ((head == "alert" || head == "tap") && number(arg)) {
+            steps.push_back({Kind::kTap, "", 0, static_cast<long>(*number(arg))});
+        } else if (host.isHostWord(word)) {
+            steps.push_back({Kind::kHost, word});
+        } else {
+            if (error)
+                *error = "unknown step \"" + word + "\"";
+            return std::nullopt;
+        }
+    }
+    return steps;
+}
+
+void ScreenScript::settle() {
+    constexpr auto kLongestWait = std::chrono::seconds(5);
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
+    RunLoop& loop = RunLoop::main();
+    for (;;) {
+        // A worker that hands its result over waits for the loop to take it.
+        loop.runUntilIdle();
+        if (loop.liveThreadCount() == 0)
+            break;
+        if (std::chrono::steady_clock::now() > giveUp) {
+            NSLog("ScreenScript: worker threads still running after %lld s; going on",
+                  static_cast<long long>(kLongestWait.count()));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loop.runUntilIdle();
+}
+
+void ScreenScript::run(const std::vector<Step>& steps) {
+    settle();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        // A step that asks a question waits in a nested run of the loop
+        // until it is answered; the answer is armed before the step so that
+        // the nested run gives it.
+        if (steps[i].kind != Step::Kind::kTap && i + 1 < steps.size() && steps[i + 1].kind == Step::Kind::kTap) {
+            tapComingAlert(steps[i + 1].index, ScreenPrompts::questionCount(), kAlertLooks);
+            perform(steps[i]);
+            RunLoop::main().runUntilIdle();
+            settle();
+            ++i;
+            continue;
+        }
+        perform(steps[i]);
+        settle();
+    }
+    RunLoop::main().runUntilIdle();
+}
+
+void ScreenScript::perform(const Step& step) {
+    RunLoop& loop = RunLoop::main();
+    switch (step.kind) {
+    case Step::Kind::kPress:
+        touch(step.target, 0);
+        loop.advance(kPressGap);
+        break;
+    case Step::Kind::kHold:
+        touch(step.target, step.seconds);
+        loop.advance(kPressGap);
+        break;
+    case Step::Kind::kWait:
+        loop.advance(step.seconds);
+        break;
+    case Step::Kind::kTap:
+        tapTopmost(step.index);
+        loop.runUntilIdle();
+        break;
+    case Step::Kind::kHost: {
+        double gap = host.perform(step);
+        loop.runUntilIdle();
+        if (gap > 0)
+            loop.advance(gap);
+        break;
+    }
+    }
+}
+
+void ScreenScript::touch(const std::string& target, double holdSeconds) {
+    UIWindow* window = host.window();
+    std::optional<CGPoint> point = host.pointFor(target);
+    if (!window || !point) {
+        NSLog("ScreenScript: no %s on screen", target.c_str());
+        return;
+    }
+    RunLoop& loop = RunLoop::main();
+    TouchScreen screen(window);
+    Ref<UITouch> finger = screen.touchDown(*point);
+    loop.runUntilIdle();
+    if (holdSeconds > 0)
+        loop.advance(holdSeconds);
+    screen.touchUp(finger.get());
+    loop.runUntilIdle();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Scripted use of a host app, a person's presses in words. The words every
+// host has:
+//   TARGET                press and release a key or button the host names
+//   hold:TARGET           hold it for 1 second
+//   wait:S                let S seconds pass
+//   tap:N (alert:N)       tap button N of the top-most alert or action sheet
+//                         that the step before it shows (or that is on screen)
+// and the host's own words (FrontEndHost::isHostWord).
+//
+// Presses are touches on the app's window; after each press or tap the run
+// loop's clock advances 0.3 seconds. Run it on the manual clock. Before the
+// first step and after each one, the worker threads the app started are let
+// finish and hand over their results, so a script sees the same screen on
+// every run.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/FrontEndHost.h"
+
+class ScreenScript {
+public:
+    static constexpr double kPressGap = 0.3;
+    static constexpr double kHoldTime = 1.0;
+    using Step = ScriptStep;
+
+    // The steps of a script; nullopt with the error text for a word neither
+    // the front end nor the host knows.
+    static std::optional<std::vector<Step>> parse(const std::string& text, const FrontEndHost& host,
+                                                  std::string* error);
+
+    explicit ScreenScript(FrontEndHost& host) : host(host) {}
+
+    void run(const std::vector<Step>& steps);
+    void perform(const Step& step);
+
+    // Runs the loop, without moving its clock, until no worker thread is
+    // left (or a few seconds of real time have passed).
+    static void settle();
+
+private:
+    void touch(const std::string& target, double holdSeconds);
+
+    FrontEndHost& host;
+};

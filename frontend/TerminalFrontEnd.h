@@ -1,0 +1,88 @@
+#pragma once
+// A host app in a terminal: the screen drawn with plain ANSI escapes and
+// redrawn whenever it changes, the keyboard as the app's keys. The keys
+// every host has:
+//   Alt+key, or h, key  hold the key for one second
+//   0-9 with an alert or sheet on screen: tap its button of that number
+//   x                   tap the button of the callout on screen
+//   p                   write the screen as a PNG     q  quit
+// The host says what the other keys press (FrontEndHost::pressTargetForKey).
+//
+// The terminal is put in raw mode (no echo, no line editing) and put back on
+// exit and on the signals that end the program. The main run loop runs on
+// the system clock; a short repeating timer looks at the keyboard, so a key
+// can answer a question that runs the loop nested.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "frontend/FrontEndHost.h"
+#include "frontend/ScreenSnapshot.h"
+#include "frontend/TerminalKey.h"
+#include "uikit/TouchScreen.h"
+
+class TerminalFrontEnd {
+public:
+    static constexpr double kPollInterval = 0.03;
+    static constexpr double kHoldTime = 1.0;
+    // Rows of a long list drawn around its focus row.
+    static constexpr long kListRows = 8;
+
+    // The escapes the drawing uses: marked letters (bold, underlined), a
+    // selected row (reverse video), dim help text.
+    static constexpr const char* kMark = "\x1b[1;4m";
+    static constexpr const char* kMarkOff = "\x1b[22;24m";
+    static constexpr const char* kReverse = "\x1b[7m";
+    static constexpr const char* kReverseOff = "\x1b[27m";
+    static constexpr const char* kDim = "\x1b[2m";
+    static constexpr const char* kReset = "\x1b[0m";
+
+    using Key = TerminalKey;
+
+    // Turns terminal input into keys; unknown bytes are dropped. `holdNext`
+    // carries the hold prefix ("h") from one call to the next.
+    static std::vector<Key> decode(const std::string& bytes, bool& holdNext);
+    // The text padded with spaces to `width` characters (not bytes), so
+    // names in any script line up; at least one space follows it.
+    static std::string pad(const std::string& text, std::size_t width);
+
+    TerminalFrontEnd(FrontEndHost& host, std::string pngPath);
+    TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+    TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    // The screen as the terminal shows it: the title, the host's lines, the
+    // prompts and opened URLs, each line ending in "erase to the end of the
+    // line", then the help line and the status text.
+    std::string render(const ScreenSnapshot& shot, const std::string& status) const;
+    // The host's keys, then the keys every host has.
+    std::string helpLine() const;
+
+    // Runs until q, the end of the input or a signal; answers the exit status.
+    int run();
+
+private:
+    void poll();
+    void handle(const Key& key);
+    void press(const std::string& target, bool held);
+    void release();
+    void screenshot();
+    // Draws the screen when it is not what was drawn last.
+    void redraw();
+
+    FrontEndHost& host;
+    std::string pngPath;
+    std::string status;
+    std::string drawn;
+    bool holdNext = false;
+    bool quitting = false;
+    RunLoop::TimerId pollTimer = 0;
+
+    // A held key: the finger stays down until its timer lifts it; keys typed
+    // meanwhile wait their turn.
+    std::unique_ptr<TouchScreen> screen;
+    Ref<UITouch> heldFinger;
+    std::deque<Key> waiting;
+};

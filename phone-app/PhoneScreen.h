@@ -1,0 +1,52 @@
+#pragma once
+// The Phone app's part of the screen: the number display and the keypad
+// search (search mode, the search field, the result rows with their marked
+// letters, the selected row), read from the view tree; the host has none of
+// the plug-in's code. The shared part (questions, URLs) is the front end's.
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/ScreenSnapshot.h"
+
+class PhoneApplication;
+
+class PhoneScreen : public ScreenSnapshot {
+public:
+    struct Result {
+        long row = 0;  // counted over all sections
+        std::string name;
+        std::string label;
+        std::string number;
+        Highlights highlights;  // of the name, [start, end) in UTF-16 units
+    };
+
+    // Reads the app's screen. Of the results, `limit` rows from row `first`
+    // are read (each one asks the results' data source for its row);
+    // resultCount counts them all.
+    static PhoneScreen capture(PhoneApplication& app, long first = 0, long limit = std::numeric_limits<long>::max());
+
+    std::string display;
+    std::string displayName;   // the contact the number belongs to
+    std::string displayLabel;  // and its label
+    bool searchViewAttached = false;
+    bool searchMode = false;
+    std::string searchText;
+    std::vector<Result> results;
+    long resultCount = 0;
+    std::optional<long> selected;
+
+    // Lines "display: ...", then (with a name) "name: ...", then with a
+    // search view "search: On|Off", "field: ..." and one "result: " line per
+    // row ("> " before the selected one, matched letters in brackets).
+    std::string hostText() const override;
+    // display, displayName, displayLabel, searchView, searchMode, searchText,
+    // results [{name, number, label, highlights}], resultCount, selected (a
+    // row or null).
+    void writeHostJSON(JsonWriter& json) const override;
+    std::vector<std::string> hostTerminalLines() const override;
+    std::optional<long> focusRow() const override { return selected; }
+};
