@@ -174,6 +174,11 @@ void TerminalFrontEnd::poll() {
         RunLoop::main().stop();
         return;
     }
+    if (host.takesTyping() && !heldFinger) {
+        RunLoop::main().post([this, bytes] { handleTyping(bytes); });
+        redraw();
+        return;
+    }
     // Each key is a task of its own: one that asks a question runs the loop
     // nested, and the keys after it (its answer) must still get through.
     for (const Key& key : decode(bytes, holdNext))
@@ -210,6 +215,44 @@ void TerminalFrontEnd::handle(const Key& key) {
         }
         break;
     }
+    RunLoop::main().runUntilIdle();
+    redraw();
+}
+
+void TerminalFrontEnd::handleTyping(const std::string& bytes) {
+    status.clear();
+    std::string text;
+    const auto flush = [&] {
+        if (!text.empty())
+            host.type(text);
+        text.clear();
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1b' && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
+            std::size_t end = i + 2;
+            while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~'))
+                ++end;
+            i = end;
+            continue;
+        }
+        if (c == '\x04') {
+            quitting = true;
+            RunLoop::main().stop();
+            return;
+        }
+        if (c == '\r' || c == '\n' || c == '\x1b') {
+            flush();
+            if (std::optional<std::string> target = host.pressTargetWhileTyping(c != '\x1b'))
+                press(*target, false);
+        } else if (c == '\t' || c == '\x7f' || c == '\b') {
+            flush();
+            host.typingKey(c == '\b' ? '\x7f' : c);
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            text += c;
+        }
+    }
+    flush();
     RunLoop::main().runUntilIdle();
     redraw();
 }

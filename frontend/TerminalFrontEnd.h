@@ -66,6 +66,9 @@ public:
 private:
     void poll();
     void handle(const Key& key);
+    // The bytes typed while the app takes typing: text, Enter, Tab,
+    // Backspace and a lone Escape; other escape sequences are skipped.
+    void handleTyping(const std::string& bytes);
     void press(const std::string& target, bool held);
     void release();
     void screenshot();

@@ -1,5 +1,7 @@
 #include "PhoneScript.h"
 
+#include "QuickFormOnScreen.h"
+
 #include <algorithm>
 
 #include "PhoneScreen.h"
@@ -27,13 +29,14 @@ std::string PhoneScript::pressTarget(const std::string& word) const {
     // "del" is the delete button.
     std::string target = word == "del" ? "delete" : word;
     if ((target.size() == 1 && TPPhonePad::indexOfCharacter(target[0]) >= 0) || target == "call" ||
-        target == "delete" || target == "add" || target == "up" || target == "down")
+        target == "delete" || target == "add" || target == "up" || target == "down" || target == "send" ||
+        target == "cancel")
         return target;
     return "";
 }
 
 bool PhoneScript::isHostWord(const std::string& word) const {
-    return word == "home" || word == "resume" || word == "memory" ||
+    return word == "home" || word == "resume" || word == "memory" || word.rfind("type:", 0) == 0 ||
            (word.rfind("tab:", 0) == 0 && isTabName(word.substr(4)));
 }
 
@@ -42,6 +45,11 @@ double PhoneScript::perform(const Step& step) {
         return 0;
     if (step.target.rfind("tab:", 0) == 0) {
         tapTab(step.target.substr(4));
+        return ScreenScript::kPressGap;
+    }
+    if (step.target.rfind("type:", 0) == 0) {
+        if (!QuickFormOnScreen::type(QuickFormOnScreen::decodeTyped(step.target.substr(5))))
+            NSLog("PhoneScript: nothing on screen takes typing");
         return ScreenScript::kPressGap;
     }
     if (step.target == "home")
@@ -54,7 +62,7 @@ double PhoneScript::perform(const Step& step) {
 }
 
 std::string PhoneScript::scriptWords() const {
-    return "0-9 * # call del up down hold:K wait:S tap:N tab:NAME home resume memory";
+    return "0-9 * # call del up down send cancel type:TEXT (%20 a space) hold:K wait:S tap:N tab:NAME home resume memory";
 }
 
 std::optional<std::string> PhoneScript::pressTargetForKey(const TerminalKey& key) const {
@@ -72,8 +80,26 @@ std::optional<std::string> PhoneScript::pressTargetForKey(const TerminalKey& key
     }
 }
 
+bool PhoneScript::takesTyping() const { return app && QuickFormOnScreen::isTyping(); }
+
+void PhoneScript::type(const std::string& text) { (void)QuickFormOnScreen::type(text); }
+
+void PhoneScript::typingKey(char key) {
+    if (key == '\x7f')
+        (void)QuickFormOnScreen::deleteBackward();
+    else if (key == '\t' && app)
+        QuickFormOnScreen::focusNext(app->window());
+}
+
+std::optional<std::string> PhoneScript::pressTargetWhileTyping(bool enter) const {
+    if (!app || !QuickFormOnScreen::find(app->window()))
+        return std::nullopt;
+    return std::string(enter ? "send" : "cancel");
+}
+
 std::string PhoneScript::keysHelp() const {
-    return "0-9 * # press | Enter call | Backspace delete | arrows up/down";
+    return "0-9 * # press | Enter call | Backspace delete | arrows up/down | in a form: type, Tab next field, "
+           "Enter Send, Esc Cancel, Ctrl-D quit";
 }
 
 std::unique_ptr<ScreenSnapshot> PhoneScript::capture(long first, long limit) const {
@@ -86,6 +112,13 @@ std::optional<CGPoint> PhoneScript::pointFor(const std::string& target) const {
     DialerController* dialer = app ? app->dialerController() : nullptr;
     if (!dialer)
         return std::nullopt;
+    // The open quick form's (or the mail composer's) buttons.
+    if (target == "send" || target == "cancel") {
+        Ref<UIButton> button = QuickFormOnScreen::button(app->window(), target);
+        if (!button)
+            return std::nullopt;
+        return OnScreen::centerInWindow(button.get());
+    }
     if (target.size() == 1) {
         DialerPhonePad* pad = dialer->phonePad();
         int key = TPPhonePad::indexOfCharacter(target[0]);

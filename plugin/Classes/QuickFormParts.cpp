@@ -8,6 +8,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UITextField.h"
 
@@ -90,12 +91,14 @@ void setRowLabel(UITableViewCell* cell, const std::string& text, bool rtl) {
     label->setTextAlignment(rtl ? UITextAlignmentRight : UITextAlignmentLeft);
 }
 
+namespace {
+
 Ref<UIButton> makeButton(CGRect frame, const std::string& title, Ref<UIImage> normal, Ref<UIImage> highlighted,
                          int tag, Object* target, std::function<void(UIButton&)> action) {
     Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
     button->setFrame(frame);
     button->setTitle(title, UIControlStateNormal);
-    button->setTitleColor(UIColor::grayColor(), UIControlStateNormal);
+    button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     button->setTitleColor(UIColor::lightGrayColor(), UIControlStateDisabled);
     if (normal)
         button->setBackgroundImage(normal, UIControlStateNormal);
@@ -113,6 +116,33 @@ Ref<UIButton> makeButton(CGRect frame, const std::string& title, Ref<UIImage> no
         },
         UIControlEventTouchUpInside);
     return button;
+}
+
+}  // namespace
+
+void setRowBackground(UITableViewCell* cell, const std::string& libraryPath) {
+    Ref<UIImageView> background = makeView<UIImageView>(CGRectZero);
+    background->setImage(image(libraryPath, "messagebkg.png"));
+    cell->setBackgroundView(background);
+}
+
+void alignToLetters(UITextField* field, const std::string& replacement) {
+    if (field)
+        field->setTextAlignment(isStringIsRTL(replacement) || isStringIsRTL(field->text()) ? UITextAlignmentRight
+                                                                                          : UITextAlignmentLeft);
+}
+
+Ref<UIButton> makeCancelButton(CGFloat width, const std::string& title, const std::string& libraryPath,
+                               Object* target, std::function<void(UIButton&)> pressed) {
+    return makeButton(CGRectMake(width - 85, 5, kButtonWidth, kButtonHeight), title,
+                      image(libraryPath, "buttonpressed.png"), nullptr, 0, target, std::move(pressed));
+}
+
+Ref<UIButton> makeSendButton(CGFloat width, CGFloat sendTop, const std::string& title, const std::string& libraryPath,
+                             Object* target, std::function<void(UIButton&)> pressed) {
+    return makeButton(CGRectMake(width - 85, sendTop, kButtonWidth, kButtonHeight), title,
+                      image(libraryPath, "button.png"), image(libraryPath, "buttonpressed.png"), 1, target,
+                      std::move(pressed));
 }
 
 }  // namespace QuickFormParts

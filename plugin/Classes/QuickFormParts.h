@@ -55,9 +55,19 @@ Ref<UITextField> makeRecipientField(CGFloat cellWidth, bool rtl, bool editable);
 // when right-to-left.
 void setRowLabel(UITableViewCell* cell, const std::string& text, bool rtl);
 
-// A form button with its title, background images and action; the tag
-// names it to the form's receiver.
-Ref<UIButton> makeButton(CGRect frame, const std::string& title, Ref<UIImage> normal, Ref<UIImage> highlighted,
-                         int tag, Object* target, std::function<void(UIButton&)> action);
+// The row's background view: "messagebkg.png" of the library folder.
+void setRowBackground(UITableViewCell* cell, const std::string& libraryPath);
+// A field's alignment after a typed change: right when the replacement or
+// the text before it holds a Hebrew letter, else left.
+void alignToLetters(UITextField* field, const std::string& replacement);
+
+// The forms' Cancel ("buttonpressed.png", tag 0, at the top right of a
+// message row `width` wide) and Send ("button.png", pressed
+// "buttonpressed.png", tag 1, its top at sendTop) buttons, each telling
+// `pressed` on touch-up inside.
+Ref<UIButton> makeCancelButton(CGFloat width, const std::string& title, const std::string& libraryPath,
+                               Object* target, std::function<void(UIButton&)> pressed);
+Ref<UIButton> makeSendButton(CGFloat width, CGFloat sendTop, const std::string& title, const std::string& libraryPath,
+                             Object* target, std::function<void(UIButton&)> pressed);
 
 }  // namespace QuickFormParts

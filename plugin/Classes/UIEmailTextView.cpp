@@ -138,9 +138,7 @@ void UIEmailTextView::formButtonClicked(UIButton* sender) {
 }
 
 bool UIEmailTextView::shouldChangeCharactersInRange(UITextField* field, long, long, const std::string& replacement) {
-    if (field)
-        field->setTextAlignment(isStringIsRTL(replacement) || isStringIsRTL(field->text()) ? UITextAlignmentRight
-                                                                                          : UITextAlignmentLeft);
+    alignToLetters(field, replacement);
     return true;
 }
 
@@ -192,9 +190,7 @@ Ref<UITableViewCell> UIEmailTextView::cellForRowAtIndexPath(UITableView*, NSInde
 }
 
 void UIEmailTextView::buildToRow(UITableViewCell* cell, bool rtl) {
-    cell->setBackgroundView(makeView<UIImageView>(CGRectZero));
-    if (auto* background = dynamic_cast<UIImageView*>(cell->backgroundView()))
-        background->setImage(image(libraryPath, "messagebkg.png"));
+    setRowBackground(cell, libraryPath);
     if (recipientField.get())
         return;
     Ref<UITextField> field = makeRecipientField(cellWidth(cell, this), rtl, true);
@@ -205,9 +201,7 @@ void UIEmailTextView::buildToRow(UITableViewCell* cell, bool rtl) {
 }
 
 void UIEmailTextView::buildSubjectRow(UITableViewCell* cell, bool rtl) {
-    cell->setBackgroundView(makeView<UIImageView>(CGRectZero));
-    if (auto* background = dynamic_cast<UIImageView*>(cell->backgroundView()))
-        background->setImage(image(libraryPath, "messagebkg.png"));
+    setRowBackground(cell, libraryPath);
     if (subjectField.get())
         return;
     const CGFloat width = cellWidth(cell, this);
@@ -241,17 +235,12 @@ void UIEmailTextView::buildMessageRow(UITableViewCell* cell) {
     }
     auto pressed = [this](UIButton& button) { formButtonClicked(&button); };
     if (!close.get()) {
-        Ref<UIButton> button = makeButton(CGRectMake(width - 85, 5, kButtonWidth, kButtonHeight),
-                                          localizeString("CANCEL"), image(libraryPath, "buttonpressed.png"), nullptr,
-                                          static_cast<int>(cancelButtonIndex()), this, pressed);
+        Ref<UIButton> button = makeCancelButton(width, localizeString("CANCEL"), libraryPath, this, pressed);
         close = button.get();
         cell->addSubview(button);
     }
     if (!send.get()) {
-        Ref<UIButton> button = makeButton(CGRectMake(width - 85, 71, kButtonWidth, kButtonHeight),
-                                          localizeString("Send"), image(libraryPath, "button.png"),
-                                          image(libraryPath, "buttonpressed.png"),
-                                          static_cast<int>(cancelButtonIndex()) + 1, this, pressed);
+        Ref<UIButton> button = makeSendButton(width, 71, localizeString("Send"), libraryPath, this, pressed);
         send = button.get();
         cell->addSubview(button);
     }

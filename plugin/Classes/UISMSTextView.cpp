@@ -123,9 +123,7 @@ void UISMSTextView::textViewDidChange(UITextView* textView) {
 }
 
 bool UISMSTextView::shouldChangeCharactersInRange(UITextField* field, long, long, const std::string& replacement) {
-    if (field)
-        field->setTextAlignment(isStringIsRTL(replacement) || isStringIsRTL(field->text()) ? UITextAlignmentRight
-                                                                                          : UITextAlignmentLeft);
+    alignToLetters(field, replacement);
     return true;
 }
 
@@ -157,9 +155,7 @@ Ref<UITableViewCell> UISMSTextView::cellForRowAtIndexPath(UITableView*, NSIndexP
 }
 
 void UISMSTextView::buildToRow(UITableViewCell* cell, bool rtl) {
-    cell->setBackgroundView(makeView<UIImageView>(CGRectZero));
-    if (auto* background = dynamic_cast<UIImageView*>(cell->backgroundView()))
-        background->setImage(image(libraryPath, "messagebkg.png"));
+    setRowBackground(cell, libraryPath);
     if (recipientField.get())
         return;
     Ref<UITextField> field = makeRecipientField(cellWidth(cell, this), rtl, false);
@@ -204,17 +200,12 @@ void UISMSTextView::buildMessageRow(UITableViewCell* cell) {
     }
     auto pressed = [this](UIButton& button) { formButtonClicked(&button); };
     if (!close.get()) {
-        Ref<UIButton> button = makeButton(CGRectMake(width - 85, 5, kButtonWidth, kButtonHeight),
-                                          localizeString("CANCEL"), image(libraryPath, "buttonpressed.png"), nullptr,
-                                          static_cast<int>(cancelButtonIndex()), this, pressed);
+        Ref<UIButton> button = makeCancelButton(width, localizeString("CANCEL"), libraryPath, this, pressed);
         close = button.get();
         cell->addSubview(button);
     }
     if (!send.get()) {
-        Ref<UIButton> button = makeButton(CGRectMake(width - 85, 101, kButtonWidth, kButtonHeight),
-                                          localizeString("Send"), image(libraryPath, "button.png"),
-                                          image(libraryPath, "buttonpressed.png"),
-                                          static_cast<int>(cancelButtonIndex()) + 1, this, pressed);
+        Ref<UIButton> button = makeSendButton(width, 101, localizeString("Send"), libraryPath, this, pressed);
         button->setEnabled(false);
         send = button.get();
         cell->addSubview(button);

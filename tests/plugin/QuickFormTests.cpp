@@ -1,6 +1,6 @@
-// The quick SMS and e-mail forms on the keypad: the counter, the forms'
-// rows and buttons, the address choice, the staging and flips, the e-mail's
-// subject and mailto: link, the mail composer, the keyboard and hideView.
+// The quick SMS and e-mail forms themselves: the counter, the rows and
+// buttons, right-to-left rules, the address choice, and the e-mail's subject
+// and mailto: link.
 
 #include <unicode/unistr.h>
 
