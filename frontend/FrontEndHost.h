@@ -32,6 +32,8 @@ public:
     virtual std::string title() const = 0;
     // What is touched, read and drawn; null while the app has none.
     virtual UIWindow* window() const = 0;
+    // Whether the app's first screen is up, so that keys may reach it.
+    virtual bool isReady() const { return window() != nullptr; }
 
     // The press target a word names (its own name, or the one an alias
     // stands for); empty when the word names none.

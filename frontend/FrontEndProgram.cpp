@@ -65,7 +65,11 @@ int FrontEndProgram::run(FrontEndHost& host) {
         return exit;
     }
 
+    // Keys wait for the app's launch work, as in the terminal; after the
+    // last one, what it set going (a search a moment later) is let run.
+    ScreenScript::finishPending(TerminalFrontEnd::kLaunchLimit);
     ScreenScript(host).run(*script);
+    ScreenScript::finishPending(kLastKeyLimit);
     std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
     shot->plugins = plugins;
     int exit = 0;

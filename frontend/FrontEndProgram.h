@@ -19,6 +19,9 @@
 
 class FrontEndProgram {
 public:
+    // How long after a script's last step its delayed work may still run.
+    static constexpr double kLastKeyLimit = 0.5;
+
     // Checks the options and the script; on failure prints the error and the
     // usage to stderr, and `exitStatus` is set to 2.
     FrontEndProgram(const char* programName, std::string usage, int argc, char** argv, const FrontEndHost& words);

@@ -1,5 +1,6 @@
 #include "frontend/ScreenScript.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -94,6 +95,19 @@ void ScreenScript::settle() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     loop.runUntilIdle();
+}
+
+void ScreenScript::finishPending(double limit) {
+    settle();
+    RunLoop& loop = RunLoop::main();
+    const double end = loop.now() + limit;
+    // Each timer may arm the next; only what falls within the limit runs.
+    while (std::optional<double> last = loop.lastOneShotDeadline()) {
+        if (*last <= loop.now() || loop.now() >= end)
+            break;
+        loop.advance(std::min(*last, end) - loop.now());
+        settle();
+    }
 }
 
 void ScreenScript::run(const std::vector<Step>& steps) {

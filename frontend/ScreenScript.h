@@ -39,6 +39,11 @@ public:
     // Runs the loop, without moving its clock, until no worker thread is
     // left (or a few seconds of real time have passed).
     static void settle();
+    // Moves the clock on through the one-shot timers and delayed calls now
+    // armed, at most `limit` seconds, and settles: what the app armed at
+    // launch, or what the last key armed (a search that starts a moment
+    // after the key), has run.
+    static void finishPending(double limit);
 
 private:
     void touch(const std::string& target, double holdSeconds);

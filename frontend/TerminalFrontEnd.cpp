@@ -1,5 +1,6 @@
 #include "frontend/TerminalFrontEnd.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
@@ -49,7 +50,9 @@ public:
         action.sa_flags = SA_RESETHAND;
         for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             ::sigaction(signal, &action, nullptr);
-        if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0)
+        // TCSANOW, not TCSAFLUSH: keys typed while the app was starting stay
+        // in the input, to be delivered once it is up.
+        if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
             rawModeOn = 1;
         std::atexit(restoreTerminal);
         std::fputs("\x1b[?25l\x1b[2J", stdout);
@@ -145,6 +148,9 @@ TerminalFrontEnd::TerminalFrontEnd(FrontEndHost& host, std::string pngPath)
 int TerminalFrontEnd::run() {
     RawTerminal terminal;
     RunLoop& loop = RunLoop::main();
+    // What the app armed while it launched (the plug-in's search comes on a
+    // moment after the dialer shows) runs before any key reaches it.
+    readyAt = std::min(loop.lastOneShotDeadline().value_or(loop.now()), loop.now() + kLaunchLimit);
     redraw();
     pollTimer = loop.scheduleTimer(kPollInterval, kPollInterval, nullptr, [this] { poll(); });
     loop.runUntil([this] { return quitting; });
@@ -152,6 +158,16 @@ int TerminalFrontEnd::run() {
     if (heldFinger)
         release();
     return 0;
+}
+
+bool TerminalFrontEnd::isReady() {
+    if (!ready) {
+        RunLoop& loop = RunLoop::main();
+        // An app that never gets there still gets its keys (and q) in the end.
+        ready = (loop.now() >= readyAt && loop.liveThreadCount() == 0 && host.isReady()) ||
+                loop.now() >= readyAt + kReadyLimit;
+    }
+    return ready;
 }
 
 void TerminalFrontEnd::poll() {
@@ -174,27 +190,37 @@ void TerminalFrontEnd::poll() {
         RunLoop::main().stop();
         return;
     }
-    if (host.takesTyping() && !heldFinger) {
+    if (host.takesTyping() && !heldFinger && early.empty()) {
         RunLoop::main().post([this, bytes] { handleTyping(bytes); });
         redraw();
         return;
     }
-    // Each key is a task of its own: one that asks a question runs the loop
-    // nested, and the keys after it (its answer) must still get through.
     for (const Key& key : decode(bytes, holdNext))
-        RunLoop::main().post([this, key] { handle(key); });
+        early.push_back(key);
+
+    // Keys typed while the app starts wait until its screen is up, then
+    // come in the order typed. Each key is a task of its own: one that asks
+    // a question runs the loop nested, and the keys after it (its answer)
+    // must still get through.
+    if (isReady()) {
+        for (const Key& key : early)
+            RunLoop::main().post([this, key] { handle(key); });
+        early.clear();
+    } else if (!early.empty()) {
+        status = "starting...";
+    }
     redraw();
 }
 
 void TerminalFrontEnd::handle(const Key& key) {
     using Kind = Key::Kind;
+    if (heldFinger || pressing) {
+        waiting.push_back(key);
+        return;
+    }
     if (key.kind == Kind::kQuit) {
         quitting = true;
         RunLoop::main().stop();
-        return;
-    }
-    if (heldFinger) {
-        waiting.push_back(key);
         return;
     }
     status.clear();
@@ -264,29 +290,43 @@ void TerminalFrontEnd::press(const std::string& target, bool held) {
         status = "no " + target + " on screen";
         return;
     }
-    screen = std::make_unique<TouchScreen>(window);
-    Ref<UITouch> finger = screen->touchDown(*point);
-    RunLoop::main().runUntilIdle();
+    RunLoop& loop = RunLoop::main();
     if (!held) {
-        screen->touchUp(finger.get());
-        screen.reset();
+        // The press's own screen: the keys that run while the loop turns
+        // below press on theirs.
+        // Keys that come while the finger is down wait for it to lift; a
+        // question the lift asks runs the loop nested, and they may answer it.
+        TouchScreen screen(window);
+        Ref<UITouch> finger = screen.touchDown(*point);
+        pressing = true;
+        loop.runUntilIdle();
+        pressing = false;
+        deliverWaiting();
+        screen.touchUp(finger.get());
         return;
     }
-    heldFinger = finger;
+    // Held before the loop turns, so that keys typed meanwhile wait.
+    heldScreen = std::make_unique<TouchScreen>(window);
+    heldFinger = heldScreen->touchDown(*point);
     status = "holding " + target;
-    RunLoop::main().scheduleTimer(kHoldTime, 0, nullptr, [this] {
+    loop.scheduleTimer(kHoldTime, 0, nullptr, [this] {
         release();
         RunLoop::main().runUntilIdle();
         redraw();
     });
+    loop.runUntilIdle();
 }
 
 void TerminalFrontEnd::release() {
-    if (screen && heldFinger)
-        screen->touchUp(heldFinger.get());
-    heldFinger = nullptr;
-    screen.reset();
+    std::unique_ptr<TouchScreen> screen = std::move(heldScreen);
+    Ref<UITouch> finger = std::move(heldFinger);
+    if (screen && finger)
+        screen->touchUp(finger.get());
     status.clear();
+    deliverWaiting();
+}
+
+void TerminalFrontEnd::deliverWaiting() {
     while (!waiting.empty()) {
         Key key = waiting.front();
         waiting.pop_front();

@@ -28,6 +28,10 @@ class TerminalFrontEnd {
 public:
     static constexpr double kPollInterval = 0.03;
     static constexpr double kHoldTime = 1.0;
+    // The longest the app's launch work holds back the first keys.
+    static constexpr double kLaunchLimit = 1.0;
+    // The longest keys wait for the app's first screen after that.
+    static constexpr double kReadyLimit = 10.0;
     // Rows of a long list drawn around its focus row.
     static constexpr long kListRows = 8;
 
@@ -64,6 +68,9 @@ public:
     int run();
 
 private:
+    // Whether keys may reach the app: its launch work is done, no worker it
+    // started is still running, and the host's first screen is up.
+    bool isReady();
     void poll();
     void handle(const Key& key);
     // The bytes typed while the app takes typing: text, Enter, Tab,
@@ -71,6 +78,8 @@ private:
     void handleTyping(const std::string& bytes);
     void press(const std::string& target, bool held);
     void release();
+    // Posts the keys that waited for a finger to lift, in order.
+    void deliverWaiting();
     void screenshot();
     // Draws the screen when it is not what was drawn last.
     void redraw();
@@ -82,10 +91,15 @@ private:
     bool holdNext = false;
     bool quitting = false;
     RunLoop::TimerId pollTimer = 0;
+    double readyAt = 0;
+    bool ready = false;
+    // Keys typed before the app was ready.
+    std::vector<Key> early;
 
     // A held key: the finger stays down until its timer lifts it; keys typed
     // meanwhile wait their turn.
-    std::unique_ptr<TouchScreen> screen;
+    std::unique_ptr<TouchScreen> heldScreen;
     Ref<UITouch> heldFinger;
+    bool pressing = false;
     std::deque<Key> waiting;
 };

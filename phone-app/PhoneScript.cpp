@@ -25,6 +25,11 @@ std::optional<std::vector<PhoneScript::Step>> PhoneScript::parse(const std::stri
     return ScreenScript::parse(text, PhoneScript(), error);
 }
 
+bool PhoneScript::isReady() const {
+    DialerController* dialer = app ? app->dialerController() : nullptr;
+    return dialer && dialer->isAppeared();
+}
+
 std::string PhoneScript::pressTarget(const std::string& word) const {
     // "del" is the delete button.
     std::string target = word == "del" ? "delete" : word;

@@ -36,6 +36,8 @@ public:
 
     std::string title() const override { return "Phone"; }
     UIWindow* window() const override { return app ? app->window() : nullptr; }
+    // The dialer is on screen.
+    bool isReady() const override;
     std::string pressTarget(const std::string& word) const override;
     // The point in window coordinates of a key or button; nullopt when the
     // dialer has no such thing on show now.

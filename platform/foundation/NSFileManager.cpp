@@ -133,7 +133,7 @@ std::optional<std::string> NSFileManager::contentsAtPath(const std::string& path
     return bytes;
 }
 
-bool NSFileManager::writeAtomically(const std::string& path, const std::string& bytes) {
+bool NSFileManager::writeAtomically(const std::string& path, const std::string& bytes, int requestedMode) {
     if (path.empty() || DevicePaths::normalize(path) == "/")
         return false;
     const fs::path host = DevicePaths::map(path);
@@ -148,7 +148,9 @@ bool NSFileManager::writeAtomically(const std::string& path, const std::string& 
     // Keep the mode of the file being replaced; a new file gets the usual one.
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0)
+    if (requestedMode >= 0)
+        mode = static_cast<mode_t>(requestedMode) & 07777;
+    else if (::stat(host.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
 
     std::string temp = (folder / ("." + host.filename().string() + ".XXXXXX")).string();

@@ -35,6 +35,8 @@ public:
     // Replaces the file in one step: the bytes go to a temporary file in the
     // same folder, are flushed to disk and then renamed over the file, so a
     // reader sees either the old or the new contents. Missing parent folders
-    // are created.
-    [[nodiscard]] static bool writeAtomically(const std::string& path, const std::string& bytes);
+    // are created. The file keeps the mode of the one it replaces (0644 when
+    // new) unless `mode` names one; a file with a mode of its own never
+    // exists with a wider one, even for a moment.
+    [[nodiscard]] static bool writeAtomically(const std::string& path, const std::string& bytes, int mode = -1);
 };

@@ -997,4 +997,31 @@ TEST_F(SampleDeviceTest, AQuickMailWithoutAnAccountOpensTheEncodedMailtoLink) {
     EXPECT_EQ(url.rfind("mailto:" + form["recipient"].string + "?subject=Fish%20%26%20chips%3F&body=", 0), 0u) << url;
 }
 
+TEST_F(SampleDeviceTest, TheReadmeExampleSearchesWithoutWaiting) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    // Keys wait for the app's launch work, and the search the last key set
+    // going runs before the screen is printed.
+    Json screen = phone("5 6");
+    EXPECT_TRUE(screen["searchMode"].boolean);
+    EXPECT_EQ(screen["display"].string, "");
+    EXPECT_EQ(screen["searchText"].string.size() > 0, true);
+    EXPECT_FALSE(screen["results"].array.empty());
+}
+
+TEST_F(SampleDeviceTest, AScriptThatLeavesAQuestionOpenEndsWithItCancelled) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    // The voicemail tab asks before it calls, and waits for the answer in a
+    // nested run; nothing in the script answers it.
+    int status = -1;
+    std::string out = runCommand("timeout 10 " + shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) +
+                                     " --json --keys 'wait:1 tab:voicemail'",
+                                 &status);
+    ASSERT_EQ(status, 0) << out;
+    Json screen = parsed(out.substr(0, out.find_last_not_of('\n') + 1));
+    for (const Json& prompt : screen["alerts"].array)
+        EXPECT_NE(prompt["kind"].string, "alert") << prompt["title"].string;
+    EXPECT_TRUE(screen["openedURLs"].array.empty());  // not called
+}
+
 }  // namespace

@@ -473,10 +473,13 @@ TEST_F(KeyRoadTest, TheSearchViewHearsThatTheDialerIsVisibleAfterExactlyFourTent
         {"wait:0.39 5 6", "5"},  // the 5 comes just before search mode, the 6 after it
         {"wait:0.4 5 6", ""},    // at 0.4 s search mode is on
     };
+    // The load host runs the keys from the launch on; MobilePhone holds them
+    // until what the launch armed has run.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(display(c.keys), c.display);
+        EXPECT_EQ(lineOf(host("6.1", c.keys), "display: "), c.display);
     }
+    EXPECT_EQ(display("5 6"), "");
 }
 
 TEST_F(KeyRoadTest, AMemoryWarningWhileSuspendedLetsTheSearchViewGoUntilTheDialerShowsAgain) {

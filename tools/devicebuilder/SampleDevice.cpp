@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "addressbook/ABPerson.h"
+#include "devicebuilder/AvatarsStore.h"
 #include "devicebuilder/DeviceDatabases.h"
 #include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
@@ -418,5 +419,6 @@ bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir) 
                       PropertyList::Format::Xml) &&
            writePlist(hostRoot, "~/Library/Preferences/com.velqo.dialer.plist", preferences(),
                       PropertyList::Format::Binary) &&
-           installData(hostRoot, dataDir) && linkPrivateVar(hostRoot);
+           installData(hostRoot, dataDir) &&
+           AvatarsStore::buildSample(hostRoot, dataDir, VELQO_AVATAR_TEMPLATES_DIR) && linkPrivateVar(hostRoot);
 }
