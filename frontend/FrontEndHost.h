@@ -54,6 +54,15 @@ public:
     // What a terminal key does: a press or hold of a target (kPress, kHold)
     // or one of the host's words (kHost); nullopt for none.
     virtual std::optional<ScriptStep> stepForKey(const TerminalKey& key) const = 0;
+    // Typing: while a text field or view of the app edits, the terminal's
+    // bytes are text for it. The host takes the text and the editing keys
+    // ('\t' the next field, '\x7f' delete), and names what Enter and
+    // Escape press (nullopt: nothing).
+    virtual bool takesTyping() const { return false; }
+    virtual void type(const std::string& text) {}
+    virtual void typingKey(char key) {}
+    virtual std::optional<std::string> pressTargetWhileTyping(bool enter) const { return std::nullopt; }
+
     // The host's keys for the terminal's help line.
     virtual std::string keysHelp() const = 0;
 

@@ -32,7 +32,7 @@ std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& 
             "  wait:S     let S seconds pass\n"
             "  tap:N      tap button N of the alert, sheet or modal screen on top (alert:N too)\n"
             "  pick:N     tap row N of the list of the modal screen on top\n"
-            "  type:TEXT  type TEXT into the text field of the alert on top\n"
+            "  type:TEXT  type TEXT into the open form or the alert's text field (%20 a space, %XX a byte)\n"
             "in the terminal: ";
     text += TerminalFrontEnd::helpLineFor(host) + "\n";
     return text;

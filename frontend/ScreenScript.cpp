@@ -1,5 +1,6 @@
 #include "frontend/ScreenScript.h"
 
+#include <cctype>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -174,11 +175,27 @@ void ScreenScript::perform(const Step& step) {
         loop.runUntilIdle();
         loop.advance(kPressGap);
         break;
-    case Step::Kind::kType:
-        if (!ScreenPrompts::typeText(step.target))
+    case Step::Kind::kType: {
+        // %XX stands for a byte, so a word can carry spaces ("%20").
+        std::string text;
+        for (std::size_t i = 0; i < step.target.size(); ++i) {
+            const std::string& word = step.target;
+            if (word[i] == '%' && i + 2 < word.size() && std::isxdigit(static_cast<unsigned char>(word[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(word[i + 2]))) {
+                text += static_cast<char>(std::stoi(word.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                text += word[i];
+            }
+        }
+        // An app's own form takes typing first; else an alert's text field.
+        if (host.takesTyping())
+            host.type(text);
+        else if (!ScreenPrompts::typeText(text))
             NSLog("ScreenScript: no text field to type into");
         loop.runUntilIdle();
         break;
+    }
     case Step::Kind::kHost: {
         double gap = host.perform(step);
         loop.runUntilIdle();

@@ -221,6 +221,11 @@ void TerminalFrontEnd::poll() {
         RunLoop::main().stop();
         return;
     }
+    if (host.takesTyping() && !heldFinger && early.empty()) {
+        RunLoop::main().post([this, bytes] { handleTyping(bytes); });
+        redraw();
+        return;
+    }
     const Mode mode = ScreenPrompts::topmostField() ? Mode::kTyping : Mode::kKeys;
     for (const Key& key : decode(bytes, holdNext, mode))
         early.push_back(key);
@@ -334,6 +339,44 @@ bool TerminalFrontEnd::answerQuestion(const Key& key) {
         return true;
     }
     return false;
+}
+
+void TerminalFrontEnd::handleTyping(const std::string& bytes) {
+    status.clear();
+    std::string text;
+    const auto flush = [&] {
+        if (!text.empty())
+            host.type(text);
+        text.clear();
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1b' && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
+            std::size_t end = i + 2;
+            while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~'))
+                ++end;
+            i = end;
+            continue;
+        }
+        if (c == '\x04') {
+            quitting = true;
+            RunLoop::main().stop();
+            return;
+        }
+        if (c == '\r' || c == '\n' || c == '\x1b') {
+            flush();
+            if (std::optional<std::string> target = host.pressTargetWhileTyping(c != '\x1b'))
+                press(*target, false);
+        } else if (c == '\t' || c == '\x7f' || c == '\b') {
+            flush();
+            host.typingKey(c == '\b' ? '\x7f' : c);
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            text += c;
+        }
+    }
+    flush();
+    RunLoop::main().runUntilIdle();
+    redraw();
 }
 
 void TerminalFrontEnd::press(const std::string& target, bool held) {

@@ -87,6 +87,9 @@ private:
     // Gives the key to the question on top: an alert's text field, a modal
     // list's rows, a button by its number. Whether the key was its.
     bool answerQuestion(const Key& key);
+    // The bytes typed while the app takes typing: text, Enter, Tab,
+    // Backspace and a lone Escape; other escape sequences are skipped.
+    void handleTyping(const std::string& bytes);
     void press(const std::string& target, bool held);
     void release();
     // Posts the keys that waited for a finger to lift, in order.

@@ -90,6 +90,9 @@ PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) 
         shot.searchText = parts.searchField ? parts.searchField->accessibilityLabel() : "";
         readResults(parts.resultsTable.get(), first, limit, shot);
     }
+    shot.quickForm = QuickFormOnScreen::find(app.window());
+    if (CTMessageCenter* center = CTMessageCenter::sharedMessageCenter())
+        shot.sentMessages = center->sentMessages();
     shot.captureShared(app.window());
     return shot;
 }
@@ -106,6 +109,10 @@ std::string PhoneScreen::hostText() const {
             out += markedText(result.name, result.highlights) + " | " + result.label + " | " + result.number + "\n";
         }
     }
+    if (quickForm)
+        out += quickForm->line() + "\n";
+    for (const CTMessageCenter::Message& message : sentMessages)
+        out += "sms: to " + message.address + " | " + message.text + " | " + (message.sent ? "sent" : "refused") + "\n";
     return out;
 }
 
@@ -147,6 +154,20 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
         json.value(static_cast<std::int64_t>(*selected));
     else
         json.null();
+    json.key("quickForm");
+    if (quickForm)
+        quickForm->writeJSON(json);
+    else
+        json.null();
+    json.key("sentMessages").beginArray();
+    for (const CTMessageCenter::Message& message : sentMessages) {
+        json.beginObject();
+        json.key("address").value(message.address);
+        json.key("text").value(message.text);
+        json.key("sent").value(message.sent);
+        json.endObject();
+    }
+    json.endArray();
 }
 
 std::vector<std::string> PhoneScreen::hostTerminalLines() const {
@@ -158,6 +179,23 @@ std::vector<std::string> PhoneScreen::hostTerminalLines() const {
     if (!displayName.empty() || !displayLabel.empty())
         lines.push_back("           " + displayName + (displayLabel.empty() ? "" : "  " + displayLabel));
     lines.push_back("");
+    if (quickForm) {
+        const QuickFormOnScreen& form = *quickForm;
+        lines.push_back(std::string("  ") + (form.kind == "sms" ? "SMS" : form.kind == "mail" ? "Mail" : "Mail composer") +
+                        "   To: " + form.recipient);
+        if (form.kind != "sms")
+            lines.push_back("           Subject: " + form.subject);
+        lines.push_back("           " + std::string(Terminal::kReverse) + " " + form.text + " " + Terminal::kReverseOff);
+        if (!form.counter.empty())
+            lines.push_back(std::string(Terminal::kDim) + "           " + form.counter + Terminal::kReset);
+        std::string buttons = "          ";
+        for (const QuickFormOnScreen::Button& b : form.buttons)
+            buttons += std::string(" ") + (b.enabled ? "" : Terminal::kDim) + "[" + b.title + "]" +
+                       (b.enabled ? "" : Terminal::kReset);
+        lines.push_back(buttons);
+        lines.push_back("");
+        return lines;
+    }
     if (!searchViewAttached)
         return lines;
     lines.push_back(std::string("  Search   ") + (searchMode ? "On " : "Off") + "   [" + searchText + "]");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "QuickFormOnScreen.h"
+#include "coretelephony/CTMessageCenter.h"
 #include "frontend/ScreenSnapshot.h"
 
 class PhoneApplication;
@@ -50,16 +52,23 @@ public:
     std::vector<Result> results;
     long resultCount = 0;
     std::optional<long> selected;
+    // The quick form (or mail composer) open over the keypad; none when closed.
+    std::optional<QuickFormOnScreen> quickForm;
+    // Every text message the message centre was asked to send, oldest first.
+    std::vector<CTMessageCenter::Message> sentMessages;
 
     // Lines "display: ..." (a completion as "typed|rest"), then (with a
     // name) "name: ...", then with a
     // search view "search: On|Off", "field: ..." and one "result: " line per
-    // row ("> " before the selected one, matched letters in brackets).
+    // row ("> " before the selected one, matched letters in brackets);
+    // then "form: ..." for an open form and one "sms: " line per message
+    // asked of the message centre.
     std::string hostText() const override;
     // tab, display, displayName, displayLabel, completion ({typed, rest, name,
     // label} or null), searchView, searchMode, searchText,
     // results [{name, number, label, highlights}], resultCount, selected (a
-    // row or null).
+    // row or null), quickForm ({kind, recipient, subject, text, counter,
+    // buttons [{title, enabled}]} or null), sentMessages [{address, text, sent}].
     void writeHostJSON(JsonWriter& json) const override;
     std::vector<std::string> hostTerminalLines() const override;
     std::optional<long> focusRow() const override { return selected; }

@@ -1,5 +1,7 @@
 #include "PhoneScript.h"
 
+#include "QuickFormOnScreen.h"
+
 #include <algorithm>
 
 #include "PhoneScreen.h"
@@ -36,7 +38,8 @@ std::string PhoneScript::pressTarget(const std::string& word) const {
     // "del" is the delete button.
     std::string target = word == "del" ? "delete" : word;
     if ((target.size() == 1 && TPPhonePad::indexOfCharacter(target[0]) >= 0) || target == "call" ||
-        target == "delete" || target == "add" || target == "up" || target == "down")
+        target == "delete" || target == "add" || target == "up" || target == "down" || target == "send" ||
+        target == "cancel")
         return target;
     return "";
 }
@@ -63,12 +66,12 @@ double PhoneScript::perform(const Step& step) {
 }
 
 std::string PhoneScript::scriptWords() const {
-    return "0-9 * # call del add up down   tab:NAME home resume memory";
+    return "0-9 * # call del add up down send cancel   tab:NAME home resume memory";
 }
 
 std::string PhoneScript::scriptWordsMore() const {
     return "  0-9 * #    press a key of the keypad; call, del (delete), add: the dialer's buttons\n"
-           "  up, down   the keypad search's arrow buttons\n"
+           "  up, down   the keypad search's arrow buttons; send, cancel: the open quick form's buttons\n"
            "  tab:NAME   tap a tab: favorites, recents, contacts, keypad, voicemail\n"
            "  home, resume, memory   to the background, back, a memory warning";
 }
@@ -95,8 +98,26 @@ std::optional<ScreenScript::Step> PhoneScript::stepForKey(const TerminalKey& key
     }
 }
 
+bool PhoneScript::takesTyping() const { return app && QuickFormOnScreen::isTyping(); }
+
+void PhoneScript::type(const std::string& text) { (void)QuickFormOnScreen::type(text); }
+
+void PhoneScript::typingKey(char key) {
+    if (key == '\x7f')
+        (void)QuickFormOnScreen::deleteBackward();
+    else if (key == '\t' && app)
+        QuickFormOnScreen::focusNext(app->window());
+}
+
+std::optional<std::string> PhoneScript::pressTargetWhileTyping(bool enter) const {
+    if (!app || !QuickFormOnScreen::find(app->window()))
+        return std::nullopt;
+    return std::string(enter ? "send" : "cancel");
+}
+
 std::string PhoneScript::keysHelp() const {
-    return "0-9 * # press | Enter call | Backspace delete | arrows up/down | f r c k v tabs";
+    return "0-9 * # press | Enter call | Backspace delete | arrows up/down | f r c k v tabs | in a form: type, "
+           "Tab next field, Enter Send, Esc Cancel, Ctrl-D quit";
 }
 
 std::unique_ptr<ScreenSnapshot> PhoneScript::capture(long first, long limit) const {
@@ -109,6 +130,13 @@ std::optional<CGPoint> PhoneScript::pointFor(const std::string& target) const {
     DialerController* dialer = app ? app->dialerController() : nullptr;
     if (!dialer)
         return std::nullopt;
+    // The open quick form's (or the mail composer's) buttons.
+    if (target == "send" || target == "cancel") {
+        Ref<UIButton> button = QuickFormOnScreen::button(app->window(), target);
+        if (!button)
+            return std::nullopt;
+        return OnScreen::centerInWindow(button.get());
+    }
     if (target.size() == 1) {
         DialerPhonePad* pad = dialer->phonePad();
         int key = TPPhonePad::indexOfCharacter(target[0]);

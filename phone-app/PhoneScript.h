@@ -50,6 +50,12 @@ public:
     std::string scriptWords() const override;
     std::string scriptWordsMore() const override;
     std::optional<Step> stepForKey(const TerminalKey& key) const override;
+    // Typing goes to the field or text view that edits; Tab moves to the
+    // next one of the open form, Enter presses its Send and Escape its Cancel.
+    bool takesTyping() const override;
+    void type(const std::string& text) override;
+    void typingKey(char key) override;
+    std::optional<std::string> pressTargetWhileTyping(bool enter) const override;
     std::string keysHelp() const override;
     std::unique_ptr<ScreenSnapshot> capture(long first, long limit) const override;
 

@@ -223,6 +223,53 @@ Draw clearIcon(Rgba disc) {
     };
 }
 
+// --- Quick forms ----------------------------------------------------------
+
+// A row of the quick forms: a light band with a rule at its foot.
+void formRowBackground(cairo_t* cr, double width, double height) {
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, 0, 0, height);
+    cairo_pattern_add_color_stop_rgb(band, 0, 0.98, 0.98, 0.99);
+    cairo_pattern_add_color_stop_rgb(band, 1, 0.90, 0.91, 0.93);
+    cairo_set_source(cr, band);
+    cairo_paint(cr);
+    cairo_pattern_destroy(band);
+    setColor(cr, rgb(170, 174, 182));
+    cairo_rectangle(cr, 0, height - 1, width, 1);
+    cairo_fill(cr);
+}
+
+// The white speech balloon behind the message, its tail at the lower left.
+void smsBalloon(cairo_t* cr, double width, double height) {
+    const double tail = 10;
+    roundedRect(cr, tail, 1, width - tail - 1, height - 2, 14);
+    cairo_move_to(cr, tail + 2, height - 22);
+    cairo_line_to(cr, 1, height - 3);
+    cairo_line_to(cr, tail + 16, height - 8);
+    cairo_close_path(cr);
+    // The rim first and the white over it, so body and tail share one outline.
+    setColor(cr, rgb(150, 156, 166));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke_preserve(cr);
+    setColor(cr, rgb(255, 255, 255));
+    cairo_fill(cr);
+}
+
+// A rounded form button: Send's face, and the pressed face that Cancel wears.
+Draw formButton(Rgba top, Rgba bottom, Rgba rim) {
+    return [top, bottom, rim](cairo_t* cr, double width, double height) {
+        roundedRect(cr, 1, 1, width - 2, height - 2, 8);
+        cairo_pattern_t* face = cairo_pattern_create_linear(0, 0, 0, height);
+        cairo_pattern_add_color_stop_rgba(face, 0, top.r, top.g, top.b, top.a);
+        cairo_pattern_add_color_stop_rgba(face, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+        cairo_set_source(cr, face);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(face);
+        setColor(cr, rim);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    };
+}
+
 // --- Help bubble ----------------------------------------------------------
 
 // A dark rounded body with a white rim and a tail pointing down; the text
@@ -397,6 +444,11 @@ int main(int argc, char** argv) {
         {"clearicon.png", 29, 31, clearIcon(rgb(160, 160, 165))},
         // The help bubble.
         {"helpbubble.png", 260, 130, helpBubble},
+        // The quick SMS and e-mail forms.
+        {"messagebkg.png", 320, 30, formRowBackground},
+        {"smsballoon.png", 222, 115, smsBalloon},
+        {"button.png", 80, 32, formButton(rgb(120, 178, 245), rgb(40, 110, 220), rgb(30, 80, 170))},
+        {"buttonpressed.png", 80, 32, formButton(rgb(170, 174, 182), rgb(110, 116, 128), rgb(80, 86, 96))},
     };
     for (const Image& image : images)
         if (!save(folder, image.name, image.width, image.height, image.draw))

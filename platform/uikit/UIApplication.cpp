@@ -1,4 +1,6 @@
 #include "uikit/UIApplication.h"
+#include "uikit/UIWindow.h"
+#include <algorithm>
 
 #include <cctype>
 #include <cstring>
@@ -83,4 +85,14 @@ void UIApplication::resetForTesting() {
     barStyle = UIStatusBarStyleDefault;
     barHidden = false;
     badge = 0;
+    statusItems.clear();
 }
+
+void UIApplication::addStatusBarImageNamed(const std::string& name, bool) {
+    if (std::find(statusItems.begin(), statusItems.end(), name) == statusItems.end())
+        statusItems.push_back(name);
+}
+
+void UIApplication::removeStatusBarImageNamed(const std::string& name) { std::erase(statusItems, name); }
+
+std::vector<UIWindow*> UIApplication::windows() const { return UIWindow::allWindows(); }

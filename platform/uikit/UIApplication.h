@@ -31,6 +31,8 @@ enum UIStatusBarStyle {
     UIStatusBarStyleBlackOpaque = 2,
 };
 
+class UIWindow;
+
 class UIApplication : public Object {
     OBJECT_CLASS(UIApplication, Object)
 public:
@@ -83,6 +85,15 @@ public:
     void setApplicationIconBadgeNumber(long value) { badge = value; }
     void removeApplicationBadge() { badge = 0; }
 
+    // Named items of the status bar, in the order they were added; an item
+    // added twice is listed once. removeOnExit is kept for whoever asks.
+    void addStatusBarImageNamed(const std::string& name, bool removeOnExit);
+    void removeStatusBarImageNamed(const std::string& name);
+    const std::vector<std::string>& statusBarImageNames() const { return statusItems; }
+
+    // The windows, in the order they were made.
+    std::vector<UIWindow*> windows() const;
+
     // Back to a fresh application: no URLs, no handler, default status bar.
     void resetForTesting();
 
@@ -99,4 +110,5 @@ private:
     Ref<Object> delegateOwner;
     UIApplicationDelegate* appDelegate = nullptr;
     bool terminated = false;
+    std::vector<std::string> statusItems;
 };

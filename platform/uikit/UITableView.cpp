@@ -33,7 +33,7 @@ void UITableView::setContentOffset(CGPoint offset) {
 void UITableView::setContentOffset(CGPoint offset, bool) { setContentOffset(offset); }
 
 CGSize UITableView::contentSize() const {
-    return CGSizeMake(bounds().size.width, static_cast<CGFloat>(totalRows()) * height);
+    return CGSizeMake(bounds().size.width, rowTop(totalRows()));
 }
 
 CGPoint UITableView::clampedOffset(CGPoint offset) const {
@@ -70,6 +70,21 @@ void UITableView::reloadData() {
         long sections = std::max(ds->numberOfSectionsInTableView(this), 0L);
         for (long s = 0; s < sections; ++s)
             rowCounts.push_back(std::max(ds->numberOfRowsInSection(this, s), 0L));
+    }
+    rowTops.clear();
+    if (UITableViewDelegate* d = delegate(); d && totalRows() > 0) {
+        CGFloat top = 0;
+        for (long index = 0; index < totalRows(); ++index) {
+            std::optional<Row> row = rowAtFlatIndex(index);
+            Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(row->row, row->section);
+            std::optional<CGFloat> answer = d->heightForRowAtIndexPath(this, path.get());
+            if (!answer && index == 0)
+                break;
+            rowTops.push_back(top);
+            top += answer && *answer >= 0 && std::isfinite(*answer) ? *answer : height;
+        }
+        if (!rowTops.empty())
+            rowTops.push_back(top);
     }
     clearVisibleCells();
     if (selection && !exists(selection.get()))
@@ -190,8 +205,8 @@ void UITableView::layoutVisibleCells() {
     long first = 0;
     long last = -1;
     if (b.size.height > 0 && total > 0) {
-        first = std::max(static_cast<long>(std::floor(CGRectGetMinY(b) / height)), 0L);
-        last = std::min(static_cast<long>(std::ceil(CGRectGetMaxY(b) / height)) - 1, total - 1);
+        first = std::max(rowIndexAtY(CGRectGetMinY(b)), 0L);
+        last = std::min(rowIndexAtY(std::nextafter(CGRectGetMaxY(b), CGRectGetMinY(b))), total - 1);
     }
 
     std::map<Row, Ref<UITableViewCell>> kept;
@@ -208,7 +223,7 @@ void UITableView::layoutVisibleCells() {
         std::optional<Row> row = rowAtFlatIndex(index);
         if (!row)
             break;
-        CGRect frame = CGRectMake(0, static_cast<CGFloat>(index) * height, b.size.width, height);
+        CGRect frame = CGRectMake(0, rowTop(index), b.size.width, rowHeightAt(index));
         auto it = visible.find(*row);
         if (it != visible.end()) {
             it->second->setFrame(frame);
@@ -264,7 +279,7 @@ void UITableView::deselectRowAtIndexPath(NSIndexPath* indexPath, bool animated) 
 Ref<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) const {
     if (!(point.y >= 0))
         return nullptr;
-    std::optional<Row> row = rowAtFlatIndex(static_cast<long>(std::floor(point.y / height)));
+    std::optional<Row> row = rowAtFlatIndex(rowIndexAtY(point.y));
     if (!row)
         return nullptr;
     return NSIndexPath::indexPathForRow(row->row, row->section);
@@ -274,7 +289,29 @@ CGRect UITableView::rectForRowAtIndexPath(NSIndexPath* indexPath) const {
     if (!exists(indexPath))
         return CGRectZero;
     long index = flatIndex(indexPath->section(), indexPath->row());
-    return CGRectMake(0, static_cast<CGFloat>(index) * height, bounds().size.width, height);
+    return CGRectMake(0, rowTop(index), bounds().size.width, rowHeightAt(index));
+}
+
+CGFloat UITableView::rowTop(long index) const {
+    if (rowTops.empty() || index < 0)
+        return static_cast<CGFloat>(index) * height;
+    return rowTops[static_cast<std::size_t>(std::min<long>(index, static_cast<long>(rowTops.size()) - 1))];
+}
+
+CGFloat UITableView::rowHeightAt(long index) const {
+    if (rowTops.empty())
+        return height;
+    return rowTop(index + 1) - rowTop(index);
+}
+
+long UITableView::rowIndexAtY(CGFloat y) const {
+    if (rowTops.empty())
+        return static_cast<long>(std::floor(y / height));
+    if (y < 0)
+        return -1;
+    // The last top at or above y; past the content, the row after the last.
+    auto it = std::upper_bound(rowTops.begin(), rowTops.end() - 1, y);
+    return static_cast<long>(it - rowTops.begin()) - 1 + (y >= rowTops.back() ? 1 : 0);
 }
 
 UITableViewCell* UITableView::cellForRowAtIndexPath(NSIndexPath* indexPath) {

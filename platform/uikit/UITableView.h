@@ -56,6 +56,10 @@ public:
     virtual UITableViewCellEditingStyle editingStyleForRowAtIndexPath(UITableView*, NSIndexPath*) {
         return UITableViewCellEditingStyleDelete;
     }
+    // tableView:heightForRowAtIndexPath: - none for the table's rowHeight.
+    // Asked on reloadData; a delegate that answers none for the first row
+    // is not asked for the others.
+    virtual std::optional<CGFloat> heightForRowAtIndexPath(UITableView*, NSIndexPath*) { return std::nullopt; }
 };
 
 enum UITableViewStyle {
@@ -182,6 +186,11 @@ private:
     // The row's place counted over all sections; -1 when it does not exist.
     long flatIndex(long section, long row) const;
     std::optional<Row> rowAtFlatIndex(long index) const;
+    // Where a row (counted over all sections) lies, and the row at a
+    // height of the content; the rows' own heights when the delegate gave them.
+    CGFloat rowTop(long index) const;
+    CGFloat rowHeightAt(long index) const;
+    long rowIndexAtY(CGFloat y) const;
     // Keeps the offset within the content.
     CGPoint clampedOffset(CGPoint offset) const;
     // Makes the cells of the visible rows and lets go of the others.
@@ -200,6 +209,9 @@ private:
     bool editing = false;
 
     std::vector<long> rowCounts;
+    // Each row's top and, last, the content's height; empty when every row
+    // is rowHeight high.
+    std::vector<CGFloat> rowTops;
     std::map<Row, Ref<UITableViewCell>> visible;
     std::map<std::string, std::vector<Ref<UITableViewCell>>> reusePool;
     Ref<NSIndexPath> selection;

@@ -55,6 +55,16 @@ UIImageView* UITableViewCell::imageView() {
     return made.get();
 }
 
+void UITableViewCell::setBackgroundView(Ref<UIView> view) {
+    if (UIView* old = background.get(); old && old != view.get())
+        old->removeFromSuperview();
+    background = view.get();
+    if (view) {
+        view->setFrame(CGRectMake(0, 0, bounds().size.width, bounds().size.height));
+        insertSubview(view, 0);
+    }
+}
+
 void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle value) {
     selection = value;
     setNeedsDisplay();
@@ -89,6 +99,8 @@ void UITableViewCell::layoutSubviews() {
             picture->setFrame(CGRectZero);
         }
     }
+    if (UIView* view = background.get())
+        view->setFrame(CGRectMake(0, 0, size.width, size.height));
     if (UILabel* text = label.get())
         text->setFrame(CGRectMake(left, 0, std::max<CGFloat>(size.width - left - kTextMargin, 0), size.height));
 }

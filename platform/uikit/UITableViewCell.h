@@ -51,6 +51,9 @@ public:
     // The handle a person drags the row by while the table is editing.
     bool showsReorderControl() const { return reorderControl; }
     void setShowsReorderControl(bool value) { reorderControl = value; }
+    // Behind everything else of the cell, as large as the cell; null for none.
+    UIView* backgroundView() const { return background.get(); }
+    void setBackgroundView(Ref<UIView> view);
 
     UITableViewCellSelectionStyle selectionStyle() const { return selection; }
     void setSelectionStyle(UITableViewCellSelectionStyle value);
@@ -76,6 +79,7 @@ private:
     WeakRef<UILabel> label;
     WeakRef<UIImageView> image;
     bool reorderControl = false;
+    WeakRef<UIView> background;
     UITableViewCellSelectionStyle selection = UITableViewCellSelectionStyleBlue;
     UITableViewCellAccessoryType accessory = UITableViewCellAccessoryNone;
     bool selected = false;

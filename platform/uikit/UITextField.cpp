@@ -1,4 +1,5 @@
 #include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
 
 #include <algorithm>
 
@@ -132,6 +133,14 @@ void UITextField::layoutSubviews() {
     placeLeftView();
 }
 
+long UITextField::utf16Length(const std::string& utf8) {
+    long units = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    return units;
+}
+
 UITextField* UITextField::currentFirstResponder() { return firstResponder().get(); }
 
 bool UITextField::becomeFirstResponder() {
@@ -143,6 +152,8 @@ bool UITextField::becomeFirstResponder() {
     if (UITextFieldDelegate* d = delegate(); d && !d->textFieldShouldBeginEditing(this))
         return false;
     if (Ref<UITextField> other = firstResponder().lock(); other && other != self && !other->resignFirstResponder())
+        return false;
+    if (UITextView* area = UITextView::currentFirstResponder(); area && !area->resignFirstResponder())
         return false;
     editing = true;
     firstResponder() = this;
@@ -172,6 +183,9 @@ bool UITextField::resignFirstResponder() {
 bool UITextField::insertText(const std::string& text) {
     if (!editing || text.empty())
         return false;
+    Ref<UITextField> self(this);
+    if (UITextFieldDelegate* d = delegate(); d && !d->shouldChangeCharactersInRange(this, utf16Length(fieldText), 0, text))
+        return false;
     fieldText += text;
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
@@ -185,6 +199,11 @@ bool UITextField::deleteBackward() {
     std::size_t end = fieldText.size() - 1;
     while (end > 0 && (static_cast<unsigned char>(fieldText[end]) & 0xC0) == 0x80)
         --end;
+    Ref<UITextField> self(this);
+    long removed = utf16Length(fieldText.substr(end));
+    if (UITextFieldDelegate* d = delegate();
+        d && !d->shouldChangeCharactersInRange(this, utf16Length(fieldText) - removed, removed, ""))
+        return false;
     fieldText.erase(end);
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);

@@ -27,6 +27,13 @@ public:
     virtual void textFieldDidEndEditing(UITextField*) {}
     virtual bool textFieldShouldClear(UITextField*) { return true; }
     virtual bool textFieldShouldReturn(UITextField*) { return true; }
+    // textField:shouldChangeCharactersInRange:replacementString: - asked
+    // before each typed change; the range is in UTF-16 units of the text
+    // before the change.
+    virtual bool shouldChangeCharactersInRange(UITextField*, long location, long length,
+                                               const std::string& replacement) {
+        return true;
+    }
 };
 
 enum UITextBorderStyle {
@@ -171,6 +178,7 @@ public:
     void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) override;
 
 private:
+    static long utf16Length(const std::string& utf8);
     static bool modeShows(UITextFieldViewMode mode, bool editing);
     void placeLeftView();
 

@@ -43,6 +43,16 @@ void UIView::setAnimationDidStopSelector(UIViewAnimationStopHandler handler) {
         open->stopHandler = std::move(handler);
 }
 
+void UIView::setAnimationTransition(UIViewAnimationTransition transition, UIView* view, bool cache) {
+    if (UIViewAnimation* open = UIViewAnimation::innermost()) {
+        open->transitionKind = transition;
+        open->transitionTarget = view;
+        open->transitionCache = cache;
+        if (view)
+            open->changeList.push_back(UIViewAnimation::Change{view, UIViewAnimation::Property::kTransition});
+    }
+}
+
 void UIView::commitAnimations() { UIViewAnimation::commit({}); }
 
 void UIView::animateWithDuration(double duration, const std::function<void()>& animations,

@@ -178,6 +178,9 @@ public:
     // Kept alive until the stop handler has run.
     static void setAnimationDelegate(Object* delegate);
     static void setAnimationDidStopSelector(UIViewAnimationStopHandler handler);
+    // A transition of the view for the innermost open animation; the
+    // changes to its subviews made before the commit are the transition's.
+    static void setAnimationTransition(UIViewAnimationTransition transition, UIView* view, bool cache);
     static void commitAnimations();
     // Runs `animations` as one animation; `completion` gets true once the
     // delay and the duration have passed. The curve comes from the options.

@@ -39,6 +39,16 @@ enum UIViewAnimationOptions : unsigned {
     UIViewAnimationOptionCurveLinear = 3u << 16,
 };
 
+// A transition replaces the whole look of one view (its subviews change at
+// once); the record keeps which one, for which view.
+enum UIViewAnimationTransition {
+    UIViewAnimationTransitionNone,
+    UIViewAnimationTransitionFlipFromLeft,
+    UIViewAnimationTransitionFlipFromRight,
+    UIViewAnimationTransitionCurlUp,
+    UIViewAnimationTransitionCurlDown,
+};
+
 // The stop handler of a begin/commit animation: its name, whether it ran to
 // its end, and the context given to beginAnimations.
 using UIViewAnimationStopHandler = std::function<void(const std::string& animationID, bool finished, Object* context)>;
@@ -50,7 +60,7 @@ public:
     // The newest records kept; older ones are dropped.
     static constexpr std::size_t kRecordLimit = 1000;
 
-    enum class Property { kAlpha, kGeometry, kTransform, kBackgroundColor };
+    enum class Property { kAlpha, kGeometry, kTransform, kBackgroundColor, kTransition };
     struct Change {
         WeakRef<UIView> view;
         Property property;
@@ -65,6 +75,11 @@ public:
     double endTime() const { return start + wait + length; }
     // Whether the end (stop handler or completion) has run.
     bool isFinished() const { return finished; }
+    // The transition asked for, the view it is for (null once that view has
+    // gone) and whether the view's image was to be cached.
+    UIViewAnimationTransition transition() const { return transitionKind; }
+    UIView* transitionView() const { return transitionTarget.get(); }
+    bool cachesTransition() const { return transitionCache; }
 
     // What changed inside the animation, in order; a view changed twice is listed twice.
     const std::vector<Change>& changes() const { return changeList; }
@@ -104,5 +119,8 @@ private:
     UIViewAnimationStopHandler stopHandler;
     double start = 0;
     bool finished = false;
+    UIViewAnimationTransition transitionKind = UIViewAnimationTransitionNone;
+    WeakRef<UIView> transitionTarget;
+    bool transitionCache = false;
     std::vector<Change> changeList;
 };

@@ -8,13 +8,28 @@ WeakRef<UIWindow>& currentKeyWindow() {
     static WeakRef<UIWindow> window;
     return window;
 }
+std::vector<WeakRef<UIWindow>>& madeWindows() {
+    static std::vector<WeakRef<UIWindow>> list;
+    return list;
+}
 }  // namespace
 
 UIView* UIWindow::initWithFrame(CGRect frame) {
     if (!UIView::initWithFrame(frame))
         return nullptr;
     setHidden(true);
+    auto& list = madeWindows();
+    std::erase_if(list, [](const WeakRef<UIWindow>& w) { return !w.get(); });
+    list.emplace_back(this);
     return this;
+}
+
+std::vector<UIWindow*> UIWindow::allWindows() {
+    std::vector<UIWindow*> windows;
+    for (const WeakRef<UIWindow>& w : madeWindows())
+        if (UIWindow* window = w.get())
+            windows.push_back(window);
+    return windows;
 }
 
 void UIWindow::dealloc() {

@@ -8,6 +8,8 @@
 // root controller appear. Whoever makes the window keeps it; the key window
 // is known weakly.
 
+#include <vector>
+
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 #include "uikit/UIView.h"
@@ -36,6 +38,9 @@ public:
 
     // The window at the root of the view's tree; null when the root is no window.
     static UIWindow* windowOfView(const UIView* view);
+
+    // The windows that exist, in the order they were made.
+    static std::vector<UIWindow*> allWindows();
 
 private:
     Ref<UIViewController> root;

@@ -47,6 +47,9 @@ UIView* JBVelqoDialerWrapper::initWithFrame(CGRect frame) {
 
 void JBVelqoDialerWrapper::dealloc() {
     disposeSMSSound();
+    disposePadView();
+    if (Ref<MFMailComposeViewController> open = std::exchange(composer, nullptr))
+        open->setMailComposeDelegate({});
     stopCalloutTimer();
     for (WeakRef<NSTimer>& timer : calloutReleaseTimers)
         if (NSTimer* t = timer.get())
@@ -70,9 +73,15 @@ void JBVelqoDialerWrapper::dealloc() {
     UIVelqoDialerViewBase::dealloc();
 }
 
-void JBVelqoDialerWrapper::dialerControllerNowVisible() { UIVelqoDialerViewBase::dialerControllerNowVisible(); }
+void JBVelqoDialerWrapper::dialerControllerNowVisible() {
+    UIVelqoDialerViewBase::dialerControllerNowVisible();
+    disposePadView();
+}
 
-void JBVelqoDialerWrapper::dialerControllerNowHidden() { UIVelqoDialerViewBase::dialerControllerNowHidden(); }
+void JBVelqoDialerWrapper::dialerControllerNowHidden() {
+    UIVelqoDialerViewBase::dialerControllerNowHidden();
+    disposePadView();
+}
 
 // --- Colours, frame, paths and bundles ----------------------------------
 
@@ -181,6 +190,7 @@ void JBVelqoDialerWrapper::stopCalloutTimer() {
 // --- Contact card -------------------------------------------------------
 
 void JBVelqoDialerWrapper::showPersonDetails(PersonInfo* info) {
+    disposePadView();
     if (!info || !peopleArray || !peopleArray->ab())
         return;
     // The index may list a contact that has been deleted since it loaded.

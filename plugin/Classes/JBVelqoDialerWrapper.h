@@ -15,15 +15,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "UIEmailTextView.h"
+#include "UISMSTextView.h"
 #include "UIVelqoDialerViewBase.h"
 #include "addressbookui/ABPersonViewController.h"
 #include "audiotoolbox/AudioServices.h"
 #include "foundation/RunLoop.h"
+#include "messageui/MFMailComposeViewController.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UINavigationControllerDelegate.h"
 
@@ -33,7 +37,10 @@ class UIImage;
 
 class JBVelqoDialerWrapper : public UIVelqoDialerViewBase,
                              public UIActionSheetDelegate,
-                             public UINavigationControllerDelegate {
+                             public UINavigationControllerDelegate,
+                             public UISMSTextViewDelegate,
+                             public UIEmailTextViewDelegate,
+                             public MFMailComposeViewControllerDelegate {
     OBJECT_CLASS(JBVelqoDialerWrapper, UIVelqoDialerViewBase)
 public:
     static constexpr const char* kPreferencesPath = "~/Library/Preferences/com.velqo.dialer.plist";
@@ -60,6 +67,13 @@ public:
     // The callouts on screen by key name, at most one per key.
     std::map<std::string, Ref<UICalloutViewEx>> callOuts;
     int forKey = 0;  // the key the open clear sheet is about
+    // The staged quick form, its holder and the cover in the keypad's place.
+    WeakRef<UIEmailTextView> emailView;
+    WeakRef<UISMSTextView> smsView;
+    WeakRef<UIView> _padViewSuperView;
+    WeakRef<UIView> padOwner;
+    WeakRef<UIView> coverOriginalPadView;
+    bool padTextDialogVisible = false;
     SystemSoundID smsSoundID = 0;
 
     // --- Operations of the search view -------------------------------------
@@ -88,6 +102,50 @@ public:
     bool phonePadKeyDown(const std::string& key) override;
     bool phonePadKeyUp(const std::string& key) override;
     void keyHoldTimer_Fired(NSTimer& timer) override;
+
+    // --- Quick forms on the keypad -----------------------------------------
+    static constexpr double kStagingDelay = 0.2;
+    static constexpr double kFlipDuration = 0.58;
+    static constexpr double kFlipBackDelay = 0.2;
+    // An empty subject takes the body, cut to this many characters.
+    static constexpr int32_t kSubjectFromBodyLength = 30;
+
+    bool smsSelectedNumber() override;
+    bool mailSelectedNumber() override;
+    void rotatePadView();
+    void disposePadView();
+    void animateViewAnimationFinished_DialogVisible();
+    void animateViewAnimationFinished_DialogHidden();
+    void smsButtonClicked(UISMSTextView* form, long buttonIndex) override;
+    bool selectedEmail(UIEmailTextView* form, const std::string& email, PersonInfo* person) override;
+    void emailButtonClicked(UIEmailTextView* form, long buttonIndex) override;
+    void mailComposeController(MFMailComposeViewController* controller, MFMailComposeResult result,
+                               const std::string& error) override;
+    void showKeyboard(bool show, bool animate);
+    void hideView();
+    // The subject an e-mail is sent with, from the form's subject and body.
+    static std::string mailSubject(const std::optional<std::string>& subject, const std::string& body);
+    // "mailto:" with the recipient, subject and body each percent-encoded.
+    static std::string mailtoURL(const std::string& recipient, const std::string& subject, const std::string& body);
+
+    // --- Sending an SMS ----------------------------------------------------
+    // The recipient's number and the message, kept apart all the way.
+    struct SMSCommand {
+        std::string number;
+        std::string text;
+    };
+    static constexpr const char* kSMSStatusBarItem = "SMS";
+    static constexpr const char* kSendErrorDomain = "Error sending SMS !";
+    static constexpr int kSendErrorCode = 400;
+    struct SendError {
+        std::string domain;
+        int code = 0;
+    };
+    // Shows the status-bar item and sends on a thread of its own.
+    void executeCommand(const SMSCommand& command);
+    // The send thread's body; what it reports to the main thread.
+    static std::optional<SendError> executeCommandThread(const SMSCommand& command);
+    void executeCommandFinished(const std::optional<SendError>& error);
 
     // --- Sent-message sound ------------------------------------------------
     void playSMSSound();
@@ -125,6 +183,9 @@ public:
     UIActionSheet* clearSheet() const { return clearSpeedDialSheet.get(); }
     const std::map<int32_t, Ref<UIImage>>& scaledPersonImages() const { return scaledImages; }
 
+    // For the host and tests: the composer on show.
+    MFMailComposeViewController* mailComposer() const { return composer.get(); }
+
 private:
     // The bundle at the path, kept in `slot` once found.
     static Ref<NSBundle> lookUpBundle(Ref<NSBundle>& slot, const char* path);
@@ -138,4 +199,13 @@ private:
     std::vector<WeakRef<NSTimer>> calloutReleaseTimers;
     std::vector<RunLoop::TimerId> scaleImageCalls;
     std::map<int32_t, Ref<UIImage>> scaledImages;
+
+    // Quick forms: the pending flip or show, the holder the flip animations
+    // were armed for (their ends do nothing once it is gone), the composer.
+    RunLoop::TimerId stagingCall = 0;
+    long padIndexInParent = 0;
+    Ref<MFMailComposeViewController> composer;
+    // Stages a form: holder, cover and the form behind the keypad.
+    [[nodiscard]] bool stageForm(const std::function<Ref<UIView>(CGRect frame)>& makeForm);
+    void sendMail(UIEmailTextView* form);
 };

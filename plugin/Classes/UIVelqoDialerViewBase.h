@@ -291,6 +291,12 @@ public:
     std::string localizeString(const std::string& key);
     virtual std::string dialerLocalizeString(const std::string& key);
 
+protected:
+    // The row the results table has selected (0 when none) and its record,
+    // null when that row is not among the current results.
+    std::size_t selectedRowIndex();
+    PersonInfo* selectedPerson();
+
 private:
     // The search, split into its body and the closing steps that run on
     // every path out of it.
@@ -305,10 +311,6 @@ private:
     void showResults();
     void resetProgressIndicators();
     bool isSearchSuperseded();
-    // The row the results table has selected (0 when none) and its record,
-    // null when that row is not among the current results.
-    std::size_t selectedRowIndex();
-    PersonInfo* selectedPerson();
     icu::UnicodeString firstLetterClass();
     // The letters of the first slots of the pad stack, whitespace removed.
     icu::UnicodeString joinedPadLetters(std::size_t slotCount);

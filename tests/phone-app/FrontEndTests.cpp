@@ -23,6 +23,7 @@
 #include "PhoneScreen.h"
 #include "SearchViewParts.h"
 #include "RunningPhoneApp.h"
+#include "db/SQLiteDatabase.h"
 #include "frontend/JsonWriter.h"
 #include "frontend/ScreenPrompts.h"
 #include "frontend/TerminalFrontEnd.h"
@@ -999,6 +1000,59 @@ TEST_F(SampleDeviceTest, HoldingAKeyWithoutSpeedDialAsksForANumber) {
     Json cancelled = phone(std::string(kPastTheBubble) + "hold:3 tap:2");
     EXPECT_TRUE(cancelled["alerts"].array.empty());
     EXPECT_TRUE(cancelled["openedURLs"].array.empty());
+}
+
+// --- Quick forms -----------------------------------------------------------------
+
+// "537" typed in search mode, which comes on by itself after the first
+// start: the sample device's Kestrel is selected.
+constexpr const char* kKestrelSelected = "wait:1 5 del 5 3 7 wait:1 ";
+
+TEST_F(SampleDeviceTest, AQuickSmsIsTypedSentAndLandsInTheSmsDatabase) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    Json open = phone(std::string(kKestrelSelected) + "1 wait:1");
+    const Json& form = open["quickForm"];
+    ASSERT_EQ(form.type, Json::Type::kObject);
+    EXPECT_EQ(form["kind"].string, "sms");
+    EXPECT_EQ(form["recipient"].string.rfind("Kestrel", 0), 0u) << form["recipient"].string;
+    EXPECT_EQ(form["counter"].string, "Characters: 0 , Messages to send: 0");
+    ASSERT_EQ(form["buttons"].array.size(), 2u);
+    EXPECT_TRUE(open["sentMessages"].array.empty());
+
+    Json sent = phone(std::string(kKestrelSelected) + "1 wait:1 type:Lunch%3F%20a|b send wait:2");
+    EXPECT_EQ(sent["quickForm"].type, Json::Type::kNull);  // flipped back
+    ASSERT_EQ(sent["sentMessages"].array.size(), 1u);
+    EXPECT_EQ(sent["sentMessages"][0]["text"].string, "Lunch? a|b");
+    EXPECT_TRUE(sent["sentMessages"][0]["sent"].boolean);
+    const std::string address = sent["sentMessages"][0]["address"].string;
+    EXPECT_FALSE(address.empty());
+
+    SQLiteDatabase sms;
+    ASSERT_TRUE(sms.openDevicePath("/var/mobile/Library/SMS/sms.db", SQLiteDatabase::OpenMode::ReadOnly));
+    auto rows = sms.prepare("SELECT m.address, m.text, g.newest_message = m.ROWID FROM message m"
+                            " JOIN msg_group g ON g.ROWID = m.group_id");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->step(), SQLiteStatement::Step::Row);
+    EXPECT_EQ(rows->columnText(0), address);
+    EXPECT_EQ(rows->columnText(1), "Lunch? a|b");
+    EXPECT_EQ(rows->columnInt(2), 1);
+}
+
+TEST_F(SampleDeviceTest, AQuickMailWithoutAnAccountOpensTheEncodedMailtoLink) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    Json open = phone(std::string(kKestrelSelected) + "* wait:1");
+    const Json& form = open["quickForm"];
+    ASSERT_EQ(form.type, Json::Type::kObject);
+    EXPECT_EQ(form["kind"].string, "mail");
+    EXPECT_NE(form["recipient"].string.find('@'), std::string::npos);
+
+    Json sent = phone(std::string(kKestrelSelected) + "* wait:1 type:Fish%20&%20chips? send wait:1");
+    EXPECT_EQ(sent["quickForm"].type, Json::Type::kNull);
+    ASSERT_EQ(sent["openedURLs"].array.size(), 1u);
+    const std::string& url = sent["openedURLs"][0].string;
+    EXPECT_EQ(url.rfind("mailto:" + form["recipient"].string + "?subject=Fish%20%26%20chips%3F&body=", 0), 0u) << url;
 }
 
 TEST_F(SampleDeviceTest, TheReadmeExampleSearchesWithoutWaiting) {

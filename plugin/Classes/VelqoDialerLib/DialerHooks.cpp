@@ -1,6 +1,7 @@
 // Group 3: the dialer screen and its keypad feed the search view.
 
 #include "AttachVelqoDialer.h"
+#include "JBVelqoDialerWrapper.h"
 #include "UIVelqoDialerCheckDelegate.h"
 #include "VelqoDialerHooks.h"
 #include "VelqoDialerLib.h"
@@ -83,8 +84,9 @@ void __$DH_DialerController_viewWillBeDisplayed(Object* self) {
 
 void __$DH_PhoneApplication_dockSelectionChanged(Object* self, Object* sender) {
     send<void>(self, "__$DH_Original_PhoneApplication_dockSelectionChanged:", sender);
-    if (_velqoDialer)
-        VelqoDialerLog::write("dockSelectionChanged: hideView is not built; the search view is left as it is");
+    // Queued: it runs after the tab change has finished.
+    if (Ref<JBVelqoDialerWrapper> view = dynamicRef<JBVelqoDialerWrapper>(_velqoDialer))
+        RunLoop::main().post([view] { view->hideView(); });
 }
 
 void __$DH_DialerController_suspend(Object* self, int reason) {

@@ -1,0 +1,63 @@
+#include "coretelephony/CTMessageCenter.h"
+
+#include <atomic>
+
+#include "foundation/NSLog.h"
+
+REGISTER_OBJECT_CLASS(CTMessageCenter)
+
+namespace {
+
+std::atomic<bool>& availableFlag() {
+    static std::atomic<bool> flag{true};
+    return flag;
+}
+
+// Made once and never released, so a send thread still running at exit
+// finds it.
+CTMessageCenter& theCenter() {
+    static auto* holder = new Ref<CTMessageCenter>(make<CTMessageCenter>());
+    return **holder;
+}
+
+}  // namespace
+
+CTMessageCenter* CTMessageCenter::sharedMessageCenter() {
+    if (!availableFlag().load())
+        return nullptr;
+    return &theCenter();
+}
+
+void CTMessageCenter::setAvailable(bool available) { availableFlag().store(available); }
+
+bool CTMessageCenter::sendSMSWithText(const std::string& text, const std::optional<std::string>&,
+                                      const std::string& address) {
+    bool answer = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        answer = accepts && !address.empty();
+        messages.push_back(Message{text, address, answer});
+    }
+    if (answer)
+        NSLog("CTMessageCenter: SMS to %s, %zu bytes", address.c_str(), text.size());
+    return answer;
+}
+
+std::vector<CTMessageCenter::Message> CTMessageCenter::sentMessages() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return messages;
+}
+
+void CTMessageCenter::setAcceptsMessages(bool value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    accepts = value;
+}
+
+void CTMessageCenter::resetForTesting() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.clear();
+        accepts = true;
+    }
+    setAvailable(true);
+}
