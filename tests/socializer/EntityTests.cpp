@@ -9,6 +9,7 @@
 #include "STwitterPost.h"
 #include "STwitterUser.h"
 #include "SocialTestSupport.h"
+#include "foundation/NSDate.h"
 #include "foundation/NSLog.h"
 
 namespace {
@@ -229,7 +230,7 @@ TEST(SocialEntities, DatesApplyTheirOffset) {
 class SocialAgeTest : public SocialTest {};
 
 TEST_F(SocialAgeTest, AgeTextOnTheClock) {
-    const double now = loop().now();
+    const double now = NSDate::timeIntervalSince1970Now();
     struct Case {
         double age;
         const char* text;

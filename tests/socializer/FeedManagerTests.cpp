@@ -6,6 +6,7 @@
 #include "SFBPost.h"
 #include "SSocialNetworkManager.h"
 #include "SocialTestSupport.h"
+#include "foundation/NSDate.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(SocialFeedManagerTest, PageTable) {
         EXPECT_EQ(report.finishedError, c.page.error);
         EXPECT_EQ(report.finishedCount, c.heldAfter);
         EXPECT_EQ(report.order.back(), "finished");
-        EXPECT_EQ(manager->lastRefresh(), loop().now());
+        EXPECT_EQ(manager->lastRefresh(), NSDate::timeIntervalSince1970Now());
         ASSERT_FALSE(service->calls.empty());
         EXPECT_EQ(service->calls.back().pageCount, 21);
         EXPECT_EQ(service->calls.back().pageIndex, -1);
