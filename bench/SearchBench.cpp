@@ -1,17 +1,32 @@
 // The keypad search and the contact-index load at 10,000 and 100,000
-// contacts, next to a plain ICU regular-expression scan over the same names,
-// so the gain is a ratio measured in one run.
+// contacts (and 1,000,000 with --million), each beside its floor measured in
+// the same run:
+//   - the load beside a plain SQLite read of the same rows;
+//   - the search beside a plain ICU regular-expression scan over the same
+//     names and beside a trivial digit copy (every letter mapped once to its
+//     key digit, then memchr/memcmp over that copy, same rows, same order).
+//
+// Every size reads a device root of its own, made for this run. The search
+// cases make their search keys before the timing starts, so they time the
+// search alone; the key build has a case of its own.
 
 #include <benchmark/benchmark.h>
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 #include "ContactSearchIndex.h"
 #include "PersonInfo.h"
 #include "QumoAddressBookArray.h"
 #include "UIVelqoDialerViewBase.h"
+#include "addressbook/ABAddressBook.h"
+#include "addressbook/ABDatabaseSchema.h"
+#include "db/SQLiteDatabase.h"
 #include "devicebuilder/SampleDevice.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/RunLoop.h"
@@ -28,12 +43,6 @@ public:
     std::string getPadsPath() override { return std::string(VELQO_DATA_DIR) + "/pads/"; }
 };
 
-// One device root per size, built once and loaded into one index.
-struct Fixture {
-    std::string root;
-    Ref<QumoAddressBookArray> index;
-};
-
 Ref<QumoAddressBookArray> loadIndex() {
     Ref<QumoAddressBookArray> index = make<QumoAddressBookArray>();
     index->init();
@@ -42,44 +51,111 @@ Ref<QumoAddressBookArray> loadIndex() {
     return index;
 }
 
-Fixture& fixture(int count) {
-    static std::map<int, Fixture> fixtures;
-    auto found = fixtures.find(count);
-    if (found != fixtures.end()) {
-        DevicePaths::setRoot(found->second.root);
-        return found->second;
+// One device root per size, made for this process and removed at its end,
+// so neither another size nor another run can be read in its place.
+class Fixture {
+public:
+    explicit Fixture(int count) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("velqo-bench-" + std::to_string(count) + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        root = pattern;
+        if (!buildSyntheticAddressBook(root, count))
+            std::abort();
+        DevicePaths::setRoot(root);
+        index = loadIndex();
     }
-    Fixture f;
-    f.root = (std::filesystem::temp_directory_path() / ("velqo-bench-" + std::to_string(count))).string();
-    std::filesystem::remove_all(f.root);
-    std::filesystem::create_directories(f.root);
-    if (!buildSyntheticAddressBook(f.root, count))
-        std::abort();
-    DevicePaths::setRoot(f.root);
-    f.index = loadIndex();
-    return fixtures.emplace(count, std::move(f)).first->second;
+    ~Fixture() {
+        index = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
+    std::string root;
+    Ref<QumoAddressBookArray> index;
+};
+
+std::map<int, std::unique_ptr<Fixture>>& fixtures() {
+    static std::map<int, std::unique_ptr<Fixture>> all;
+    return all;
 }
 
+Fixture& fixture(const benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto& all = fixtures();
+    auto found = all.find(count);
+    if (found == all.end())
+        found = all.emplace(count, std::make_unique<Fixture>(count)).first;
+    DevicePaths::setRoot(found->second->root);
+    return *found->second;
+}
+
+// A view over the loaded index whose search keys are already made.
 Ref<BenchSearchView> searchView(Fixture& f) {
     Ref<BenchSearchView> view = make<BenchSearchView>();
     view->loadSettings();
     view->peopleArray = f.index;
     view->isOn = true;
     view->isActivatedByUser = true;
+    view->reloadDataFinished();
+    view->searchArray.reset();
     return view;
 }
 
+void setEntries(benchmark::State& state, std::size_t entries) {
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["per_entry"] =
+        benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+
 void BM_IndexLoad(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = fixture(state);
     for (auto _ : state) {
         Ref<QumoAddressBookArray> index = loadIndex();
         benchmark::DoNotOptimize(index->count());
     }
-    state.counters["entries"] = static_cast<double>(f.index->count());
+    setEntries(state, f.index->count());
+}
+
+// The floor of the load: the same persons and phone and e-mail rows, read
+// with plain queries and nothing kept.
+void BM_PlainSqliteRead(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    const std::string path = DevicePaths::map(ABDatabaseSchema::kAddressBookPath);
+    for (auto _ : state) {
+        SQLiteDatabase db;
+        if (!db.open(path, SQLiteDatabase::OpenMode::ReadOnly))
+            std::abort();
+        std::size_t bytes = 0;
+        auto people = db.prepare("SELECT ROWID, First, Last, Organization FROM ABPerson");
+        while (people && people->step() == SQLiteStatement::Step::Row)
+            bytes += people->columnText(1).size() + people->columnText(2).size() + people->columnText(3).size();
+        auto values = db.prepare("SELECT record_id, property, identifier, label, value FROM ABMultiValue"
+                                 " WHERE property IN (3, 4)");
+        while (values && values->step() == SQLiteStatement::Step::Row)
+            bytes += values->columnText(4).size() + static_cast<std::size_t>(values->columnInt(0));
+        benchmark::DoNotOptimize(bytes);
+    }
+    setEntries(state, f.index->count());
+}
+
+// Made once when the index has finished loading, before its first search.
+void BM_SearchKeysBuild(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    const std::shared_ptr<const PersonList::Snapshot> snapshot = f.index->snapshot();
+    for (auto _ : state) {
+        ContactSearchIndex keys(snapshot);
+        benchmark::DoNotOptimize(keys.size());
+    }
+    setEntries(state, f.index->count());
 }
 
 void BM_FirstKey(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = fixture(state);
     Ref<BenchSearchView> view = searchView(f);
     view->searchText = UnicodeString(u"J");
     for (auto _ : state) {
@@ -87,10 +163,11 @@ void BM_FirstKey(benchmark::State& state) {
         view->performSearchInAddressBook(false);
     }
     state.counters["results"] = static_cast<double>(view->searchArray ? view->searchArray->size() : 0);
+    setEntries(state, f.index->count());
 }
 
 void BM_NarrowingKey(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = fixture(state);
     Ref<BenchSearchView> view = searchView(f);
     view->searchText = UnicodeString(u"J");
     view->performSearchInAddressBook(false);
@@ -107,31 +184,20 @@ void BM_NarrowingKey(benchmark::State& state) {
 }
 
 void BM_ForcedListing(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = fixture(state);
     Ref<BenchSearchView> view = searchView(f);
     for (auto _ : state) {
         view->searchArray.reset();
         view->performSearchInAddressBook(true);
     }
     state.counters["results"] = static_cast<double>(view->searchArray ? view->searchArray->size() : 0);
+    setEntries(state, f.index->count());
 }
 
-// Made once after each change of the index, before its first search.
-void BM_SearchKeysBuild(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
-    auto snapshot = std::make_shared<PersonList::Snapshot>();
-    for (size_t i = 0; i < f.index->count(); ++i)
-        snapshot->emplace_back(f.index->objectAtIndex(i));
-    for (auto _ : state) {
-        ContactSearchIndex keys(snapshot);
-        benchmark::DoNotOptimize(keys.size());
-    }
-}
-
-// The plain form: one ICU matcher run over every name (and company) with the
-// first key's pattern.
+// A floor of the first key: one ICU matcher run over every name (and
+// company) with the first key's pattern.
 void BM_PlainIcuFirstKey(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = fixture(state);
     Ref<BenchSearchView> view = searchView(f);
     view->searchText = UnicodeString(u"J");
     UnicodeString pattern = view->buildCurrentRegExSearchText();
@@ -153,21 +219,115 @@ void BM_PlainIcuFirstKey(benchmark::State& state) {
         benchmark::DoNotOptimize(hits);
     }
     state.counters["results"] = static_cast<double>(hits);
+    setEntries(state, f.index->count());
+}
+
+// The trivial floor of the first key: every name and company copied once
+// as key digits (each letter of the default language's keys, any case, by
+// its key; anything else as a byte no key has), then memchr and memcmp over
+// that copy for the typed keys, the matching rows listed in index order.
+void BM_DigitCopyFirstKey(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    Ref<BenchSearchView> view = searchView(f);
+    std::vector<char> digitOf(0x10000, '\0');
+    const PadTable* slots[] = {&view->padLetters[0], &view->padLetters[1]};
+    for (const PadTable* slot : slots) {
+        const std::vector<UnicodeString> letters = view->getPadDictNumValues(slot).value_or(std::vector<UnicodeString>(10));
+        for (int key = 0; key < 10; ++key) {
+            for (int32_t i = 0; i < letters[key].length(); ++i) {
+                const char16_t c = letters[key].charAt(i);
+                for (UChar32 form : {UChar32(c), u_tolower(c), u_toupper(c)})
+                    if (form < 0x10000 && !digitOf[form])
+                        digitOf[form] = static_cast<char>('0' + key);
+            }
+        }
+    }
+    struct Row {
+        uint32_t name, nameLength, company, companyLength;
+    };
+    std::string digits;
+    std::vector<Row> rows;
+    auto copy = [&](const UnicodeString& text) {
+        const auto at = static_cast<uint32_t>(digits.size());
+        for (int32_t i = 0; i < text.length(); ++i) {
+            const char d = digitOf[text.charAt(i)];
+            digits.push_back(d ? d : '.');
+        }
+        return at;
+    };
+    for (size_t i = 0; i < f.index->count(); ++i) {
+        PersonInfo* p = f.index->objectAtIndex(i);
+        Row row{};
+        row.name = copy(p->fullName());
+        row.nameLength = static_cast<uint32_t>(p->fullName().length());
+        row.company = copy(p->organization());
+        row.companyLength = static_cast<uint32_t>(p->organization().length());
+        rows.push_back(row);
+    }
+    const std::string_view typed = "5";
+    auto contains = [&](uint32_t at, uint32_t length) {
+        const char* text = digits.data() + at;
+        const char* end = text + length;
+        for (const char* p = text; end - p >= static_cast<std::ptrdiff_t>(typed.size());) {
+            p = static_cast<const char*>(std::memchr(p, typed[0], end - p - typed.size() + 1));
+            if (!p)
+                return false;
+            if (std::memcmp(p, typed.data(), typed.size()) == 0)
+                return true;
+            ++p;
+        }
+        return false;
+    };
+    std::vector<uint32_t> found;
+    for (auto _ : state) {
+        found.clear();
+        for (uint32_t r = 0; r < rows.size(); ++r) {
+            if (contains(rows[r].name, rows[r].nameLength) || contains(rows[r].company, rows[r].companyLength))
+                found.push_back(r);
+        }
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["results"] = static_cast<double>(found.size());
+    setEntries(state, f.index->count());
+}
+
+void registerAll(const std::vector<int>& sizes) {
+    using Case = void (*)(benchmark::State&);
+    const std::pair<const char*, Case> cases[] = {
+        {"BM_PlainSqliteRead", BM_PlainSqliteRead},   {"BM_IndexLoad", BM_IndexLoad},
+        {"BM_SearchKeysBuild", BM_SearchKeysBuild},   {"BM_DigitCopyFirstKey", BM_DigitCopyFirstKey},
+        {"BM_PlainIcuFirstKey", BM_PlainIcuFirstKey}, {"BM_FirstKey", BM_FirstKey},
+        {"BM_NarrowingKey", BM_NarrowingKey},         {"BM_ForcedListing", BM_ForcedListing},
+    };
+    for (const auto& [name, run] : cases) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, run);
+        for (int size : sizes)
+            b->Arg(size);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
 }
 
 }  // namespace
 
-BENCHMARK(BM_IndexLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainIcuFirstKey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstKey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NarrowingKey)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchKeysBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ForcedListing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
     RunLoop::main().bindToCurrentThread();
-    benchmark::Initialize(&argc, argv);
+    // --million adds the 1,000,000-contact address book (a few minutes to
+    // build and about a gigabyte of memory).
+    std::vector<int> sizes{10000, 100000};
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--million")
+            sizes.push_back(1000000);
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    registerAll(sizes);
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures().clear();
     return 0;
 }

@@ -34,7 +34,22 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 }  // namespace
 
 std::string JsonWriter::quoted(std::string_view utf8) {
-    std::string out = "\"";
+    std::string out;
+    appendQuoted(out, utf8);
+    return out;
+}
+
+bool JsonWriter::flush() {
+    if (!sink)
+        return true;
+    if (!out.empty() && !failed)
+        failed = std::fwrite(out.data(), 1, out.size(), sink) != out.size();
+    out.clear();
+    return !failed;
+}
+
+void JsonWriter::appendQuoted(std::string& out, std::string_view utf8) {
+    out += '"';
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         const std::size_t length = sequenceLength(utf8, i);
@@ -65,7 +80,6 @@ std::string JsonWriter::quoted(std::string_view utf8) {
         ++i;
     }
     out += '"';
-    return out;
 }
 
 void JsonWriter::separate() {
@@ -89,6 +103,7 @@ JsonWriter& JsonWriter::beginObject() {
 
 JsonWriter& JsonWriter::endObject() {
     out += '}';
+    wrote();
     if (!filled.empty())
         filled.pop_back();
     return *this;
@@ -103,6 +118,7 @@ JsonWriter& JsonWriter::beginArray() {
 
 JsonWriter& JsonWriter::endArray() {
     out += ']';
+    wrote();
     if (!filled.empty())
         filled.pop_back();
     return *this;
@@ -110,7 +126,7 @@ JsonWriter& JsonWriter::endArray() {
 
 JsonWriter& JsonWriter::key(std::string_view name) {
     separate();
-    out += quoted(name);
+    appendQuoted(out, name);
     out += ':';
     afterKey = true;
     return *this;
@@ -118,7 +134,8 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::value(std::string_view text) {
     separate();
-    out += quoted(text);
+    appendQuoted(out, text);
+    wrote();
     return *this;
 }
 
@@ -131,6 +148,7 @@ JsonWriter& JsonWriter::value(bool flag) {
 JsonWriter& JsonWriter::value(std::int64_t number) {
     separate();
     out += std::to_string(number);
+    wrote();
     return *this;
 }
 

@@ -167,3 +167,42 @@ bool NSFileManager::writeAtomically(const std::string& path, const std::string& 
     syncFolder(folder.string());
     return true;
 }
+
+bool NSFileManager::copyItemAtPath(const std::string& from, const std::string& to, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    std::optional<std::string> bytes = contentsAtPath(from);
+    if (!bytes)
+        return fail("The file \"" + from + "\" couldn't be opened because there is no such file.");
+    if (fileExistsAtPath(to))
+        return fail("The file \"" + to + "\" couldn't be saved because a file with the same name already exists.");
+    bool isFolder = false;
+    const std::string parent = fs::path(DevicePaths::normalize(to)).parent_path().string();
+    if (!fileExistsAtPath(parent, &isFolder) || !isFolder)
+        return fail("The folder \"" + parent + "\" doesn't exist.");
+    if (!writeAtomically(to, *bytes))
+        return fail("The file \"" + to + "\" couldn't be saved.");
+    return true;
+}
+
+bool NSFileManager::setPosixPermissions(const std::string& path, unsigned mode) {
+    if (path.empty())
+        return false;
+    return ::chmod(DevicePaths::map(path).c_str(), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+std::optional<unsigned> NSFileManager::posixPermissions(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(DevicePaths::map(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+bool NSFileManager::moveItemAtPath(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || !fileExistsAtPath(from) || fileExistsAtPath(to))
+        return false;
+    return ::rename(DevicePaths::map(from).c_str(), DevicePaths::map(to).c_str()) == 0;
+}

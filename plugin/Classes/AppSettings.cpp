@@ -168,7 +168,7 @@ std::vector<std::string> AppSettings::getStringValuesForSearchOrder() {
 #define APP_SETTINGS_SETTER(Setter, field, Type, name) \
     void AppSettings::Setter(Type value) {             \
         field = std::move(value);                      \
-        observers.didChangeValueForKey(name);          \
+        observers->postNotificationName(name, this);          \
     }
 
 APP_SETTINGS_SETTER(setKeyboardSound, keyboardSoundValue, bool, "keyboardSound")
@@ -184,10 +184,12 @@ APP_SETTINGS_SETTER(setIsFirstRun, isFirstRunValue, bool, "isFirstRun")
 
 #undef APP_SETTINGS_SETTER
 
-void AppSettings::addObserver(Object* observer, const std::string& keyPath, KeyValueObservers::Handler handler) {
-    observers.addObserver(observer, keyPath, std::move(handler));
+void AppSettings::addObserver(Object* observer, const std::string& keyPath, Observer handler) {
+    if (keyPath.empty() || !handler)
+        return;
+    observers->addObserver(observer, keyPath, [handler](const NSNotification& change) { handler(change.name); });
 }
 
 void AppSettings::removeObserver(Object* observer, const std::string& keyPath) {
-    observers.removeObserver(observer, keyPath);
+    observers->removeObserver(observer, keyPath);
 }

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/KeyValueObservers.h"
+#include <functional>
+
+#include "foundation/NSNotificationCenter.h"
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 
@@ -78,8 +80,11 @@ public:
     bool isFirstRun() const { return isFirstRunValue; }
     void setIsFirstRun(bool value);
 
-    // Observers of the fields, by property name ("nameDisplayOrder", ...).
-    void addObserver(Object* observer, const std::string& keyPath, KeyValueObservers::Handler handler);
+    // Observers of the fields, by property name ("nameDisplayOrder", ...),
+    // held weakly and told after the setter changed the field.
+    using Observer = std::function<void(const std::string& keyPath)>;
+    void addObserver(Object* observer, const std::string& keyPath, Observer handler);
+    // The observer's registrations for the property; an empty name means all.
     void removeObserver(Object* observer, const std::string& keyPath = {});
 
 private:
@@ -94,5 +99,6 @@ private:
     bool isLandcapeModeLockedValue = false;
     bool isFirstRunValue = false;
 
-    KeyValueObservers observers;
+    // The settings' own centre: its notifications are named by property.
+    Ref<NSNotificationCenter> observers = make<NSNotificationCenter>();
 };

@@ -3,11 +3,18 @@
 // whether it has a number, its flags - copied into two flat arrays, so a
 // search over 100,000 contacts streams through memory instead of visiting
 // every entry object.
+//
+// For one-press searches the names and companies are also kept as key codes
+// (one byte per UTF-16 unit, see PadKeyCodes), made once per load and once
+// per change of the pad stack.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "PadKeyCodes.h"
 #include "PersonList.h"
 
 class ContactSearchIndex {
@@ -22,6 +29,12 @@ public:
         uint8_t flags;
     };
 
+    // A sequence of keys, each matching one character of its key's class.
+    struct KeySequence {
+        std::vector<int> keys;
+        std::string bytes;  // the keys' codes when every code names one key
+    };
+
     // The keys of every entry of the snapshot, in its order.
     explicit ContactSearchIndex(std::shared_ptr<const PersonList::Snapshot> snapshot);
 
@@ -30,8 +43,21 @@ public:
     const char16_t* text(uint32_t offset) const { return characters.data() + offset; }
     const std::shared_ptr<const PersonList::Snapshot>& snapshot() const { return people; }
 
+    // Copies every name and company through the table.
+    void makeKeyCodes(std::shared_ptr<const PadKeyCodes> table);
+    const std::shared_ptr<const PadKeyCodes>& keyCodeTable() const { return codeTable; }
+    // The sequence for these keys of the current table; none when a key is
+    // not usable there.
+    std::optional<KeySequence> keySequence(const std::vector<int>& keyList) const;
+    // Where the first stretch of the text at offset (length UTF-16 units)
+    // whose characters are in the classes of the sequence's keys begins; -1
+    // when there is none.
+    int32_t findKeys(uint32_t offset, uint32_t length, const KeySequence& sequence) const;
+
 private:
     std::shared_ptr<const PersonList::Snapshot> people;
     std::vector<Key> keys;
     std::vector<char16_t> characters;
+    std::shared_ptr<const PadKeyCodes> codeTable;
+    std::vector<uint8_t> codes;  // per unit of `characters`
 };

@@ -34,6 +34,8 @@ public:
 
     // True when the pattern runs on the set scan rather than on ICU's matcher.
     bool usesFastPath() const { return fast; }
+    // On the set scan: the set of every element, in order.
+    const std::vector<icu::UnicodeSet>& sequenceSets() const { return sequence; }
 
 private:
     explicit PatternMatcher(std::unique_ptr<icu::RegexMatcher> matcher);

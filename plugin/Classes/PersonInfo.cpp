@@ -9,3 +9,8 @@ std::string PersonInfo::getTrimmedPhoneNumber() const {
 std::string PersonInfo::getFormattedPhoneNumber() const {
     return QumoAddressBookArray::formatPhoneNumber(phoneNumberValue);
 }
+
+const std::vector<std::string>& PersonInfo::noEmails() {
+    static const std::vector<std::string> none;
+    return none;
+}

@@ -2,6 +2,7 @@
 // One phone number of one contact, as the keypad search lists it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,13 @@ public:
     const icu::UnicodeString& organization() const { return organizationValue; }
     void setOrganization(const icu::UnicodeString& value) { organizationValue = value; }
 
-    // Every e-mail address of the contact, in address-book order.
-    const std::vector<std::string>& emails() const { return emailsValue; }
-    void setEmails(const std::vector<std::string>& value) { emailsValue = value; }
+    // Every e-mail address of the contact, in address-book order. The
+    // entries of one contact share one list.
+    const std::vector<std::string>& emails() const { return emailsValue ? *emailsValue : noEmails(); }
+    void setEmails(const std::vector<std::string>& value) {
+        emailsValue = std::make_shared<const std::vector<std::string>>(value);
+    }
+    void setEmails(std::shared_ptr<const std::vector<std::string>> value) { emailsValue = std::move(value); }
 
     std::int32_t recordID() const { return recordIDValue; }
     void setRecordID(std::int32_t value) { recordIDValue = value; }
@@ -60,11 +65,13 @@ public:
     std::string getFormattedPhoneNumber() const;
 
 private:
+    static const std::vector<std::string>& noEmails();
+
     icu::UnicodeString fullNameValue;
     std::string phoneNumberValue;
     std::string phoneNumberTypeValue;
     icu::UnicodeString organizationValue;
-    std::vector<std::string> emailsValue;
+    std::shared_ptr<const std::vector<std::string>> emailsValue;
     std::int32_t recordIDValue = -1;
     std::int32_t propertyValue = -1;
     std::int32_t identifierValue = -1;

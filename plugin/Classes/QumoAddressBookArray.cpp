@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <unicode/locid.h>
 #include <unicode/regex.h>
 
-#include "PhoneNumberTrim.h"
+#include "foundation/PhoneNumberTrim.h"
 #include "db/SQLiteDatabase.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSThread.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "runtime/Messaging.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIImage.h"
 
 namespace {
@@ -102,7 +106,7 @@ bool lessByName(const Ref<PersonInfo>& first, const Ref<PersonInfo>& second) {
 }  // namespace
 
 QumoAddressBookArray* QumoAddressBookArray::init() {
-    internalAddressBook.clear();
+    internalAddressBook = std::make_shared<PersonList::Snapshot>();
     ++listGeneration;
     createAddressBook();
     return this;
@@ -114,7 +118,8 @@ void QumoAddressBookArray::dealloc() {
     if (addressBook)
         ABAddressBookUnregisterExternalChangeCallback(addressBook, abChanged, this);
     addressBook = nullptr;
-    internalAddressBook.clear();
+    internalAddressBook = std::make_shared<PersonList::Snapshot>();
+    sortedSearchKeys.reset();
     ++listGeneration;
     Object::dealloc();
 }
@@ -141,10 +146,25 @@ std::string QumoAddressBookArray::formatPhoneNumber(const std::string& number) {
     return formattedForDisplay(number);
 }
 
+namespace {
+
+// The Phone app's own handle, which its application answers; a host that
+// has none gives the index one of its own.
+ABAddressBookRef applicationAddressBook() {
+    UIApplication* app = UIApplication::sharedApplication();
+    if (app && app->respondsToSelector("addressBook")) {
+        if (ABAddressBook* book = send<ABAddressBook*>(app, "addressBook"))
+            return book;
+    }
+    return ABAddressBookCreate();
+}
+
+}  // namespace
+
 void QumoAddressBookArray::createAddressBook() {
     if (addressBook)
         ABAddressBookUnregisterExternalChangeCallback(addressBook, abChanged, this);
-    addressBook = ABAddressBookCreate();
+    addressBook = applicationAddressBook();
     ABAddressBookRegisterExternalChangeCallback(addressBook, abChanged, this);
 }
 
@@ -173,12 +193,14 @@ void QumoAddressBookArray::reloadData() {
 }
 
 void QumoAddressBookArray::reloadDataInit() {
-    internalAddressBook.clear();
+    internalAddressBook = std::make_shared<PersonList::Snapshot>();
     ++listGeneration;
 }
 
 void QumoAddressBookArray::reloadDataPersonPackage(const std::vector<Ref<PersonInfo>>& package) {
-    internalAddressBook.insert(internalAddressBook.end(), package.begin(), package.end());
+    if (internalAddressBook.use_count() > 1)
+        internalAddressBook = std::make_shared<PersonList::Snapshot>(*internalAddressBook);
+    internalAddressBook->insert(internalAddressBook->end(), package.begin(), package.end());
     ++listGeneration;
 }
 
@@ -197,12 +219,50 @@ void QumoAddressBookArray::executeReloadData() {
         // The entries delivered so far stay; the closing step below reports
         // the end as always. The plug-in keeps no log.
     }
-    // Sorting here keeps the main thread free: it only takes the result.
-    std::stable_sort(result.sorted.begin(), result.sorted.end(), lessByName);
-    result.sortedAll = true;
+    // Sorting and the search keys here keep the main thread free: it only
+    // takes the result.
+    if (!result.readFailed) {
+        sortByName(*result.sorted);
+        result.sortedAll = true;
+        result.searchKeys = std::make_shared<ContactSearchIndex>(result.sorted);
+    }
     RunLoop::main().performAndWait([this, &result] { finishReload(result); });
     package.clear();
     people.clear();
+}
+
+void QumoAddressBookArray::sortByName(PersonList::Snapshot& entries) {
+    // The entries of one contact come one after another and share one name:
+    // the contacts are sorted, each as one run, by a flat copy of their
+    // names. A stable sort of the runs is a stable sort of the entries.
+    struct Run {
+        uint32_t name, length, first, count;
+    };
+    std::vector<Run> runs;
+    std::vector<char16_t> names;
+    for (std::size_t i = 0; i < entries.size();) {
+        const PersonInfo& person = *entries[i];
+        std::size_t end = i + 1;
+        while (end < entries.size() && entries[end]->recordID() == person.recordID() &&
+               entries[end]->fullName() == person.fullName())
+            ++end;
+        const icu::UnicodeString& name = person.fullName();
+        runs.push_back({static_cast<uint32_t>(names.size()), static_cast<uint32_t>(name.length()),
+                        static_cast<uint32_t>(i), static_cast<uint32_t>(end - i)});
+        names.insert(names.end(), name.getBuffer(), name.getBuffer() + name.length());
+        i = end;
+    }
+    // By UTF-16 unit, as comparePersonsUsingSelector.
+    std::stable_sort(runs.begin(), runs.end(), [&names](const Run& a, const Run& b) {
+        return std::u16string_view(names.data() + a.name, a.length) <
+               std::u16string_view(names.data() + b.name, b.length);
+    });
+    PersonList::Snapshot sorted;
+    sorted.reserve(entries.size());
+    for (const Run& run : runs)
+        for (uint32_t k = 0; k < run.count; ++k)
+            sorted.push_back(std::move(entries[run.first + k]));
+    entries.swap(sorted);
 }
 
 void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<PersonInfo>>& package,
@@ -222,8 +282,17 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
 
     auto deliver = [&] {
         RunLoop::main().performAndWait([this, &package] { reloadDataPersonPackage(package); });
-        result.sorted.insert(result.sorted.end(), package.begin(), package.end());
+        result.sorted->insert(result.sorted->end(), package.begin(), package.end());
         package.clear();
+    };
+
+    // Labels are few: each is localized once per reload.
+    std::unordered_map<std::string, std::string> localizedLabels;
+    auto localizedLabel = [&localizedLabels](const std::string& label) -> const std::string& {
+        auto found = localizedLabels.find(label);
+        if (found == localizedLabels.end())
+            found = localizedLabels.emplace(label, ABAddressBookCopyLocalizedLabel(label)).first;
+        return found->second;
     };
 
     int limit = kFirstPackageLimit;
@@ -240,25 +309,29 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
             continue;
 
         const ABRecordID recordID = ABRecordGetRecordID(person);
-        const std::vector<std::string> emails =
-            ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty));
         const ABMultiValueRef phones = ABRecordCopyMultiValue(person, kABPersonPhoneProperty);
-        const long phoneCount = ABMultiValueGetCount(phones);
-        for (long i = 0; i < phoneCount; ++i) {
-            const std::optional<std::string> value = ABMultiValueCopyValueAtIndex(phones, i);
-            if (!value || value->empty())
+        if (!phones)
+            continue;
+        // One list of e-mail addresses for all of the contact's entries.
+        std::shared_ptr<const std::vector<std::string>> emails;
+        const std::vector<ABMultiValue::Entry>& phoneValues = phones->allEntries();
+        for (std::size_t i = 0; i < phoneValues.size(); ++i) {
+            const ABMultiValue::Entry& value = phoneValues[i];
+            if (value.value.empty())
                 continue;
-            std::string number = trimPhoneNumber(*value);
+            std::string number = trimPhoneNumber(value.value);
             if (number.empty())
                 continue;
-            const std::optional<std::string> label = ABMultiValueCopyLabelAtIndex(phones, i);
+            if (!emails)
+                emails = std::make_shared<const std::vector<std::string>>(
+                    ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty)));
 
             auto entry = make<PersonInfo>();
             entry->setRecordID(recordID);
             entry->setProperty(kABPersonPhoneProperty);
             entry->setIdentifier(static_cast<std::int32_t>(i));
             entry->setFullName(*fullName);
-            entry->setPhoneNumberType(label ? ABAddressBookCopyLocalizedLabel(*label) : std::string());
+            entry->setPhoneNumberType(value.label ? localizedLabel(*value.label) : std::string());
             entry->setOrganization(organization.value_or(icu::UnicodeString()));
             entry->setEmails(emails);
             entry->setInHistory(contains(recentCalls, number));
@@ -290,11 +363,17 @@ void QumoAddressBookArray::finishReload(ReloadResult& result) {
         retryDelay = 0;
         if (retryTimer)
             RunLoop::main().cancelTimer(std::exchange(retryTimer, 0));
-        if (result.sortedAll && result.sorted.size() == internalAddressBook.size())
-            internalAddressBook.swap(result.sorted);
-        else
-            std::stable_sort(internalAddressBook.begin(), internalAddressBook.end(), lessByName);
-        ++listGeneration;
+        if (result.sortedAll && result.sorted->size() == internalAddressBook->size()) {
+            result.previous = std::exchange(internalAddressBook, std::move(result.sorted));
+            ++listGeneration;
+            sortedSearchKeys = std::move(result.searchKeys);
+            searchKeysGeneration = listGeneration;
+        } else {
+            if (internalAddressBook.use_count() > 1)
+                internalAddressBook = std::make_shared<PersonList::Snapshot>(*internalAddressBook);
+            std::stable_sort(internalAddressBook->begin(), internalAddressBook->end(), lessByName);
+            ++listGeneration;
+        }
     }
     reloadingDataValue = false;
     if (QumoAddressBookArrayDelegate* target = delegate())
@@ -407,12 +486,12 @@ std::optional<std::vector<std::string>> QumoAddressBookArray::getSpeedDial() {
 // Reading the index
 
 PersonInfo* QumoAddressBookArray::objectAtIndex(std::size_t index) const {
-    return index < internalAddressBook.size() ? internalAddressBook[index].get() : nullptr;
+    return index < internalAddressBook->size() ? (*internalAddressBook)[index].get() : nullptr;
 }
 
 Ref<PersonInfo> QumoAddressBookArray::searchPersonNumber(const std::string& number) const {
     const std::string wanted = trimPhoneNumber(number);
-    for (const Ref<PersonInfo>& person : internalAddressBook) {
+    for (const Ref<PersonInfo>& person : *internalAddressBook) {
         if (person->getTrimmedPhoneNumber() == wanted)
             return person;
     }
@@ -446,7 +525,7 @@ bool QumoAddressBookArray::setPersonImage(ABRecordID recordID, const UIImage* im
 // Searches nothing in the Phone app sends
 
 Ref<PersonInfo> QumoAddressBookArray::searchPersonNumberByPrefix(const std::string& prefix) const {
-    for (const Ref<PersonInfo>& person : internalAddressBook) {
+    for (const Ref<PersonInfo>& person : *internalAddressBook) {
         if (person->getTrimmedPhoneNumber().starts_with(prefix))
             return person;
     }
@@ -469,7 +548,7 @@ std::vector<Ref<PersonInfo>> QumoAddressBookArray::searchPersonByRegex(const icu
     std::unique_ptr<icu::RegexMatcher> matcher = caseInsensitiveMatcher(pattern);
     if (!matcher)
         return found;
-    for (const Ref<PersonInfo>& person : internalAddressBook) {
+    for (const Ref<PersonInfo>& person : *internalAddressBook) {
         const icu::UnicodeString name = icu::UnicodeString(person->fullName()).toUpper(icu::Locale::getRoot());
         if (matchStart(*matcher, name) >= 0 || matchStart(*matcher, person->organization()) >= 0)
             found.push_back(person);
@@ -481,7 +560,7 @@ Ref<PersonInfo> QumoAddressBookArray::searchPersonNumberByRegex(const icu::Unico
     std::unique_ptr<icu::RegexMatcher> matcher = caseInsensitiveMatcher(pattern);
     if (!matcher)
         return nullptr;
-    for (const Ref<PersonInfo>& person : internalAddressBook) {
+    for (const Ref<PersonInfo>& person : *internalAddressBook) {
         if (matchStart(*matcher, icu::UnicodeString::fromUTF8(person->getTrimmedPhoneNumber())) >= 0)
             return person;
     }
@@ -495,7 +574,7 @@ std::vector<Ref<PersonInfo>> QumoAddressBookArray::searchPersonNumberByRegexAndO
     std::unique_ptr<icu::RegexMatcher> matcher = caseInsensitiveMatcher(pattern);
     if (!matcher)
         return prefixed;
-    for (const Ref<PersonInfo>& person : internalAddressBook) {
+    for (const Ref<PersonInfo>& person : *internalAddressBook) {
         const int32_t start = matchStart(*matcher, icu::UnicodeString::fromUTF8(person->getTrimmedPhoneNumber()));
         if (start == 0)
             prefixed.push_back(person);

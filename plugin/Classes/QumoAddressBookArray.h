@@ -8,14 +8,15 @@
 // whole list is sorted by name. The list, the reloading flag and every
 // delegate message belong to the main thread.
 //
-// The address-book handle `ab` is used on the main thread only (contact card,
-// photos); a reload reads a handle of its own on its thread, so the two never
-// share one. An outside change that comes during a reload is kept: one more
+// The address-book handle `ab`, the Phone app's own, is used on the main
+// thread only (contact card, photos); a reload reads a handle of its own on
+// its thread, so the two never share one. An outside change that comes during a reload is kept: one more
 // reload runs when the current one has finished. A book that cannot be read
 // leaves the list as it was, and the reload is tried again later.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 
+#include "ContactSearchIndex.h"
 #include "PersonInfo.h"
+#include "PersonList.h"
 #include "QumoAddressBookArrayDelegate.h"
 #include "addressbook/ABAddressBook.h"
 #include "runtime/Class.h"
@@ -50,7 +53,7 @@ public:
     static constexpr const char* kLibraryPath = "~/Library/VelqoDialer";
 
     QumoAddressBookArray() = default;
-    // An empty index with its own address-book handle; loads nothing.
+    // An empty index with the Phone app's address-book handle; loads nothing.
     QumoAddressBookArray* init();
     void dealloc() override;
 
@@ -65,8 +68,9 @@ public:
     // The number as the Phone app shows it.
     static std::string formatPhoneNumber(const std::string& number);
 
-    // Gives up the handle held and takes a new one, listening for outside
-    // changes through abChanged.
+    // Gives up the handle held and takes the Phone app's own (the
+    // application's addressBook), listening for outside changes through
+    // abChanged.
     void createAddressBook();
 
     // Starts a reload on a thread of its own; dropped while one runs.
@@ -87,12 +91,20 @@ public:
 
     // Main thread only. An entry stays valid while the list holds it: until
     // the next reload begins. Out of range gives null.
-    std::size_t count() const { return internalAddressBook.size(); }
+    std::size_t count() const { return internalAddressBook->size(); }
     PersonInfo* objectAtIndex(std::size_t index) const;
     PersonInfo* personAtIndex(std::size_t index) const { return objectAtIndex(index); }
     // Changes whenever the list does (emptied, a package added, sorted), so a
     // reader can tell whether what it built from the list is still current.
     std::uint64_t generation() const { return listGeneration; }
+    // The list as it is now, shared: a later change of the index makes a
+    // new list and leaves this one as it is.
+    std::shared_ptr<const PersonList::Snapshot> snapshot() const { return internalAddressBook; }
+    // The search keys of the list, made by the reload that sorted it; null
+    // when the list has changed since or the main thread sorted it.
+    std::shared_ptr<ContactSearchIndex> searchKeys() const {
+        return searchKeysGeneration == listGeneration ? sortedSearchKeys : nullptr;
+    }
 
     // The first entry whose trimmed number equals `number` trimmed.
     Ref<PersonInfo> searchPersonNumber(const std::string& number) const;
@@ -127,15 +139,20 @@ private:
 
     // What a reload thread found; handed to the main thread at its end.
     struct ReloadResult {
-        std::vector<Ref<PersonInfo>> sorted;  // every entry delivered, sorted
-        bool sortedAll = false;               // `sorted` is complete
-        ABAddressBookRef freshAddressBook;    // the handle it read, or null
-        bool readFailed = false;              // the book could not be read
+        // Every entry delivered, in order; sorted at the end.
+        std::shared_ptr<PersonList::Snapshot> sorted = std::make_shared<PersonList::Snapshot>();
+        bool sortedAll = false;                          // `sorted` is complete
+        std::shared_ptr<ContactSearchIndex> searchKeys;  // of `sorted`
+        std::shared_ptr<PersonList::Snapshot> previous;  // released by the thread
+        ABAddressBookRef freshAddressBook;               // the handle it read, or null
+        bool readFailed = false;                         // the book could not be read
     };
 
     void addressBookChangedOutside();
     // Another reload after a read that failed.
     void scheduleRetry();
+    // Stable, by fullName as comparePersonsUsingSelector orders it.
+    static void sortByName(PersonList::Snapshot& entries);
     void finishReload(ReloadResult& result);
     void adoptAddressBook(ABAddressBookRef fresh);
     // Reads the whole book into packages; throws whatever interrupts it.
@@ -144,7 +161,10 @@ private:
 
     WeakProtocol<QumoAddressBookArrayDelegate> delegateValue;
     ABAddressBookRef addressBook;
-    std::vector<Ref<PersonInfo>> internalAddressBook;
+    // Never null; copied before a change while a snapshot shares it.
+    std::shared_ptr<PersonList::Snapshot> internalAddressBook = std::make_shared<PersonList::Snapshot>();
+    std::shared_ptr<ContactSearchIndex> sortedSearchKeys;
+    std::uint64_t searchKeysGeneration = 0;
     bool reverseFullNameValue = false;
     bool reloadingDataValue = false;
     std::uint64_t listGeneration = 0;

@@ -2,8 +2,12 @@
 // activation and switch-off.
 
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
+
+#include <array>
 
 #include "ContactSearchIndex.h"
+#include "PadKeyCodes.h"
 #include "PatternMatcher.h"
 #include "QumoAddressBookArray.h"
 #include "PersonInfo.h"
@@ -24,33 +28,41 @@ UnicodeString classLetters(const UnicodeString& letters) {
     return isOneSpace(letters) ? kEscapedSpace : escapeForRegexClass(letters);
 }
 
-bool containsIgnoringCase(const UnicodeString& letters, UChar32 c) {
-    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-    for (int32_t i = 0; i < letters.length(); i = letters.moveIndex32(i, 1))
-        if (u_foldCase(letters.char32At(i), U_FOLD_CASE_DEFAULT) == folded)
-            return true;
-    return false;
+// The letter and every letter the case-insensitive match of a class holding
+// it accepts: its case closure, as the pattern matcher uses it.
+icu::UnicodeSet caseClosure(UChar32 c) {
+    icu::UnicodeSet set(c, c);
+    set.closeOver(USET_CASE_INSENSITIVE);
+    return set;
 }
 
 int32_t indexIgnoringCase(const UnicodeString& letters, UChar32 c) {
-    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    const icu::UnicodeSet closure = caseClosure(c);
     for (int32_t i = 0; i < letters.length(); i = letters.moveIndex32(i, 1))
-        if (u_foldCase(letters.char32At(i), U_FOLD_CASE_DEFAULT) == folded)
+        if (closure.contains(letters.char32At(i)))
             return i;
     return -1;
 }
+
+bool containsIgnoringCase(const UnicodeString& letters, UChar32 c) { return indexIgnoringCase(letters, c) >= 0; }
 
 // The letters of keys 0 to 9 in the default language (slots 0 and 1 of the
 // pad stack) and the key names slot 0 has.
 struct DefaultKeys {
     std::vector<UnicodeString> letters0, letters1, keys0;
 
-    // The key whose letters hold the letter, ignoring case; empty for none.
-    UnicodeString keyOf(UChar32 letter) const {
+    // The position (0 to 9) of the key whose letters hold the letter,
+    // ignoring case; -1 for none.
+    int keyIndexOf(UChar32 letter) const {
         for (int j = 0; j < 10; ++j)
             if (containsIgnoringCase(letters0[j], letter) || containsIgnoringCase(letters1[j], letter))
-                return keys0[j];
-        return {};
+                return j;
+        return -1;
+    }
+    // The name slot 0 gives that key; empty for none.
+    UnicodeString keyOf(UChar32 letter) const {
+        const int j = keyIndexOf(letter);
+        return j < 0 ? UnicodeString() : keys0[j];
     }
 };
 
@@ -69,6 +81,32 @@ UnicodeString padLettersForKey(const PadTable& pad, const std::string& key) {
     return UnicodeString::fromUTF8(*it->second.string());
 }
 
+// The element a letter of each key adds in one-press mode: every slot's
+// letters of the key (after slot 0 without whitespace) as one class; empty
+// for a key slot 0 does not name or no slot has letters for.
+std::array<UnicodeString, PadKeyCodes::kKeys> onePressElements(UIVelqoDialerViewBase& view, const DefaultKeys& keys) {
+    std::array<UnicodeString, PadKeyCodes::kKeys> elements;
+    for (int j = 0; j < PadKeyCodes::kKeys; ++j) {
+        if (keys.keys0[j].isEmpty())
+            continue;
+        std::string keyName;
+        keys.keys0[j].toUTF8String(keyName);
+        UnicodeString collected;
+        for (size_t s = 0; s < view.padLetters.size(); ++s) {
+            UnicodeString value = padLettersForKey(view.padLetters[s], keyName);
+            // After slot 0 whitespace goes first: a lone space there adds nothing.
+            if (s > 0)
+                value = view.trim(value);
+            if (value.isEmpty())
+                continue;
+            collected += classLetters(value);
+        }
+        if (!collected.isEmpty())
+            elements[j] = "[" + collected + "]";
+    }
+    return elements;
+}
+
 }  // namespace
 
 UnicodeString UIVelqoDialerViewBase::getCurrentSearchText() { return searchText; }
@@ -79,32 +117,27 @@ UnicodeString UIVelqoDialerViewBase::buildCurrentRegExSearchText() {
     lastSearchText = searchText;
     UnicodeString pattern;
     const DefaultKeys keys = defaultKeys(*this);
+    std::array<UnicodeString, PadKeyCodes::kKeys> keyElements;
+    std::optional<std::vector<int>> patternKeys;
+    if (onePadClickSearch) {
+        keyElements = onePressElements(*this, keys);
+        patternKeys.emplace();
+    }
 
     for (int32_t i = 0; i < searchText.length(); i = searchText.moveIndex32(i, 1)) {
         UChar32 letter = searchText.char32At(i);
         UnicodeString letterText(letter);
         if (onePadClickSearch) {
-            UnicodeString key = keys.keyOf(letter);
-            UnicodeString collected;
-            if (!key.isEmpty()) {
-                std::string keyName;
-                key.toUTF8String(keyName);
-                for (size_t s = 0; s < padLetters.size(); ++s) {
-                    UnicodeString value = padLettersForKey(padLetters[s], keyName);
-                    if (value.isEmpty())
-                        continue;
-                    if (isOneSpace(value)) {
-                        collected += kEscapedSpace;
-                        continue;
-                    }
-                    if (s > 0)
-                        value = trim(value);
-                    collected += escapeForRegexClass(value);
-                }
+            // The whole class of the letter's key, or the letter alone.
+            const int key = keys.keyIndexOf(letter);
+            if (key >= 0 && !keyElements[key].isEmpty()) {
+                pattern += keyElements[key];
+                if (patternKeys)
+                    patternKeys->push_back(key);
+            } else {
+                pattern += "[" + classLetters(letterText) + "]";
+                patternKeys.reset();
             }
-            if (collected.isEmpty())
-                collected = classLetters(letterText);
-            pattern += "[" + collected + "]";
         } else {
             UnicodeString key;
             int32_t position = -1;
@@ -125,6 +158,8 @@ UnicodeString UIVelqoDialerViewBase::buildCurrentRegExSearchText() {
         }
     }
     lastRegExText = pattern;
+    lastRegExKeys = std::move(patternKeys);
+    lastRegExKeysPattern = pattern;
     return pattern;
 }
 
@@ -197,6 +232,8 @@ std::optional<PersonList> UIVelqoDialerViewBase::searchPersonByRegexAndOrganizeP
     // Entries of an older snapshot of the index: rank them through keys of
     // their own.
     ContactSearchIndex own(list.snapshot());
+    if (onePadClickSearch)
+        own.makeKeyCodes(currentPadKeyCodes());
     return rankRows(own, &list.snapshotRows(), regEx, validateForFirst, searchCompany);
 }
 
@@ -217,18 +254,35 @@ std::optional<PersonList> UIVelqoDialerViewBase::rankRows(const ContactSearchInd
         U16_NEXT(text, i, static_cast<int32_t>(length), c);
         return firstSet.contains(c) != 0;
     };
-    auto matchPosition = [&](const char16_t* text, uint32_t length) -> int32_t {
+    // A one-press pattern whose every class is exactly its key's class runs
+    // over the key codes.
+    std::optional<ContactSearchIndex::KeySequence> keySequence;
+    if (matcher && lastRegExKeys && lastRegExKeysPattern == regEx && keys.keyCodeTable() && matcher->usesFastPath() &&
+        matcher->sequenceSets().size() == lastRegExKeys->size()) {
+        keySequence = keys.keySequence(*lastRegExKeys);
+        for (std::size_t i = 0; keySequence && i < lastRegExKeys->size(); ++i)
+            if (matcher->sequenceSets()[i] != keys.keyCodeTable()->keySet((*lastRegExKeys)[i]))
+                keySequence.reset();
+    }
+    lastSearchUsedKeyCodes = keySequence.has_value();
+    auto matchPosition = [&](uint32_t offset, uint32_t length) -> int32_t {
         if (!matcher)
             return 0;
+        if (keySequence)
+            return keys.findKeys(offset, length, *keySequence);
         int32_t start = 0, end = 0;
-        return matcher->find(text, static_cast<int32_t>(length), 0, start, end) ? start : -1;
+        return matcher->find(keys.text(offset), static_cast<int32_t>(length), 0, start, end) ? start : -1;
     };
     uint8_t putFirst = static_cast<uint8_t>((putCallHistoryFirstInResults ? ContactSearchIndex::kInHistory : 0) |
                                             (putFavoriteFirstInResults ? ContactSearchIndex::kInFavorites : 0) |
                                             (putSpeedDialFirstInResults ? ContactSearchIndex::kInSpeedDial : 0));
 
     // Five groups, each in the order of the list searched.
-    std::vector<uint32_t> flagged, prefix, inner, foreignPrefix, foreignInner;
+    // The group lists are kept from search to search, so a large search
+    // does not map fresh memory for them each time.
+    auto& [flagged, prefix, inner, foreignPrefix, foreignInner] = rankGroups;
+    for (std::vector<uint32_t>& group : rankGroups)
+        group.clear();
     const std::size_t count = rows ? rows->size() : keys.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (isSearchSuperseded())
@@ -238,10 +292,10 @@ std::optional<PersonList> UIVelqoDialerViewBase::rankRows(const ContactSearchInd
         if (!(key.flags & ContactSearchIndex::kDialable) || key.nameLength == 0)
             continue;
         const char16_t* name = keys.text(key.nameOffset);
-        int32_t m = matchPosition(name, key.nameLength);
+        int32_t m = matchPosition(key.nameOffset, key.nameLength);
         if (searchCompany && m < 0 && key.companyLength > 0) {
             const char16_t* company = keys.text(key.companyOffset);
-            m = matchPosition(company, key.companyLength);
+            m = matchPosition(key.companyOffset, key.companyLength);
             if (m == 0) {
                 (firstMatches(company, key.companyLength) ? prefix : foreignPrefix).push_back(row);
                 continue;
@@ -271,15 +325,27 @@ const ContactSearchIndex* UIVelqoDialerViewBase::currentSearchIndex() {
         return nullptr;
     QumoAddressBookArray& index = *peopleArray;
     if (!searchIndex || searchIndexSource != &index || searchIndexGeneration != index.generation()) {
-        auto snapshot = std::make_shared<PersonList::Snapshot>();
-        snapshot->reserve(index.count());
-        for (std::size_t i = 0; i < index.count(); ++i)
-            snapshot->emplace_back(index.objectAtIndex(i));
-        searchIndex = std::make_unique<ContactSearchIndex>(std::move(snapshot));
+        // The keys the reload made with the sorted list, or else keys made
+        // here from the list as it is.
+        searchIndex = index.searchKeys();
+        if (!searchIndex)
+            searchIndex = std::make_shared<ContactSearchIndex>(index.snapshot());
         searchIndexSource = &index;
         searchIndexGeneration = index.generation();
     }
+    if (onePadClickSearch) {
+        const std::shared_ptr<const PadKeyCodes>& table = currentPadKeyCodes();
+        if (searchIndex->keyCodeTable() != table)
+            searchIndex->makeKeyCodes(table);
+    }
     return searchIndex.get();
+}
+
+const std::shared_ptr<const PadKeyCodes>& UIVelqoDialerViewBase::currentPadKeyCodes() {
+    std::array<UnicodeString, PadKeyCodes::kKeys> elements = onePressElements(*this, defaultKeys(*this));
+    if (!padKeyCodes || padKeyCodes->elements() != elements)
+        padKeyCodes = std::make_shared<const PadKeyCodes>(elements);
+    return padKeyCodes;
 }
 
 PatternMatcher* UIVelqoDialerViewBase::compiledPattern(const UnicodeString& pattern) {

@@ -36,6 +36,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
+#include "foundation/PropertyList.h"
 #include "support/RunCommand.h"
 
 namespace {
@@ -297,6 +298,42 @@ TEST(JsonWriterTest, PlacesCommasBetweenMembersAndElementsAtAnyDepth) {
     json.endObject();
     EXPECT_EQ(json.text(), R"({"a":1,"b":[true,null,[],{}],"c":{"d":"x","e":false},"f":-9000000000})");
     EXPECT_TRUE(JsonReader::parse(json.text()));
+}
+
+TEST(JsonWriterTest, AFileWriterStreamsTheSameTextInPieces) {
+    auto write = [](JsonWriter& json, std::size_t& largestHeld) {
+        json.beginObject().key("rows").beginArray();
+        for (int row = 0; row < 20000; ++row) {
+            json.beginObject().key("name").value("Row \"" + std::to_string(row) + "\" טליה").key("n").value(row);
+            json.endObject();
+            largestHeld = std::max(largestHeld, json.text().size());
+        }
+        json.endArray().endObject();
+    };
+    JsonWriter whole;
+    std::size_t wholeHeld = 0;
+    write(whole, wholeHeld);
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::size_t streamedHeld = 0;
+    {
+        JsonWriter streamed(file);
+        write(streamed, streamedHeld);
+        EXPECT_TRUE(streamed.flush());
+        EXPECT_TRUE(streamed.text().empty());
+    }
+    std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+    std::fclose(file);
+
+    EXPECT_EQ(written, whole.text());
+    EXPECT_TRUE(JsonReader::parse(written));
+    // The streaming writer never held much more than a piece; the text is
+    // many pieces long.
+    EXPECT_GT(whole.text().size(), 10 * JsonWriter::kPieceSize);
+    EXPECT_LT(streamedHeld, JsonWriter::kPieceSize + 256);
 }
 
 // --- Marked text and UTF-16 positions -------------------------------------------
@@ -732,6 +769,9 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         {"\x1b\x7f", {{Kind::kBackspace, 0, true}}, {"delete"}},
         {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}, {}},
         {"zZ!", {{Kind::kCharacter, 'z'}, {Kind::kCharacter, 'Z'}, {Kind::kCharacter, '!'}}, {}},  // no Phone keys
+        {"frckv", {{Kind::kCharacter, 'f'}, {Kind::kCharacter, 'r'}, {Kind::kCharacter, 'c'}, {Kind::kCharacter, 'k'},
+                   {Kind::kCharacter, 'v'}},
+         {"tab:favorites", "tab:recents", "tab:contacts", "tab:keypad", "tab:voicemail"}},
     };
     PhoneScript phone;
     for (const Case& c : cases) {
@@ -742,8 +782,8 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         EXPECT_FALSE(holdNext);
         std::vector<std::string> targets;
         for (const Key& key : keys)
-            if (std::optional<std::string> target = phone.pressTargetForKey(key))
-                targets.push_back(*target);
+            if (std::optional<ScreenScript::Step> step = phone.stepForKey(key))
+                targets.push_back(step->target);
         EXPECT_EQ(targets, c.phoneTargets);
     }
     // A hold prefix typed alone holds the key that comes next.
@@ -812,6 +852,24 @@ TEST_F(MobilePhoneProgramTest, PrintsOneJsonObjectAndWritesThePng) {
     char signature[8] = {};
     file.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(MobilePhoneProgramTest, HelpListsEveryScriptWordAndTab) {
+    int status = -1;
+    std::string usage = runCommand(shellQuoted(kMobilePhone) + " --help", &status);
+    EXPECT_EQ(status, 0);
+    for (const char* word : {"--root", "--keys", "--json", "--png", "call", "del", "add", "up", "down", "hold:K",
+                             "wait:S", "tap:N", "pick:N", "type:TEXT", "tab:NAME", "home", "resume", "memory",
+                             "favorites", "recents", "contacts", "keypad", "voicemail", "q quit"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+TEST_F(MobilePhoneProgramTest, EveryTabCanBeReached) {
+    for (const char* tab : {"favorites", "recents", "contacts", "voicemail", "keypad"}) {
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(phone(std::string("tab:") + tab)["tab"].string, tab);
+    }
+    EXPECT_EQ(phone("")["tab"].string, "keypad");
 }
 
 TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
@@ -968,6 +1026,64 @@ TEST_F(SampleDeviceTest, AScriptThatLeavesAQuestionOpenEndsWithItCancelled) {
     for (const Json& prompt : screen["alerts"].array)
         EXPECT_NE(prompt["kind"].string, "alert") << prompt["title"].string;
     EXPECT_TRUE(screen["openedURLs"].array.empty());  // not called
+}
+
+// The speed-dial file's entry for a key; empty when it has none.
+std::string speedDialEntry(const std::string& root, const std::string& key) {
+    std::ifstream file(root + "/var/mobile/Library/VelqoDialer/speeddial.plist", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::optional<PlistValue> plist = PropertyList::parse(bytes);
+    const PlistDictionary* keys = plist ? plist->dictionary() : nullptr;
+    auto entry = keys ? keys->find(key) : PlistDictionary::const_iterator();
+    if (!keys || entry == keys->end() || !entry->second.string())
+        return "";
+    return *entry->second.string();
+}
+
+TEST_F(SampleDeviceTest, ASpeedDialKeyIsAssignedByTypingANumberAndByPickingAContact) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+
+    // Typed: the alert's text field takes the number, Save writes it.
+    Json asked = phone("hold:4 tap:0 type:5551234");
+    ASSERT_EQ(asked["alerts"].array.size(), 1u);
+    EXPECT_EQ(asked["alerts"][0]["field"].string, "5551234");
+    phone("hold:4 tap:0 type:5551234 tap:1");
+    EXPECT_EQ(speedDialEntry(root.path(), "4").rfind("5551234", 0), 0u) << speedDialEntry(root.path(), "4");
+
+    // Picked: the people picker lists the people, then the person's numbers.
+    Json people = phone("hold:6 tap:1");
+    ASSERT_EQ(people["alerts"].array.size(), 1u);
+    const Json& picker = people["alerts"][0];
+    EXPECT_EQ(picker["kind"].string, "modal");
+    EXPECT_EQ(picker["title"].string, "All Contacts");
+    ASSERT_EQ(picker["buttons"].array.size(), 1u);
+    EXPECT_EQ(picker["buttons"][0].string, "Cancel");
+    ASSERT_GT(picker["rows"].array.size(), 2u);
+    const std::string person = picker["rows"][2].string;
+    Json numbers = phone("hold:6 tap:1 pick:2");
+    ASSERT_EQ(numbers["alerts"].array.size(), 1u);
+    EXPECT_EQ(numbers["alerts"][0]["title"].string, person);
+    ASSERT_FALSE(numbers["alerts"][0]["rows"].array.empty());
+    const std::string number = numbers["alerts"][0]["rows"][0].string;  // "label | number"
+    phone("hold:6 tap:1 pick:2 pick:0");
+    EXPECT_FALSE(speedDialEntry(root.path(), "6").empty());
+    EXPECT_EQ(digits(speedDialEntry(root.path(), "6").substr(0, speedDialEntry(root.path(), "6").find(';'))),
+              digits(number.substr(number.find('|'))));
+
+    // Both keys now call their numbers.
+    EXPECT_EQ(phone("hold:4")["openedURLs"][0].string, "tel:5551234");
+    EXPECT_EQ(digits(phone("hold:6")["openedURLs"][0].string), digits(number.substr(number.find('|'))));
+}
+
+TEST_F(SampleDeviceTest, APickerCancelledLeavesTheKeysWorking) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    Json screen = phone("hold:7 tap:1 tap:0 5 3 7");
+    EXPECT_TRUE(screen["alerts"].array.empty());
+    EXPECT_EQ(screen["searchText"].string.size() > 0, true);
+    EXPECT_FALSE(screen["results"].array.empty());
+    EXPECT_EQ(speedDialEntry(root.path(), "7"), "");
 }
 
 }  // namespace

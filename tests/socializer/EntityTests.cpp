@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "foundation/NSDate.h"
 #include "SFBPost.h"
 #include "SFBUser.h"
 #include "SHelperFunctions.h"

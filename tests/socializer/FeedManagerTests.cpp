@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "foundation/NSDate.h"
 #include "SFBPost.h"
 #include "SSocialNetworkManager.h"
 #include "SocialTestSupport.h"

@@ -116,6 +116,10 @@ bool AvatarsStore::write(const std::string& hostRoot, const std::vector<Favourit
 
 bool AvatarsStore::buildSample(const std::string& hostRoot, const std::string& dataDir,
                                const std::string& templatesDir) {
+    // A data folder without the photo favourites makes a device without them.
+    std::error_code error;
+    if (!fs::is_directory(fs::path(dataDir) / "avatars", error))
+        return true;
     if (!installFolder(hostRoot, dataDir, templatesDir) || !placeDatabases(hostRoot))
         return false;
     const std::vector<ContactPhone> phones = contactPhones(hostRoot);

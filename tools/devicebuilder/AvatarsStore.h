@@ -38,6 +38,7 @@ public:
     // The sample device's store: the folder, the databases, three favourites
     // (a contact's own photo, a catalogue picture, an import without a
     // photo) and a few dials, chosen from the address book already written.
+    // Nothing when dataDir has no avatars folder.
     [[nodiscard]] static bool buildSample(const std::string& hostRoot, const std::string& dataDir,
                                           const std::string& templatesDir);
 };
