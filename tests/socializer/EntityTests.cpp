@@ -10,6 +10,7 @@
 #include "STwitterPost.h"
 #include "STwitterUser.h"
 #include "SocialTestSupport.h"
+#include "foundation/NSDate.h"
 #include "foundation/NSLog.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "SFBPost.h"
 #include "SSocialNetworkManager.h"
 #include "SocialTestSupport.h"
+#include "foundation/NSDate.h"
 
 namespace {
 

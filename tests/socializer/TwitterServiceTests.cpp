@@ -260,7 +260,8 @@ TEST_F(SocialTwitterTest, ValuesArePercentEncodedInTheURL) {
 }
 
 TEST_F(SocialTwitterTest, UsersWithoutANameOrIdAreRefused) {
-    for (auto* u : {twitterUser("", "").get(), twitterUser(std::nullopt, std::nullopt).get()}) {
+    const Ref<STwitterUser> users[] = {twitterUser("", ""), twitterUser(std::nullopt, std::nullopt)};
+    for (const auto& u : users) {
         EXPECT_THROW(service->getUserInfo(u, nullptr, nullptr), std::invalid_argument);
         EXPECT_THROW(service->addUserAsFriendOrFollower(u, nullptr, nullptr), std::invalid_argument);
         EXPECT_THROW(service->getFriends(u, std::nullopt, nullptr, nullptr), std::invalid_argument);
