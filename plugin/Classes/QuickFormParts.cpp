@@ -4,7 +4,7 @@
 
 #include <unicode/uniset.h>
 
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
