@@ -16,9 +16,9 @@
 class UIWindow;
 
 struct ScriptStep {
-    enum class Kind { kPress, kHold, kWait, kTap, kHost };
+    enum class Kind { kPress, kHold, kWait, kTap, kPick, kType, kHost };
     Kind kind = Kind::kPress;
-    // kPress, kHold: the press target; kHost: the word as written.
+    // kPress, kHold: the press target; kType: the text; kHost: the word as written.
     std::string target;
     double seconds = 0;
     long index = 0;
@@ -32,6 +32,8 @@ public:
     virtual std::string title() const = 0;
     // What is touched, read and drawn; null while the app has none.
     virtual UIWindow* window() const = 0;
+    // Whether the app's first screen is up, so that keys may reach it.
+    virtual bool isReady() const { return window() != nullptr; }
 
     // The press target a word names (its own name, or the one an alias
     // stands for); empty when the word names none.
@@ -44,11 +46,14 @@ public:
     virtual bool isHostWord(const std::string& word) const { return false; }
     // Runs a kHost step; answers the seconds a script lets pass after it.
     virtual double perform(const ScriptStep& step) { return 0; }
-    // The script words for the usage line, host words included: "0-9 * # call ...".
+    // The host's script words for the usage: "0-9 * # call ... tab:NAME";
+    // and lines that say more of them (the tab names).
     virtual std::string scriptWords() const = 0;
+    virtual std::string scriptWordsMore() const { return ""; }
 
-    // The press target a terminal key stands for; nullopt for none.
-    virtual std::optional<std::string> pressTargetForKey(const TerminalKey& key) const = 0;
+    // What a terminal key does: a press or hold of a target (kPress, kHold)
+    // or one of the host's words (kHost); nullopt for none.
+    virtual std::optional<ScriptStep> stepForKey(const TerminalKey& key) const = 0;
     // The host's keys for the terminal's help line.
     virtual std::string keysHelp() const = 0;
 

@@ -16,17 +16,43 @@
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
-FrontEndProgram::FrontEndProgram(const char* programName, std::string usage, int argc, char** argv,
-                                 const FrontEndHost& words)
+std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& host) {
+    std::string text = std::string("usage: ") + programName +
+                       " --root DIR [--system-version V] [--keys \"SCRIPT\"] [--json] [--png FILE]\n"
+                       "       " + programName + " --help\n"
+                       "In a terminal it runs until q; with --keys (or --json, or not in a terminal) it runs\n"
+                       "the script on a clock of its own and prints the screen (--json: as one JSON object;\n"
+                       "--png: also as a PNG). Keys wait until the app is up; at the end of a script what\n"
+                       "the last key set going runs, and questions still open are cancelled.\n"
+                       "script words (separated by spaces):\n"
+                       "  " + host.scriptWords() + "\n";
+    if (!host.scriptWordsMore().empty())
+        text += host.scriptWordsMore() + "\n";
+    text += "  hold:K     hold key or button K for 1 second\n"
+            "  wait:S     let S seconds pass\n"
+            "  tap:N      tap button N of the alert, sheet or modal screen on top (alert:N too)\n"
+            "  pick:N     tap row N of the list of the modal screen on top\n"
+            "  type:TEXT  type TEXT into the text field of the alert on top\n"
+            "in the terminal: ";
+    text += TerminalFrontEnd::helpLineFor(host) + "\n";
+    return text;
+}
+
+FrontEndProgram::FrontEndProgram(const char* programName, int argc, char** argv, const FrontEndHost& words)
     : programName(programName) {
     std::string error;
     options = HostOptions::parse(argc, argv, &error);
+    if (options && options->help) {
+        std::fputs(usage(programName, words).c_str(), stdout);
+        options.reset();
+        return;
+    }
     if (options)
         script = ScreenScript::parse(options->keys, words, &error);
     if (options && script && !std::filesystem::is_directory(options->root))
         error = "no device root at " + options->root;
     if (!options || !script || !error.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s", programName, error.c_str(), usage.c_str());
+        std::fprintf(stderr, "%s: %s\n%s", programName, error.c_str(), usage(programName, words).c_str());
         options.reset();
         status = 2;
         return;
@@ -36,10 +62,10 @@ FrontEndProgram::FrontEndProgram(const char* programName, std::string usage, int
 
 void FrontEndProgram::start() {
     DevicePaths::setRoot(options->root);
-    if (interactive) {
-        std::filesystem::create_directories(DevicePaths::map("/var/log"));
-        setNSLogHandler(NSLogFileHandler(DevicePaths::map("/var/log/syslog")));
-    }
+    // The log goes to the device's system log in every form: on screen it
+    // would cut into the drawing, and in a script into what it prints.
+    std::filesystem::create_directories(DevicePaths::map("/var/log"));
+    setNSLogHandler(NSLogFileHandler(DevicePaths::map(kSystemLog)));
     if (!options->systemVersion.empty())
         UIDevice::currentDevice()->setSystemVersion(options->systemVersion);
     if (!interactive)
@@ -47,6 +73,12 @@ void FrontEndProgram::start() {
 }
 
 void FrontEndProgram::loadPlugins(const std::string& bundleIdentifier) {
+    if (PluginLoader::librariesForBundle(bundleIdentifier).empty()) {
+        notice = "no plug-in installed in " + options->root + PluginLoader::kLibraryFolder +
+                 " (bash tools/run-phone.sh makes a sample device with it)";
+        if (!interactive)
+            std::fprintf(stderr, "%s: %s\n", programName, notice.c_str());
+    }
     for (const PluginLoader::Library& library : PluginLoader::loadLibrariesForBundle(bundleIdentifier)) {
         plugins.push_back({library.devicePath, library.loaded, library.error});
         if (options->json || interactive)
@@ -61,12 +93,16 @@ void FrontEndProgram::loadPlugins(const std::string& bundleIdentifier) {
 int FrontEndProgram::run(FrontEndHost& host) {
     RunLoop::main().runUntilIdle();
     if (interactive) {
-        int exit = TerminalFrontEnd(host, options->png).run();
-        ScreenPrompts::cancelOpenQuestions();
+        int exit = TerminalFrontEnd(host, options->png, notice).run();
+        ScreenPrompts::cancelOpenQuestions(host.window());
         return exit;
     }
 
+    // Keys wait for the app's launch work, as in the terminal; after the
+    // last one, what it set going (a search a moment later) is let run.
+    ScreenScript::finishPending(TerminalFrontEnd::kLaunchLimit);
     ScreenScript(host).run(*script);
+    ScreenScript::finishPending(kLastKeyLimit);
     std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
     shot->plugins = plugins;
     int exit = 0;
@@ -83,6 +119,6 @@ int FrontEndProgram::run(FrontEndHost& host) {
     }
     else
         std::fputs(shot->toText().c_str(), stdout);
-    ScreenPrompts::cancelOpenQuestions();
+    ScreenPrompts::cancelOpenQuestions(host.window());
     return exit;
 }

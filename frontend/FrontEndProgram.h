@@ -19,17 +19,24 @@
 
 class FrontEndProgram {
 public:
+    // How long after a script's last step its delayed work may still run.
+    static constexpr double kLastKeyLimit = 0.5;
+
+    static constexpr const char* kSystemLog = "/var/log/syslog";
+
     // Checks the options and the script; on failure prints the error and the
-    // usage to stderr, and `exitStatus` is set to 2.
-    FrontEndProgram(const char* programName, std::string usage, int argc, char** argv, const FrontEndHost& words);
+    // usage to stderr, and `exitStatus` is set to 2. --help prints the usage
+    // to stdout; the program is then not valid and its status 0.
+    FrontEndProgram(const char* programName, int argc, char** argv, const FrontEndHost& words);
+    // The usage: options, every script word (the host's first), the terminal's keys.
+    static std::string usage(const char* programName, const FrontEndHost& host);
 
     bool isValid() const { return options.has_value() && script.has_value(); }
     int exitStatus() const { return status; }
     const HostOptions& hostOptions() const { return *options; }
     bool isInteractive() const { return interactive; }
 
-    // Step 1: the device root, the log (on screen it would cut into the
-    // drawing: in the terminal it goes to the device's system log), the clock.
+    // Step 1: the device root, the log (to the device's system log), the clock.
     void start();
     // Step 2.
     void loadPlugins(const std::string& bundleIdentifier);
@@ -41,6 +48,8 @@ private:
     std::optional<HostOptions> options;
     std::optional<std::vector<ScreenScript::Step>> script;
     std::vector<ScreenSnapshot::Plugin> plugins;
+    // Said on start: no plug-in is installed for the host.
+    std::string notice;
     bool interactive = false;
     int status = 0;
 };

@@ -8,6 +8,10 @@ std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string
             options.json = true;
             continue;
         }
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
         std::string* slot = option == "--root"             ? &options.root
                             : option == "--system-version" ? &options.systemVersion
                             : option == "--keys"           ? &options.keys
@@ -22,7 +26,7 @@ std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string
         if (slot == &options.keys)
             options.keysGiven = true;
     }
-    if (options.root.empty()) {
+    if (options.root.empty() && !options.help) {
         if (error)
             *error = "--root DIR is required";
         return std::nullopt;

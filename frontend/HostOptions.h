@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the host programs:
-//   --root DIR              the device root (required)
+//   --root DIR              the device root (required, except with --help)
+//   --help                  print the usage and exit
 //   --system-version V      the system version to stand for (default 6.1)
 //   --keys "SCRIPT"         the scripted presses (ScreenScript.h)
 //   --json                  print the final screen as one JSON object
@@ -16,6 +17,7 @@ struct HostOptions {
     std::string keys;
     bool keysGiven = false;
     bool json = false;
+    bool help = false;
     std::string png;
 
     // nullopt with the error text for an unknown option or a missing value.

@@ -1,11 +1,18 @@
 #include "frontend/ScreenPrompts.h"
 
+#include <algorithm>
+
 #include "foundation/RunLoop.h"
 #include "frontend/OnScreen.h"
 #include "uikit/TouchScreen.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UICalloutView.h"
+#include "uikit/UIBarButtonItem.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UITableView.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -55,12 +62,100 @@ std::string buttonName(UIView* view) {
     return label.empty() ? "icon" : label;
 }
 
+// The controllers presented modally under `controller`, its children's
+// included, each before what it presents in turn.
+void collectModals(UIViewController* controller, std::vector<Ref<UIViewController>>& found) {
+    if (!controller)
+        return;
+    std::vector<Ref<UIViewController>> children;
+    if (auto* navigation = dynamic_cast<UINavigationController*>(controller))
+        children = navigation->viewControllers();
+    else if (auto* tabs = dynamic_cast<UITabBarController*>(controller))
+        children = tabs->viewControllers();
+    for (const Ref<UIViewController>& child : children)
+        collectModals(child.get(), found);
+    if (UIViewController* presented = controller->modalViewController()) {
+        found.emplace_back(presented);
+        collectModals(presented, found);
+    }
+}
+
+std::vector<Ref<UIViewController>> modalsOver(UIView* root) {
+    std::vector<Ref<UIViewController>> found;
+    if (auto* window = dynamic_cast<UIWindow*>(root))
+        collectModals(window->rootViewController(), found);
+    return found;
+}
+
+// What a modal controller shows: the top of a navigation controller.
+UIViewController* shownController(UIViewController* modal) {
+    if (auto* navigation = dynamic_cast<UINavigationController*>(modal))
+        if (UIViewController* top = navigation->topViewController())
+            return top;
+    return modal;
+}
+
+UITableView* firstTable(UIView* view) {
+    if (!view)
+        return nullptr;
+    if (auto* table = dynamic_cast<UITableView*>(view))
+        return table;
+    for (const Ref<UIView>& child : view->subviews())
+        if (UITableView* found = firstTable(child.get()))
+            return found;
+    return nullptr;
+}
+
+std::vector<UIBarButtonItem*> barButtons(UIViewController* shown) {
+    std::vector<UIBarButtonItem*> items;
+    UINavigationItem* item = shown->navigationItem();
+    for (UIBarButtonItem* button : {item->leftBarButtonItem(), item->rightBarButtonItem()})
+        if (button)
+            items.push_back(button);
+    return items;
+}
+
+// The rows of a table, each row's texts joined, every row of every section.
+std::vector<std::string> tableRows(UITableView* table) {
+    std::vector<std::string> rows;
+    UITableViewDataSource* source = table ? table->dataSource() : nullptr;
+    if (!source)
+        return rows;
+    for (long section = 0; section < source->numberOfSectionsInTableView(table); ++section) {
+        for (long row = 0; row < source->numberOfRowsInSection(table, section); ++row) {
+            Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(row, section);
+            Ref<UITableViewCell> cell = source->cellForRowAtIndexPath(table, path.get());
+            std::string text;
+            if (cell) {
+                for (const UIAccessibilityTextRun& run : cell->accessibilityTextRuns())
+                    text += (text.empty() ? "" : " | ") + run.text;
+                if (text.empty())
+                    collectTexts(cell.get(), text);
+            }
+            rows.push_back(text);
+        }
+    }
+    return rows;
+}
+
+ScreenPrompts::Prompt modalPrompt(UIViewController* modal) {
+    UIViewController* shown = shownController(modal);
+    ScreenPrompts::Prompt prompt{ScreenPrompts::Prompt::Kind::kModal, shown->navigationItem()->title(), "", {}};
+    if (prompt.title.empty())
+        prompt.title = shown->title();
+    for (UIBarButtonItem* button : barButtons(shown))
+        prompt.buttons.push_back(button->title());
+    prompt.rows = tableRows(firstTable(shown->viewIfLoaded()));
+    return prompt;
+}
+
 }  // namespace
 
 const char* ScreenPrompts::kindName(Prompt::Kind kind) {
     switch (kind) {
     case Prompt::Kind::kAlert: return "alert";
     case Prompt::Kind::kSheet: return "sheet";
+    case Prompt::Kind::kModal: return "modal";
     case Prompt::Kind::kCallout: return "callout";
     case Prompt::Kind::kBubble: return "bubble";
     }
@@ -73,6 +168,11 @@ std::vector<ScreenPrompts::Prompt> ScreenPrompts::visible(UIView* root) {
         Prompt prompt{Prompt::Kind::kAlert, alert->title(), alert->message(), {}};
         for (long i = 0; i < alert->numberOfButtons(); ++i)
             prompt.buttons.push_back(alert->buttonTitleAtIndex(i));
+        if (UITextField* field = alert->textFieldAtIndex(0)) {
+            prompt.hasField = true;
+            prompt.field = field->text();
+            prompt.placeholder = field->placeholder();
+        }
         prompts.push_back(std::move(prompt));
     }
     for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets()) {
@@ -81,6 +181,8 @@ std::vector<ScreenPrompts::Prompt> ScreenPrompts::visible(UIView* root) {
             prompt.buttons.push_back(sheet->buttonTitleAtIndex(i));
         prompts.push_back(std::move(prompt));
     }
+    for (const Ref<UIViewController>& modal : modalsOver(root))
+        prompts.push_back(modalPrompt(modal.get()));
     std::vector<Ref<UICalloutView>> callouts;
     if (root)
         collectCallouts(root, callouts);
@@ -104,18 +206,66 @@ std::vector<ScreenPrompts::Prompt> ScreenPrompts::visible(UIView* root) {
     return prompts;
 }
 
-std::size_t ScreenPrompts::questionCount() {
-    return UIAlertView::visibleAlerts().size() + UIActionSheet::visibleSheets().size();
+std::size_t ScreenPrompts::questionCount(UIView* root) {
+    return UIAlertView::visibleAlerts().size() + UIActionSheet::visibleSheets().size() + modalsOver(root).size();
 }
 
-bool ScreenPrompts::tapTopmost(long buttonIndex) {
+bool ScreenPrompts::tapTopmost(long buttonIndex, UIView* root) {
     std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
     if (!alerts.empty())
         return alerts.back()->tapButton(buttonIndex);
     std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleSheets();
     if (!sheets.empty())
         return sheets.back()->tapButton(buttonIndex);
+    std::vector<Ref<UIViewController>> modals = modalsOver(root);
+    if (modals.empty())
+        return false;
+    std::vector<UIBarButtonItem*> buttons = barButtons(shownController(modals.back().get()));
+    if (buttonIndex < 0 || buttonIndex >= static_cast<long>(buttons.size()))
+        return false;
+    Ref<UIBarButtonItem> button(buttons[static_cast<std::size_t>(buttonIndex)]);
+    return button->sendAction();
+}
+
+bool ScreenPrompts::pickRow(long rowIndex, UIView* root) {
+    if (!UIAlertView::visibleAlerts().empty() || !UIActionSheet::visibleSheets().empty())
+        return false;
+    std::vector<Ref<UIViewController>> modals = modalsOver(root);
+    if (modals.empty())
+        return false;
+    Ref<UIViewController> shown(shownController(modals.back().get()));
+    Ref<UITableView> table(firstTable(shown->viewIfLoaded()));
+    UITableViewDataSource* source = table ? table->dataSource() : nullptr;
+    if (!source || rowIndex < 0)
+        return false;
+    // Counted over all sections, as the rows are listed.
+    for (long section = 0; section < source->numberOfSectionsInTableView(table.get()); ++section) {
+        const long rows = source->numberOfRowsInSection(table.get(), section);
+        if (rowIndex >= rows) {
+            rowIndex -= rows;
+            continue;
+        }
+        Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(rowIndex, section);
+        table->selectRowAtIndexPath(path.get(), false, UITableViewScrollPositionNone);
+        if (UITableViewDelegate* delegate = table->delegate())
+            delegate->didSelectRowAtIndexPath(table.get(), path.get());
+        return true;
+    }
     return false;
+}
+
+UITextField* ScreenPrompts::topmostField() {
+    std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
+    return alerts.empty() ? nullptr : alerts.back()->textFieldAtIndex(0);
+}
+
+bool ScreenPrompts::typeText(const std::string& text) {
+    Ref<UITextField> field(topmostField());
+    if (!field)
+        return false;
+    if (!field->isEditing() && !field->becomeFirstResponder())
+        return false;
+    return field->insertText(text);
 }
 
 bool ScreenPrompts::tapCallout(UIView* root) {
@@ -132,13 +282,23 @@ bool ScreenPrompts::tapCallout(UIView* root) {
     return true;
 }
 
-void ScreenPrompts::cancelOpenQuestions() {
+void ScreenPrompts::cancelOpenQuestions(UIView* root) {
     // A cancel may open the next question; a few rounds close a chain of them.
     for (int round = 0; round < 8; ++round) {
         std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleSheets();
         std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
-        if (sheets.empty() && alerts.empty())
+        std::vector<Ref<UIViewController>> modals = modalsOver(root);
+        if (sheets.empty() && alerts.empty() && modals.empty())
             return;
+        // A modal controller is closed by its own Cancel (the button so
+        // named, else its first), or taken away when it has none.
+        for (auto modal = modals.rbegin(); modal != modals.rend(); ++modal) {
+            std::vector<UIBarButtonItem*> buttons = barButtons(shownController(modal->get()));
+            auto cancel = std::find_if(buttons.begin(), buttons.end(),
+                                       [](UIBarButtonItem* b) { return b->title() == "Cancel" || b->title() == "Done"; });
+            if (cancel == buttons.end() || !Ref<UIBarButtonItem>(*cancel)->sendAction())
+                (*modal)->dismissModalViewControllerAnimated(false);
+        }
         for (const Ref<UIActionSheet>& sheet : sheets)
             if (!sheet->tapButton(sheet->cancelButtonIndex()))
                 sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);

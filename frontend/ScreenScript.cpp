@@ -1,6 +1,8 @@
 #include "frontend/ScreenScript.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -8,6 +10,7 @@
 #include "foundation/RunLoop.h"
 #include "frontend/ScreenPrompts.h"
 #include "uikit/TouchScreen.h"
+#include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -23,27 +26,33 @@ std::optional<double> number(const std::string& text) {
     return std::nullopt;
 }
 
-void tapTopmost(long index) {
-    if (!ScreenPrompts::tapTopmost(index))
-        NSLog("ScreenScript: no alert or sheet button %ld to tap", index);
+void tapTopmost(long index, UIView* root) {
+    if (!ScreenPrompts::tapTopmost(index, root))
+        NSLog("ScreenScript: no alert, sheet or modal button %ld to tap", index);
 }
 
-// Taps the button of the first alert or sheet that comes on screen after
-// now, looking every kAlertPoll seconds, kAlertLooks times: a question that
-// blocks its caller runs the loop nested, and the look that finds it runs there.
+// Taps the button of the first question that comes on screen after now,
+// looking every kAlertPoll seconds, kAlertLooks times: a question that
+// blocks its caller runs the loop nested, and the look that finds it runs
+// there. `done` is set once it has tapped, or when the caller no longer
+// wants it to.
 constexpr double kAlertPoll = 0.05;
 constexpr int kAlertLooks = 40;
 
-void tapComingAlert(long index, std::size_t questionsBefore, int looksLeft) {
-    if (ScreenPrompts::questionCount() > questionsBefore) {
-        tapTopmost(index);
+void tapComingAlert(long index, std::size_t questionsBefore, int looksLeft, WeakRef<UIView> root,
+                    std::shared_ptr<bool> done) {
+    if (*done)
+        return;
+    if (ScreenPrompts::questionCount(root.get()) > questionsBefore) {
+        *done = true;
+        tapTopmost(index, root.get());
         return;
     }
-    if (looksLeft <= 0) {
-        NSLog("ScreenScript: no alert or sheet came to tap button %ld of", index);
+    if (looksLeft <= 0)
         return;
-    }
-    RunLoop::main().scheduleTimer(kAlertPoll, 0, nullptr, [=] { tapComingAlert(index, questionsBefore, looksLeft - 1); });
+    RunLoop::main().scheduleTimer(kAlertPoll, 0, nullptr, [=] {
+        tapComingAlert(index, questionsBefore, looksLeft - 1, root, done);
+    });
 }
 
 }  // namespace
@@ -66,6 +75,10 @@ std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::st
             steps.push_back({Kind::kWait, "", *number(arg)});
         } else if ((head == "alert" || head == "tap") && number(arg)) {
             steps.push_back({Kind::kTap, "", 0, static_cast<long>(*number(arg))});
+        } else if (head == "pick" && number(arg)) {
+            steps.push_back({Kind::kPick, "", 0, static_cast<long>(*number(arg))});
+        } else if (head == "type" && !arg.empty()) {
+            steps.push_back({Kind::kType, arg});
         } else if (host.isHostWord(word)) {
             steps.push_back({Kind::kHost, word});
         } else {
@@ -96,6 +109,19 @@ void ScreenScript::settle() {
     loop.runUntilIdle();
 }
 
+void ScreenScript::finishPending(double limit) {
+    settle();
+    RunLoop& loop = RunLoop::main();
+    const double end = loop.now() + limit;
+    // Each timer may arm the next; only what falls within the limit runs.
+    while (std::optional<double> last = loop.lastOneShotDeadline()) {
+        if (*last <= loop.now() || loop.now() >= end)
+            break;
+        loop.advance(std::min(*last, end) - loop.now());
+        settle();
+    }
+}
+
 void ScreenScript::run(const std::vector<Step>& steps) {
     settle();
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -103,10 +129,18 @@ void ScreenScript::run(const std::vector<Step>& steps) {
         // until it is answered; the answer is armed before the step so that
         // the nested run gives it.
         if (steps[i].kind != Step::Kind::kTap && i + 1 < steps.size() && steps[i + 1].kind == Step::Kind::kTap) {
-            tapComingAlert(steps[i + 1].index, ScreenPrompts::questionCount(), kAlertLooks);
+            auto done = std::make_shared<bool>(false);
+            WeakRef<UIView> root(host.window());
+            tapComingAlert(steps[i + 1].index, ScreenPrompts::questionCount(root.get()), kAlertLooks, root, done);
             perform(steps[i]);
             RunLoop::main().runUntilIdle();
             settle();
+            // The step asked nothing new: the tap goes to what is on screen.
+            if (!*done) {
+                *done = true;
+                perform(steps[i + 1]);
+                settle();
+            }
             ++i;
             continue;
         }
@@ -131,7 +165,18 @@ void ScreenScript::perform(const Step& step) {
         loop.advance(step.seconds);
         break;
     case Step::Kind::kTap:
-        tapTopmost(step.index);
+        tapTopmost(step.index, host.window());
+        loop.runUntilIdle();
+        break;
+    case Step::Kind::kPick:
+        if (!ScreenPrompts::pickRow(step.index, host.window()))
+            NSLog("ScreenScript: no row %ld to pick", step.index);
+        loop.runUntilIdle();
+        loop.advance(kPressGap);
+        break;
+    case Step::Kind::kType:
+        if (!ScreenPrompts::typeText(step.target))
+            NSLog("ScreenScript: no text field to type into");
         loop.runUntilIdle();
         break;
     case Step::Kind::kHost: {

@@ -4,8 +4,11 @@
 //   TARGET                press and release a key or button the host names
 //   hold:TARGET           hold it for 1 second
 //   wait:S                let S seconds pass
-//   tap:N (alert:N)       tap button N of the top-most alert or action sheet
-//                         that the step before it shows (or that is on screen)
+//   tap:N (alert:N)       tap button N of the top-most alert, action sheet or
+//                         modal controller that the step before it shows (or
+//                         that is on screen)
+//   pick:N                tap row N of the top-most modal controller's list
+//   type:TEXT             type TEXT into the top-most alert's text field
 // and the host's own words (FrontEndHost::isHostWord).
 //
 // Presses are touches on the app's window; after each press or tap the run
@@ -39,6 +42,11 @@ public:
     // Runs the loop, without moving its clock, until no worker thread is
     // left (or a few seconds of real time have passed).
     static void settle();
+    // Moves the clock on through the one-shot timers and delayed calls now
+    // armed, at most `limit` seconds, and settles: what the app armed at
+    // launch, or what the last key armed (a search that starts a moment
+    // after the key), has run.
+    static void finishPending(double limit);
 
 private:
     void touch(const std::string& target, double holdSeconds);

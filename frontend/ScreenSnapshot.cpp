@@ -73,8 +73,13 @@ std::string ScreenSnapshot::toText() const {
     std::string out = hostText();
     for (const std::string& url : openedURLs)
         out += "url: " + url + "\n";
-    for (const ScreenPrompts::Prompt& prompt : prompts)
+    for (const ScreenPrompts::Prompt& prompt : prompts) {
         out += std::string(ScreenPrompts::kindName(prompt.kind)) + ": " + promptLine(prompt) + "\n";
+        if (prompt.hasField)
+            out += "text field: " + (prompt.field.empty() ? "(" + prompt.placeholder + ")" : prompt.field) + "\n";
+        for (std::size_t i = 0; i < prompt.rows.size(); ++i)
+            out += "row " + std::to_string(i) + ": " + prompt.rows[i] + "\n";
+    }
     return out;
 }
 
@@ -96,6 +101,15 @@ void ScreenSnapshot::writeJSON(JsonWriter& json) const {
         json.key("buttons").beginArray();
         for (const std::string& button : prompt.buttons)
             json.value(button);
+        json.endArray();
+        json.key("field");
+        if (prompt.hasField)
+            json.value(prompt.field);
+        else
+            json.null();
+        json.key("rows").beginArray();
+        for (const std::string& row : prompt.rows)
+            json.value(row);
         json.endArray();
         json.endObject();
     }

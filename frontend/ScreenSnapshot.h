@@ -38,10 +38,14 @@ public:
     std::vector<std::string> openedURLs;
 
     // The host's lines, then "url: ..." per URL and one line per prompt
-    // ("alert: title | message | [0] Cancel [1] OK"). Plug-ins are not listed.
+    // ("alert: title | message | [0] Cancel [1] OK"), an alert's text field
+    // under it ("text field: ...", the placeholder in parentheses while
+    // empty) and a modal controller's rows ("row 0: ..."). Plug-ins are not
+    // listed.
     std::string toText() const;
     // One JSON object: the host's members, then alerts [{kind, title,
-    // message, buttons}], openedURLs, plugins [{path, loaded, error}].
+    // message, buttons, field (text or null), rows}], openedURLs, plugins
+    // [{path, loaded, error}].
     std::string toJSON() const;
     // The same object, written into a writer that may stream it.
     void writeJSON(JsonWriter& json) const;

@@ -3,9 +3,13 @@
 // redrawn whenever it changes, the keyboard as the app's keys. The keys
 // every host has:
 //   Alt+key, or h, key  hold the key for one second
-//   0-9 with an alert or sheet on screen: tap its button of that number
+//   0-9 with an alert, sheet or modal screen on top: tap its button of that number
+//   arrows and Enter with a modal list on top: move through its rows, pick one
+//   with an alert's text field: type into it, Enter confirms, Esc cancels
 //   x                   tap the button of the callout on screen
-//   p                   write the screen as a PNG     q  quit
+//   p                   write the screen as a PNG (numbered, under the device
+//                       root's kScreenshotFolder, unless --png names a file)
+//   q                   quit
 // The host says what the other keys press (FrontEndHost::pressTargetForKey).
 //
 // The terminal is put in raw mode (no echo, no line editing) and put back on
@@ -27,7 +31,12 @@
 class TerminalFrontEnd {
 public:
     static constexpr double kPollInterval = 0.03;
+    static constexpr const char* kScreenshotFolder = "/var/mobile/Media/Screenshots";
     static constexpr double kHoldTime = 1.0;
+    // The longest the app's launch work holds back the first keys.
+    static constexpr double kLaunchLimit = 1.0;
+    // The longest keys wait for the app's first screen after that.
+    static constexpr double kReadyLimit = 10.0;
     // Rows of a long list drawn around its focus row.
     static constexpr long kListRows = 8;
 
@@ -42,14 +51,19 @@ public:
 
     using Key = TerminalKey;
 
+    // kTyping while a text field takes the keys: every printable character
+    // is a character (no commands, no hold prefix) and Escape is a key.
+    enum class Mode { kKeys, kTyping };
+
     // Turns terminal input into keys; unknown bytes are dropped. `holdNext`
     // carries the hold prefix ("h") from one call to the next.
-    static std::vector<Key> decode(const std::string& bytes, bool& holdNext);
+    static std::vector<Key> decode(const std::string& bytes, bool& holdNext, Mode mode = Mode::kKeys);
     // The text padded with spaces to `width` characters (not bytes), so
     // names in any script line up; at least one space follows it.
     static std::string pad(const std::string& text, std::size_t width);
 
-    TerminalFrontEnd(FrontEndHost& host, std::string pngPath);
+    // An empty pngPath: numbered screenshots. `status` is shown until the first key.
+    TerminalFrontEnd(FrontEndHost& host, std::string pngPath, std::string status = "");
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
@@ -59,15 +73,24 @@ public:
     std::string render(const ScreenSnapshot& shot, const std::string& status) const;
     // The host's keys, then the keys every host has.
     std::string helpLine() const;
+    static std::string helpLineFor(const FrontEndHost& host);
 
     // Runs until q, the end of the input or a signal; answers the exit status.
     int run();
 
 private:
+    // Whether keys may reach the app: its launch work is done, no worker it
+    // started is still running, and the host's first screen is up.
+    bool isReady();
     void poll();
     void handle(const Key& key);
+    // Gives the key to the question on top: an alert's text field, a modal
+    // list's rows, a button by its number. Whether the key was its.
+    bool answerQuestion(const Key& key);
     void press(const std::string& target, bool held);
     void release();
+    // Posts the keys that waited for a finger to lift, in order.
+    void deliverWaiting();
     void screenshot();
     // Draws the screen when it is not what was drawn last.
     void redraw();
@@ -79,10 +102,17 @@ private:
     bool holdNext = false;
     bool quitting = false;
     RunLoop::TimerId pollTimer = 0;
+    double readyAt = 0;
+    bool ready = false;
+    // Keys typed before the app was ready.
+    std::vector<Key> early;
 
     // A held key: the finger stays down until its timer lifts it; keys typed
     // meanwhile wait their turn.
-    std::unique_ptr<TouchScreen> screen;
+    std::unique_ptr<TouchScreen> heldScreen;
     Ref<UITouch> heldFinger;
+    bool pressing = false;
+    // The row of a modal list that Enter picks.
+    long rowCursor = 0;
     std::deque<Key> waiting;
 };

@@ -2,7 +2,7 @@
 // One key typed in the terminal, as the front end decodes it.
 
 struct TerminalKey {
-    enum class Kind { kCharacter, kEnter, kBackspace, kUp, kDown, kCallout, kScreenshot, kQuit };
+    enum class Kind { kCharacter, kEnter, kBackspace, kEscape, kUp, kDown, kCallout, kScreenshot, kQuit };
     Kind kind = Kind::kCharacter;
     char character = 0;  // kCharacter
     bool held = false;   // kCharacter and kBackspace: Alt, or the hold prefix

@@ -1,5 +1,6 @@
 // The Phone app stand-in:
 //     MobilePhone --root DIR [--system-version V] [--keys "5 6 # call"] [--json] [--png FILE]
+//     MobilePhone --help
 // installs its bundle into the device root, loads the plug-ins whose filter
 // names it and builds its window and tabs. With --keys (or --json, or when
 // not run in a terminal) it runs the scripted presses on the manual clock and
@@ -20,17 +21,8 @@
 #include "frontend/FrontEndProgram.h"
 #include "uikit/UIDevice.h"
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: MobilePhone --root DIR [--system-version V] [--keys \"5 6 hold:# 2 call\"] [--json] [--png FILE]\n"
-    "  script words: 0-9 * # call del up down hold:K wait:S tap:N tab:NAME home resume memory\n"
-    "  bash tools/run-phone.sh builds the sample device and runs the Phone app on it\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    FrontEndProgram program("MobilePhone", kUsage, argc, argv, PhoneScript());
+    FrontEndProgram program("MobilePhone", argc, argv, PhoneScript());
     if (!program.isValid())
         return program.exitStatus();
     program.start();

@@ -27,6 +27,7 @@ void PhoneApplication::registerMethods(Class& cls) {
     ok = cls.addMethod("currentViewController",
                        IMP::of([](PhoneApplication* self) { return self->currentViewController(); })) && ok;
     ok = cls.addMethod("inCall", IMP::of([](PhoneApplication* self) { return self->inCall(); })) && ok;
+    ok = cls.addMethod("addressBook", IMP::of([](PhoneApplication* self) { return self->addressBook(); })) && ok;
     (void)ok;
 }
 
@@ -127,4 +128,10 @@ bool PhoneApplication::tabBarController(UITabBarController* tabBar, UIViewContro
 void PhoneApplication::didSelectViewController(UITabBarController* tabBar, UIViewController*) {
     if (respondsToSelector("dockSelectionChanged:"))
         send<void>(this, "dockSelectionChanged:", tabBar);
+}
+
+ABAddressBook* PhoneApplication::addressBook() {
+    if (!book)
+        book = ABAddressBookCreate();
+    return book.get();
 }

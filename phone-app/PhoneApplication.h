@@ -10,12 +10,14 @@
 //   _initializeUI                                             void()   builds the window and tabs
 //   currentViewController                                     UIViewController*()  the selected tab's controller
 //   inCall                                                    bool()
+//   addressBook                                               ABAddressBook*()  the app's own handle
 //   tabBarController:shouldSelectViewController:  (below 5)   bool(Object* tabBarController, Object* viewController)
 //   dockSelectionChanged:                         (below 5)   void(Object* sender)
 
 #include <cstddef>
 
 #include "DialerController.h"
+#include "addressbook/ABAddressBook.h"
 #include "PhoneAppClasses.h"
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
@@ -54,6 +56,8 @@ public:
     DialerController* dialerController() const { return dialer.get(); }
     UIViewController* currentViewController() const;
     bool inCall() const;
+    // The app's own address-book handle, made at the first question.
+    ABAddressBook* addressBook();
     // How often the tab selection changed (below 5.0: dockSelectionChanged: ran).
     int dockSelectionChanges() const { return dockChanges; }
 
@@ -70,6 +74,7 @@ private:
     Ref<UIWindow> mainWindow;
     Ref<UITabBarController> tabs;
     WeakRef<DialerController> dialer;
+    ABAddressBookRef book;
     bool suspended = false;
     int dockChanges = 0;
 };

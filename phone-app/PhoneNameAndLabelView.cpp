@@ -1,6 +1,10 @@
 #include "PhoneNameAndLabelView.h"
 
+#include <algorithm>
+
 #include "runtime/Messaging.h"
+#include "uikit/CGContext.h"
+#include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIStringDrawing.h"
 
@@ -24,11 +28,25 @@ void PhoneNameAndLabelView::drawRect(CGRect rect) { send<void>(this, "drawRect:"
 void PhoneNameAndLabelView::ownDrawRect(CGRect rect) {
     ++ownDraws;
     UIView::drawRect(rect);
-    std::string line = nameText;
-    if (!labelText.empty())
-        line += line.empty() ? labelText : "  " + labelText;
-    if (line.empty())
+    // The name in white, the label after it in grey, the two centred as one line.
+    const std::string gap = nameText.empty() || labelText.empty() ? "" : "  ";
+    const std::string name = nameText + gap;
+    if (name.empty() && labelText.empty())
         return;
-    Ref<UIFont> font = UIFont::systemFontOfSize(14);
-    drawInRect(line, bounds(), *font, UILineBreakModeTailTruncation, UITextAlignmentCenter);
+    Ref<UIFont> font = UIFont::systemFontOfSize(kFontSize);
+    const CGRect area = bounds();
+    const CGFloat nameWidth = sizeWithFont(name, *font).width;
+    const CGSize whole = sizeWithFont(name + labelText, *font, area.size.width, UILineBreakModeTailTruncation);
+    const CGFloat x = std::max<CGFloat>(0, (area.size.width - whole.width) / 2);
+    const CGFloat y = (area.size.height - whole.height) / 2;
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    CGContextSaveGState(context);
+    CGContextSetFillColorWithColor(context, UIColor::whiteColor().get());
+    const CGSize drawn =
+        drawAtPoint(name, CGPointMake(x, y), area.size.width - x, *font, UILineBreakModeTailTruncation);
+    CGContextSetFillColorWithColor(context, UIColor::lightGrayColor().get());
+    if (!labelText.empty() && drawn.width < area.size.width - x)
+        drawAtPoint(labelText, CGPointMake(x + std::max(drawn.width, nameWidth), y),
+                    area.size.width - x - drawn.width, *font, UILineBreakModeTailTruncation);
+    CGContextRestoreGState(context);
 }

@@ -4,7 +4,8 @@
 // classes (DialerFieldView, DialerLCDNameAndLabelView); it is no runtime
 // class of its own.
 //
-// It draws its text itself, in drawRect:, which goes through the runtime:
+// It draws its text itself, the name in white and the label in grey, in
+// drawRect:, which goes through the runtime:
 //   drawRect:  void(CGRect rect)
 
 #include <string>
@@ -14,6 +15,8 @@
 
 class PhoneNameAndLabelView : public UIView {
 public:
+    static constexpr CGFloat kFontSize = 14;
+
     const std::string& name() const { return nameText; }
     void setName(std::string name);
     const std::string& label() const { return labelText; }

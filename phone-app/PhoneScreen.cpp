@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PhoneApplication.h"
+#include "PhoneScript.h"
 #include "SearchViewParts.h"
 #include "frontend/JsonWriter.h"
 #include "frontend/TerminalFrontEnd.h"
@@ -51,10 +52,28 @@ void readResults(UITableView* table, long first, long limit, PhoneScreen& shot) 
     shot.resultCount = flat;
 }
 
+// The completion label over the display tells its number as one run, the
+// rest marked.
+std::optional<PhoneScreen::Completion> readCompletion(const UIView* field) {
+    for (const Ref<UIView>& view : field->subviews()) {
+        if (view->className() != PhoneScreen::kCompletionClass || view->isHidden())
+            continue;
+        std::vector<UIAccessibilityTextRun> runs = view->accessibilityTextRuns();
+        if (runs.size() != 1 || runs[0].highlights.size() != 1)
+            return std::nullopt;
+        const std::string& text = runs[0].text;
+        std::size_t split = ScreenSnapshot::byteOffset(text, runs[0].highlights[0].first);
+        return PhoneScreen::Completion{text.substr(0, split), text.substr(split)};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) {
     PhoneScreen shot;
+    if (UITabBarController* tabs = app.tabBarController())
+        shot.tab = PhoneScript::tabName(tabs->selectedIndex());
     DialerController* dialer = app.dialerController();
     if (PhoneNumberField* field = dialer ? dialer->numberField() : nullptr) {
         shot.display = field->displayedText();
@@ -62,6 +81,7 @@ PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) 
             shot.displayName = line->name();
             shot.displayLabel = line->label();
         }
+        shot.completion = readCompletion(field);
     }
     SearchViewParts parts = SearchViewParts::find(app.window(), dialer);
     if (parts.isAttached()) {
@@ -75,7 +95,7 @@ PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) 
 }
 
 std::string PhoneScreen::hostText() const {
-    std::string out = "display: " + display + "\n";
+    std::string out = "display: " + (completion ? completion->typed + "|" + completion->rest : display) + "\n";
     if (!displayName.empty() || !displayLabel.empty())
         out += "name: " + displayName + (displayLabel.empty() ? "" : " (" + displayLabel + ")") + "\n";
     if (searchViewAttached) {
@@ -90,9 +110,21 @@ std::string PhoneScreen::hostText() const {
 }
 
 void PhoneScreen::writeHostJSON(JsonWriter& json) const {
+    json.key("tab").value(tab);
     json.key("display").value(display);
     json.key("displayName").value(displayName);
     json.key("displayLabel").value(displayLabel);
+    json.key("completion");
+    if (completion) {
+        json.beginObject();
+        json.key("typed").value(completion->typed);
+        json.key("rest").value(completion->rest);
+        json.key("name").value(displayName);
+        json.key("label").value(displayLabel);
+        json.endObject();
+    } else {
+        json.null();
+    }
     json.key("searchView").value(searchViewAttached);
     json.key("searchMode").value(searchMode);
     json.key("searchText").value(searchText);
@@ -120,7 +152,9 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
 std::vector<std::string> PhoneScreen::hostTerminalLines() const {
     using Terminal = TerminalFrontEnd;
     std::vector<std::string> lines;
-    lines.push_back("  Number   " + display);
+    lines.push_back("  Tab      " + tab);
+    lines.push_back("  Number   " + (completion ? completion->typed + Terminal::kDim + completion->rest + "\x1b[22m"
+                                             : display));
     if (!displayName.empty() || !displayLabel.empty())
         lines.push_back("           " + displayName + (displayLabel.empty() ? "" : "  " + displayLabel));
     lines.push_back("");

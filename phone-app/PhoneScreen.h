@@ -29,9 +29,21 @@ public:
     // resultCount counts them all.
     static PhoneScreen capture(PhoneApplication& app, long first = 0, long limit = std::numeric_limits<long>::max());
 
+    // The selected tab: favorites, recents, contacts, keypad or voicemail.
+    std::string tab;
+
+    // A completed number over the display: the part typed and the grey rest.
+    struct Completion {
+        std::string typed;
+        std::string rest;
+    };
+    // The completion label's class, which the host finds by name.
+    static constexpr const char* kCompletionClass = "UIPhoneNumberAutoComplete";
+
     std::string display;
     std::string displayName;   // the contact the number belongs to
     std::string displayLabel;  // and its label
+    std::optional<Completion> completion;
     bool searchViewAttached = false;
     bool searchMode = false;
     std::string searchText;
@@ -39,11 +51,13 @@ public:
     long resultCount = 0;
     std::optional<long> selected;
 
-    // Lines "display: ...", then (with a name) "name: ...", then with a
+    // Lines "display: ..." (a completion as "typed|rest"), then (with a
+    // name) "name: ...", then with a
     // search view "search: On|Off", "field: ..." and one "result: " line per
     // row ("> " before the selected one, matched letters in brackets).
     std::string hostText() const override;
-    // display, displayName, displayLabel, searchView, searchMode, searchText,
+    // tab, display, displayName, displayLabel, completion ({typed, rest, name,
+    // label} or null), searchView, searchMode, searchText,
     // results [{name, number, label, highlights}], resultCount, selected (a
     // row or null).
     void writeHostJSON(JsonWriter& json) const override;

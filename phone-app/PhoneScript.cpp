@@ -19,8 +19,17 @@ bool isTabName(const std::string& name) {
 
 }  // namespace
 
+std::string PhoneScript::tabName(std::size_t index) {
+    return index < std::size(kTabNames) ? kTabNames[index] : "";
+}
+
 std::optional<std::vector<PhoneScript::Step>> PhoneScript::parse(const std::string& text, std::string* error) {
     return ScreenScript::parse(text, PhoneScript(), error);
+}
+
+bool PhoneScript::isReady() const {
+    DialerController* dialer = app ? app->dialerController() : nullptr;
+    return dialer && dialer->isAppeared();
 }
 
 std::string PhoneScript::pressTarget(const std::string& word) const {
@@ -54,26 +63,40 @@ double PhoneScript::perform(const Step& step) {
 }
 
 std::string PhoneScript::scriptWords() const {
-    return "0-9 * # call del up down hold:K wait:S tap:N tab:NAME home resume memory";
+    return "0-9 * # call del add up down   tab:NAME home resume memory";
 }
 
-std::optional<std::string> PhoneScript::pressTargetForKey(const TerminalKey& key) const {
+std::string PhoneScript::scriptWordsMore() const {
+    return "  0-9 * #    press a key of the keypad; call, del (delete), add: the dialer's buttons\n"
+           "  up, down   the keypad search's arrow buttons\n"
+           "  tab:NAME   tap a tab: favorites, recents, contacts, keypad, voicemail\n"
+           "  home, resume, memory   to the background, back, a memory warning";
+}
+
+std::optional<ScreenScript::Step> PhoneScript::stepForKey(const TerminalKey& key) const {
     using Kind = TerminalKey::Kind;
+    const auto press = [&key](std::string target) {
+        return Step{key.held ? Step::Kind::kHold : Step::Kind::kPress, std::move(target), key.held ? ScreenScript::kHoldTime : 0};
+    };
     switch (key.kind) {
     case Kind::kCharacter:
         if (TPPhonePad::indexOfCharacter(key.character) >= 0)
-            return std::string(1, key.character);
+            return press(std::string(1, key.character));
+        // The tabs, by the first letter of their names.
+        for (const char* tab : kTabNames)
+            if (key.character == tab[0])
+                return Step{Step::Kind::kHost, std::string("tab:") + tab};
         return std::nullopt;
-    case Kind::kEnter: return "call";
-    case Kind::kBackspace: return "delete";
-    case Kind::kUp: return "up";
-    case Kind::kDown: return "down";
+    case Kind::kEnter: return press("call");
+    case Kind::kBackspace: return press("delete");
+    case Kind::kUp: return press("up");
+    case Kind::kDown: return press("down");
     default: return std::nullopt;
     }
 }
 
 std::string PhoneScript::keysHelp() const {
-    return "0-9 * # press | Enter call | Backspace delete | arrows up/down";
+    return "0-9 * # press | Enter call | Backspace delete | arrows up/down | f r c k v tabs";
 }
 
 std::unique_ptr<ScreenSnapshot> PhoneScript::capture(long first, long limit) const {

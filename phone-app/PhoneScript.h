@@ -10,7 +10,7 @@
 //   home, resume          send the app to the background and bring it back
 //   memory                a memory warning
 // In the terminal: 0-9 * # the keys, Enter call, Backspace delete, the
-// arrow keys up and down.
+// arrow keys up and down, f r c k v the tabs by their first letter.
 
 #include <optional>
 #include <string>
@@ -31,11 +31,16 @@ public:
     PhoneScript() = default;
     explicit PhoneScript(PhoneApplication& app) : app(&app) {}
 
+    // A tab's name in script words; empty past the last tab.
+    static std::string tabName(std::size_t index);
+
     // Runs the steps on the app (ScreenScript.h).
     void run(const std::vector<Step>& steps) { ScreenScript(*this).run(steps); }
 
     std::string title() const override { return "Phone"; }
     UIWindow* window() const override { return app ? app->window() : nullptr; }
+    // The dialer is on screen.
+    bool isReady() const override;
     std::string pressTarget(const std::string& word) const override;
     // The point in window coordinates of a key or button; nullopt when the
     // dialer has no such thing on show now.
@@ -43,7 +48,8 @@ public:
     bool isHostWord(const std::string& word) const override;
     double perform(const Step& step) override;
     std::string scriptWords() const override;
-    std::optional<std::string> pressTargetForKey(const TerminalKey& key) const override;
+    std::string scriptWordsMore() const override;
+    std::optional<Step> stepForKey(const TerminalKey& key) const override;
     std::string keysHelp() const override;
     std::unique_ptr<ScreenSnapshot> capture(long first, long limit) const override;
 

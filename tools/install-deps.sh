@@ -7,6 +7,9 @@ packages=(
   libicu-dev libsqlite3-dev libplist-dev libplist++-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpugixml-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libzip-dev libxml2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

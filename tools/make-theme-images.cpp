@@ -1,7 +1,11 @@
 // Draws the theme images and the help bubble of the library folder as flat
 // shapes, each at scale 1 and as its "@2x" variant:
 //
-//     make-theme-images <output folder>
+//     make-theme-images <output folder> [<avatars folder>]
+//
+// With a second folder it also draws the photo favourites' pictures there:
+// the empty slot, the picture of an imported favourite without a photo and
+// the catalogue's own pictures, all the size of a grid tile.
 //
 // The sizes follow the places the plug-in shows them: keypad backgrounds the
 // size of the Phone app's keypad (3.5-inch and 4-inch), arrow buttons the
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -250,9 +255,94 @@ void helpBubble(cairo_t* cr, double width, double height) {
 
 }  // namespace
 
+// --- Avatar pictures ------------------------------------------------------
+
+// A head and shoulders in the foreground colour on a rounded tile.
+Draw silhouette(Rgba background, Rgba figure) {
+    return [=](cairo_t* cr, double w, double h) {
+        roundedRect(cr, 0, 0, w, h, 10);
+        setColor(cr, background);
+        cairo_fill(cr);
+        setColor(cr, figure);
+        cairo_arc(cr, w / 2, h * 0.38, w * 0.18, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_arc(cr, w / 2, h * 1.02, w * 0.36, M_PI, 2 * M_PI);
+        cairo_fill(cr);
+    };
+}
+
+// The empty slot: a dashed outline with a plus.
+void emptyAvatar(cairo_t* cr, double w, double h) {
+    roundedRect(cr, 2, 2, w - 4, h - 4, 10);
+    setColor(cr, rgb(235, 237, 240));
+    cairo_fill_preserve(cr);
+    const double dash[] = {6, 4};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 2);
+    setColor(cr, rgb(150, 155, 165));
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_set_line_width(cr, 5);
+    cairo_move_to(cr, w / 2, h * 0.3);
+    cairo_line_to(cr, w / 2, h * 0.7);
+    cairo_move_to(cr, w * 0.3, h / 2);
+    cairo_line_to(cr, w * 0.7, h / 2);
+    cairo_stroke(cr);
+}
+
+// A shape of the catalogue on a coloured tile: sides 0 is a circle, else a
+// regular polygon (star-like when pointed).
+Draw shapeAvatar(Rgba background, Rgba shape, int sides, bool pointed) {
+    return [=](cairo_t* cr, double w, double h) {
+        roundedRect(cr, 0, 0, w, h, 10);
+        setColor(cr, background);
+        cairo_fill(cr);
+        setColor(cr, shape);
+        const double r = w * 0.32;
+        if (sides == 0) {
+            cairo_arc(cr, w / 2, h / 2, r, 0, 2 * M_PI);
+        } else {
+            const int points = pointed ? sides * 2 : sides;
+            for (int i = 0; i < points; ++i) {
+                const double radius = pointed && i % 2 ? r * 0.45 : r;
+                const double angle = -M_PI / 2 + i * 2 * M_PI / points;
+                if (i == 0)
+                    cairo_move_to(cr, w / 2 + radius * std::cos(angle), h / 2 + radius * std::sin(angle));
+                else
+                    cairo_line_to(cr, w / 2 + radius * std::cos(angle), h / 2 + radius * std::sin(angle));
+            }
+            cairo_close_path(cr);
+        }
+        cairo_fill(cr);
+    };
+}
+
+bool drawAvatars(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    constexpr int kTile = 75;
+    const std::pair<const char*, Draw> pictures[] = {
+        {"emptyAvatar.png", emptyAvatar},
+        {"importedAvatar.png", silhouette(rgb(120, 130, 150), rgb(230, 232, 238))},
+        {"avatarSun.png", shapeAvatar(rgb(90, 170, 240), rgb(255, 214, 60), 8, true)},
+        {"avatarMoon.png", shapeAvatar(rgb(30, 40, 90), rgb(240, 240, 210), 0, false)},
+        {"avatarLeaf.png", shapeAvatar(rgb(230, 245, 220), rgb(70, 160, 80), 4, false)},
+        {"avatarStar.png", shapeAvatar(rgb(120, 60, 160), rgb(250, 220, 90), 5, true)},
+        {"avatarHeart.png", shapeAvatar(rgb(250, 220, 225), rgb(220, 50, 80), 3, false)},
+        {"avatarHouse.png", shapeAvatar(rgb(240, 225, 200), rgb(170, 90, 60), 5, false)},
+        {"avatarWork.png", shapeAvatar(rgb(200, 205, 215), rgb(60, 70, 90), 6, false)},
+        {"avatarFriend.png", silhouette(rgb(250, 170, 60), rgb(255, 245, 230))},
+    };
+    for (const auto& [name, draw] : pictures) {
+        if (!save(folder, name, kTile, kTile, draw))
+            return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-theme-images <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make-theme-images <output folder> [<avatars folder>]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -311,5 +401,7 @@ int main(int argc, char** argv) {
     for (const Image& image : images)
         if (!save(folder, image.name, image.width, image.height, image.draw))
             return 1;
+    if (argc == 3 && !drawAvatars(argv[2]))
+        return 1;
     return 0;
 }

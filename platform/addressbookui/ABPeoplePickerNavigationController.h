@@ -4,8 +4,10 @@
 // properties it displays. Its delegate decides at each step whether the
 // picker goes on.
 //
-// Here a person's choice comes from the host or a test through choosePerson
-// and cancel, as the terminal front end has no list to touch.
+// On screen: the people by name, each with Cancel at the top right; a tap
+// on a person asks the delegate and shows the person's values, a tap on a
+// value tells the delegate. A host or a test may also choose at once
+// through choosePerson, and cancel.
 
 #include <vector>
 
@@ -55,6 +57,10 @@ public:
     void cancel();
 
 private:
+    void addCancelButton(UIViewController* list);
+    // A tap on a person in the list.
+    void showValuesOf(ABRecordID recordID);
+
     ABAddressBookRef book;
     std::vector<ABPropertyID> properties;
     WeakProtocol<ABPeoplePickerNavigationControllerDelegate> pickerDelegate;

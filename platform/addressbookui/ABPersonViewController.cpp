@@ -1,8 +1,35 @@
 #include "addressbookui/ABPersonViewController.h"
 
+#include "addressbook/ABAddressBook.h"
 #include "addressbook/ABPerson.h"
 #include "foundation/URLEncoding.h"
 #include "uikit/UIApplication.h"
+
+UIViewController* ABPersonViewController::init() {
+    if (!ABListViewController::init())
+        return nullptr;
+    WeakRef<ABPersonViewController> weakSelf(this);
+    setRowLoader([weakSelf] {
+        std::vector<Row> rows;
+        ABPersonViewController* self = weakSelf.get();
+        if (!self || !self->person)
+            return rows;
+        rows.push_back({"", ABRecordCopyCompositeName(self->person), nullptr});
+        for (ABPropertyID property : {kABPersonPhoneProperty, kABPersonEmailProperty}) {
+            ABMultiValueRef values = ABRecordCopyMultiValue(self->person, property);
+            for (long i = 0; values && i < ABMultiValueGetCount(values); ++i) {
+                ABMultiValueIdentifier identifier = ABMultiValueGetIdentifierAtIndex(values, i);
+                rows.push_back({ABAddressBookCopyLocalizedLabel(ABMultiValueCopyLabelAtIndex(values, i).value_or("")),
+                                ABMultiValueCopyValueAtIndex(values, i).value_or(""), [weakSelf, property, identifier] {
+                                    if (ABPersonViewController* card = weakSelf.get())
+                                        (void)card->selectValue(property, identifier);
+                                }});
+            }
+        }
+        return rows;
+    });
+    return this;
+}
 
 bool ABPersonViewController::selectValue(ABPropertyID property, ABMultiValueIdentifier identifier) {
     if (!person)

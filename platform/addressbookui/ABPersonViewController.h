@@ -5,8 +5,8 @@
 
 #include "addressbook/ABMultiValue.h"
 #include "addressbook/ABRecord.h"
+#include "addressbookui/ABListViewController.h"
 #include "runtime/WeakProtocol.h"
-#include "uikit/UIViewController.h"
 
 class ABPersonViewController;
 
@@ -19,9 +19,13 @@ public:
                                       ABPropertyID property, ABMultiValueIdentifier identifier) = 0;
 };
 
-class ABPersonViewController : public UIViewController {
-    OBJECT_CLASS(ABPersonViewController, UIViewController)
+// On screen: a list of the person's name, then the numbers and e-mail
+// addresses with their labels; tapping one selects it (selectValue).
+class ABPersonViewController : public ABListViewController {
+    OBJECT_CLASS(ABPersonViewController, ABListViewController)
 public:
+    UIViewController* init() override;
+
     const ABRecordRef& displayedPerson() const { return person; }
     void setDisplayedPerson(ABRecordRef value) { person = std::move(value); }
     bool allowsEditing() const { return editing; }

@@ -27,7 +27,7 @@ void DevicePaths::setRoot(const std::string& hostFolder) {
     rootStorage() = r;
 }
 
-const std::string& DevicePaths::root() {
+std::string DevicePaths::root() {
     std::lock_guard lock(rootMutex());
     return rootStorage();
 }

@@ -15,7 +15,8 @@ public:
     static constexpr const char* kHome = "/var/mobile";
 
     static void setRoot(const std::string& hostFolder);
-    static const std::string& root();
+    // A copy: another thread may set the root meanwhile.
+    static std::string root();
 
     // The host path of a device path. "~" is expanded; "." and ".." are
     // resolved by name, and ".." never climbs above the device root, so no

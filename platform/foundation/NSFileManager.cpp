@@ -133,7 +133,7 @@ std::optional<std::string> NSFileManager::contentsAtPath(const std::string& path
     return bytes;
 }
 
-bool NSFileManager::writeAtomically(const std::string& path, const std::string& bytes) {
+bool NSFileManager::writeAtomically(const std::string& path, const std::string& bytes, int requestedMode) {
     if (path.empty() || DevicePaths::normalize(path) == "/")
         return false;
     const fs::path host = DevicePaths::map(path);
@@ -148,7 +148,9 @@ bool NSFileManager::writeAtomically(const std::string& path, const std::string& 
     // Keep the mode of the file being replaced; a new file gets the usual one.
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0)
+    if (requestedMode >= 0)
+        mode = static_cast<mode_t>(requestedMode) & 07777;
+    else if (::stat(host.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
 
     std::string temp = (folder / ("." + host.filename().string() + ".XXXXXX")).string();
@@ -164,4 +166,43 @@ bool NSFileManager::writeAtomically(const std::string& path, const std::string& 
     }
     syncFolder(folder.string());
     return true;
+}
+
+bool NSFileManager::copyItemAtPath(const std::string& from, const std::string& to, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    std::optional<std::string> bytes = contentsAtPath(from);
+    if (!bytes)
+        return fail("The file \"" + from + "\" couldn't be opened because there is no such file.");
+    if (fileExistsAtPath(to))
+        return fail("The file \"" + to + "\" couldn't be saved because a file with the same name already exists.");
+    bool isFolder = false;
+    const std::string parent = fs::path(DevicePaths::normalize(to)).parent_path().string();
+    if (!fileExistsAtPath(parent, &isFolder) || !isFolder)
+        return fail("The folder \"" + parent + "\" doesn't exist.");
+    if (!writeAtomically(to, *bytes))
+        return fail("The file \"" + to + "\" couldn't be saved.");
+    return true;
+}
+
+bool NSFileManager::setPosixPermissions(const std::string& path, unsigned mode) {
+    if (path.empty())
+        return false;
+    return ::chmod(DevicePaths::map(path).c_str(), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+std::optional<unsigned> NSFileManager::posixPermissions(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(DevicePaths::map(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+bool NSFileManager::moveItemAtPath(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || !fileExistsAtPath(from) || fileExistsAtPath(to))
+        return false;
+    return ::rename(DevicePaths::map(from).c_str(), DevicePaths::map(to).c_str()) == 0;
 }

@@ -35,6 +35,22 @@ public:
     // Replaces the file in one step: the bytes go to a temporary file in the
     // same folder, are flushed to disk and then renamed over the file, so a
     // reader sees either the old or the new contents. Missing parent folders
-    // are created.
-    [[nodiscard]] static bool writeAtomically(const std::string& path, const std::string& bytes);
+    // are created. The file keeps the mode of the one it replaces (0644 when
+    // new) unless `mode` names one; a file with a mode of its own never
+    // exists with a wider one, even for a moment.
+    [[nodiscard]] static bool writeAtomically(const std::string& path, const std::string& bytes, int mode = -1);
+
+    // Copies a file to a place where nothing is yet (an existing destination
+    // is refused). On failure `error`, when given, gets a description.
+    [[nodiscard]] static bool copyItemAtPath(const std::string& from, const std::string& to,
+                                             std::string* error = nullptr);
+
+    // Renames a file or folder within the device root; refused when
+    // something is at the destination already.
+    [[nodiscard]] static bool moveItemAtPath(const std::string& from, const std::string& to);
+
+    // Sets the permission bits (07777) of a file or folder.
+    [[nodiscard]] static bool setPosixPermissions(const std::string& path, unsigned mode);
+    // The permission bits; nullopt when nothing is there.
+    static std::optional<unsigned> posixPermissions(const std::string& path);
 };

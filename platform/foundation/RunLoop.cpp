@@ -259,6 +259,15 @@ bool RunLoop::runTimers(std::uint64_t bound, double cycleTime) {
     return ran;
 }
 
+std::optional<double> RunLoop::lastOneShotDeadline() const {
+    std::lock_guard lock(mutex);
+    std::optional<double> last;
+    for (const auto& [id, timer] : timers)
+        if (!timer.firing && timer.interval <= 0 && (!last || timer.deadline > *last))
+            last = timer.deadline;
+    return last;
+}
+
 bool RunLoop::waitForWork(const bool& stopped) {
     std::unique_lock lock(mutex);
     if (stopped || !tasks.empty())
@@ -269,7 +278,10 @@ bool RunLoop::waitForWork(const bool& stopped) {
             wake.wait(lock, [&] { return stopped || !tasks.empty() || liveThreads == 0; });
             return true;
         }
-        if (next == timers.end())
+        const bool oneShotLeft = std::any_of(timers.begin(), timers.end(), [](const auto& entry) {
+            return !entry.second.firing && entry.second.interval <= 0;
+        });
+        if (next == timers.end() || !oneShotLeft)
             return false;
         if (next->second.deadline > manualClock.now())
             manualClock.set(next->second.deadline);

@@ -16,7 +16,8 @@
 // deadline or a post. On the manual clock nothing passes by itself: a run
 // first waits for posts while a worker thread started through NSThread is
 // alive, otherwise moves the clock to the next timer, and when there is
-// neither it returns, since nothing could ever end it.
+// neither, or nothing but repeating timers, it returns: those could move
+// the clock for ever without ending it.
 //
 // No exception leaves a task, timer or delayed call: it is logged and the
 // loop goes on.
@@ -70,6 +71,9 @@ public:
     bool cancelTimer(TimerId id);
     bool isTimerPending(TimerId id) const;
     std::optional<double> timerFireDate(TimerId id) const;
+    // The latest fire date among the one-shot timers and delayed calls now
+    // pending; nullopt when there are none.
+    std::optional<double> lastOneShotDeadline() const;
 
     // A one-shot call of `fn` after `delay` seconds, keeping `target` alive
     // until then. cancelPerformRequests cancels every pending delayed call

@@ -64,10 +64,23 @@ UIApplication::URLHandler UIApplication::setURLHandler(URLHandler next) {
     return previous;
 }
 
+void UIApplication::terminateWithSuccess() {
+    if (terminated)
+        return;
+    terminated = true;
+    Ref<Object> keep = delegateOwner;
+    if (appDelegate)
+        appDelegate->applicationWillTerminate(this);
+}
+
 void UIApplication::resetForTesting() {
+    delegateOwner = nullptr;
+    appDelegate = nullptr;
+    terminated = false;
     opened.clear();
     handler = nullptr;
     networkActivity = false;
     barStyle = UIStatusBarStyleDefault;
     barHidden = false;
+    badge = 0;
 }

@@ -13,6 +13,18 @@
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 
+class UIApplication;
+
+// What the program's application delegate hears of the app's life. Every
+// operation is optional.
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+    virtual bool didFinishLaunchingWithOptions(UIApplication*) { return true; }
+    virtual void applicationDidEnterBackground(UIApplication*) {}
+    virtual void applicationWillTerminate(UIApplication*) {}
+};
+
 enum UIStatusBarStyle {
     UIStatusBarStyleDefault = 0,
     UIStatusBarStyleBlackTranslucent = 1,
@@ -55,6 +67,22 @@ public:
     void setStatusBarHidden(bool hidden) { barHidden = hidden; }
     void setStatusBarHidden(bool hidden, bool) { barHidden = hidden; }
 
+    // The program's delegate, which the application keeps.
+    UIApplicationDelegate* delegate() const { return appDelegate; }
+    template <class T>
+    void setDelegate(Ref<T> delegate) {
+        appDelegate = delegate.get();
+        delegateOwner = std::move(delegate);
+    }
+    // Ends the app: the delegate hears applicationWillTerminate, once.
+    void terminateWithSuccess();
+    bool isTerminated() const { return terminated; }
+
+    // The number on the app's icon; 0 shows none.
+    long applicationIconBadgeNumber() const { return badge; }
+    void setApplicationIconBadgeNumber(long value) { badge = value; }
+    void removeApplicationBadge() { badge = 0; }
+
     // Back to a fresh application: no URLs, no handler, default status bar.
     void resetForTesting();
 
@@ -67,4 +95,8 @@ private:
     bool networkActivity = false;
     UIStatusBarStyle barStyle = UIStatusBarStyleDefault;
     bool barHidden = false;
+    long badge = 0;
+    Ref<Object> delegateOwner;
+    UIApplicationDelegate* appDelegate = nullptr;
+    bool terminated = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "uikit/UIButton.h"
 #include "uikit/UIScreen.h"
 
 UINavigationController* UINavigationController::initWithRootViewController(Ref<UIViewController> root) {
@@ -86,6 +87,28 @@ void UINavigationController::showTop(UIViewController* from, bool animated) {
         if (UINavigationControllerDelegate* d = navigationDelegate.get())
             d->navigationController(this, to, animated);
     switchChild(from, to, animated, nullptr);
+    updateBackButton();
+}
+
+void UINavigationController::updateBackButton() {
+    if (!bar)
+        return;
+    if (Ref<UIView> old = bar->viewWithTag(kBackButtonTag))
+        old->removeFromSuperview();
+    if (stack.size() < 2)
+        return;
+    // Titled with the controller it goes back to, as the device's bar does.
+    const std::string& previous = stack[stack.size() - 2]->title();
+    Ref<UIButton> back = UIButton::buttonWithType(UIButtonTypeCustom);
+    back->setFrame(CGRectMake(5, 7, 90, 30));
+    back->setTitle(previous.empty() ? "Back" : previous, UIControlStateNormal);
+    back->setTag(kBackButtonTag);
+    WeakRef<UINavigationController> weakSelf(this);
+    back->addTarget(this, [weakSelf](UIControl&) {
+        if (UINavigationController* self = weakSelf.get())
+            self->popViewControllerAnimated(true);
+    }, UIControlEventTouchUpInside);
+    bar->addSubview(back);
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool animated) {
@@ -121,5 +144,6 @@ void UINavigationController::loadView() {
     container->addSubview(bar);
     setView(container);
     placeChildView(topViewController(), container.get(), contentFrame());
+    updateBackButton();
 }
 

@@ -19,6 +19,9 @@ class UINavigationController : public UIContainerViewController {
     OBJECT_CLASS(UINavigationController, UIContainerViewController)
 public:
     static constexpr CGFloat kNavigationBarHeight = 44;
+    // The bar's back button, shown while a controller is above the root;
+    // a tap pops the top controller.
+    static constexpr int kBackButtonTag = 0x4261636b;
 
     // init with the root controller as the whole stack.
     UINavigationController* initWithRootViewController(Ref<UIViewController> root);
@@ -57,6 +60,7 @@ private:
     void showTop(UIViewController* from, bool animated);
     CGRect contentFrame();
     void layoutContent();
+    void updateBackButton();
 
     std::vector<Ref<UIViewController>> stack;
     WeakProtocol<UINavigationControllerDelegate> navigationDelegate;

@@ -77,6 +77,46 @@ void UITableView::reloadData() {
     layoutVisibleCells();
 }
 
+void UITableView::setEditing(bool value, bool) {
+    if (editing == value)
+        return;
+    editing = value;
+    clearVisibleCells();
+    layoutVisibleCells();
+}
+
+bool UITableView::moveRow(NSIndexPath* from, NSIndexPath* to) {
+    Ref<UITableView> self(this);
+    UITableViewDataSource* ds = dataSource();
+    if (!editing || !ds || !exists(from) || !to || to->section() < 0 || to->section() >= numberOfSections())
+        return false;
+    if (!ds->canMoveRowAtIndexPath(this, from))
+        return false;
+    const bool sameSection = from->section() == to->section();
+    const long rowsThere = numberOfRowsInSection(to->section()) + (sameSection ? 0 : 1);
+    if (to->row() < 0 || to->row() >= rowsThere)
+        return false;
+    rowCounts[static_cast<std::size_t>(from->section())] -= 1;
+    rowCounts[static_cast<std::size_t>(to->section())] += 1;
+    selection = nullptr;
+    Ref<NSIndexPath> source = NSIndexPath::indexPathForRow(from->row(), from->section());
+    Ref<NSIndexPath> destination = NSIndexPath::indexPathForRow(to->row(), to->section());
+    ds->moveRowAtIndexPath(this, source.get(), destination.get());
+    clearVisibleCells();
+    layoutVisibleCells();
+    return true;
+}
+
+std::string UITableView::headerTitleForSection(long section) {
+    UITableViewDataSource* ds = dataSource();
+    return ds ? ds->titleForHeaderInSection(this, section) : std::string();
+}
+
+std::string UITableView::footerTitleForSection(long section) {
+    UITableViewDataSource* ds = dataSource();
+    return ds ? ds->titleForFooterInSection(this, section) : std::string();
+}
+
 long UITableView::numberOfRowsInSection(long section) const {
     if (section < 0 || section >= numberOfSections())
         return 0;

@@ -31,6 +31,19 @@ public:
     virtual long numberOfRowsInSection(UITableView* tableView, long section) = 0;
     // A null cell leaves the row empty.
     virtual Ref<UITableViewCell> cellForRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) = 0;
+    // Texts over and under a section (grouped tables); empty for none.
+    virtual std::string titleForHeaderInSection(UITableView*, long) { return {}; }
+    virtual std::string titleForFooterInSection(UITableView*, long) { return {}; }
+    // Rows that may be dragged while the table is editing; none by default.
+    virtual bool canMoveRowAtIndexPath(UITableView*, NSIndexPath*) { return false; }
+    // A row was dragged from one place to another; the table counts it there already.
+    virtual void moveRowAtIndexPath(UITableView*, NSIndexPath* from, NSIndexPath* to) {}
+};
+
+enum UITableViewCellEditingStyle {
+    UITableViewCellEditingStyleNone,
+    UITableViewCellEditingStyleDelete,
+    UITableViewCellEditingStyleInsert,
 };
 
 // Every operation is optional.
@@ -40,6 +53,9 @@ public:
     // A row was selected by a touch (not by selectRowAtIndexPath).
     virtual void didSelectRowAtIndexPath(UITableView*, NSIndexPath*) {}
     virtual bool shouldIndentWhileEditingRowAtIndexPath(UITableView*, NSIndexPath*) { return true; }
+    virtual UITableViewCellEditingStyle editingStyleForRowAtIndexPath(UITableView*, NSIndexPath*) {
+        return UITableViewCellEditingStyleDelete;
+    }
 };
 
 enum UITableViewStyle {
@@ -99,6 +115,21 @@ public:
     // None scrolls only as far as needed to show it whole. A row that does
     // not exist is ignored; nothing moves over time here.
     void scrollToRowAtIndexPath(NSIndexPath* indexPath, UITableViewScrollPosition position, bool animated);
+
+    // Editing mode: rows the data source lets move show a reorder control
+    // and can be dragged (moveRow).
+    bool isEditing() const { return editing; }
+    void setEditing(bool value, bool animated);
+    // A person drags a row to another place (the destination counted as
+    // after the row has left its place). Refused (false) unless the table is
+    // editing, the row exists and may move, and the destination is within
+    // its section's rows after the move. The data source hears of it, then
+    // the visible cells are laid out again.
+    [[nodiscard]] bool moveRow(NSIndexPath* from, NSIndexPath* to);
+
+    // The data source's section texts; empty without one.
+    std::string headerTitleForSection(long section);
+    std::string footerTitleForSection(long section);
 
     // Asks the data source again and builds the visible cells anew. The
     // selection stays only when its row still exists.
@@ -166,6 +197,7 @@ private:
     bool scrollEnabled = true;
     bool selectable = true;
     bool selectableWhileEditing = false;
+    bool editing = false;
 
     std::vector<long> rowCounts;
     std::map<Row, Ref<UITableViewCell>> visible;

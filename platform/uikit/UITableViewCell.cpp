@@ -42,6 +42,19 @@ UILabel* UITableViewCell::textLabel() {
     return made.get();
 }
 
+UIImageView* UITableViewCell::imageView() {
+    if (UIImageView* existing = image.get())
+        return existing;
+    UIView* view = content.get();
+    if (!view)
+        return nullptr;
+    Ref<UIImageView> made = makeView<UIImageView>(CGRectZero);
+    image = made.get();
+    view->addSubview(made);
+    setNeedsLayout();
+    return made.get();
+}
+
 void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle value) {
     selection = value;
     setNeedsDisplay();
@@ -67,6 +80,15 @@ void UITableViewCell::layoutSubviews() {
     CGSize size = bounds().size;
     if (UIView* view = content.get())
         view->setFrame(CGRectMake(0, 0, size.width, size.height));
+    CGFloat left = kTextMargin;
+    if (UIImageView* picture = image.get()) {
+        if (picture->image()) {
+            picture->setFrame(CGRectMake(0, 0, size.height, size.height));
+            left += size.height;
+        } else {
+            picture->setFrame(CGRectZero);
+        }
+    }
     if (UILabel* text = label.get())
-        text->setFrame(CGRectMake(kTextMargin, 0, std::max<CGFloat>(size.width - 2 * kTextMargin, 0), size.height));
+        text->setFrame(CGRectMake(left, 0, std::max<CGFloat>(size.width - left - kTextMargin, 0), size.height));
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIView.h"
 
@@ -44,6 +45,12 @@ public:
     UIView* contentView() const { return content.get(); }
     // Made on first use, in the content view.
     UILabel* textLabel();
+    // Made on first use, in the content view, left of the text; it takes
+    // room only while it has an image.
+    UIImageView* imageView();
+    // The handle a person drags the row by while the table is editing.
+    bool showsReorderControl() const { return reorderControl; }
+    void setShowsReorderControl(bool value) { reorderControl = value; }
 
     UITableViewCellSelectionStyle selectionStyle() const { return selection; }
     void setSelectionStyle(UITableViewCellSelectionStyle value);
@@ -67,6 +74,8 @@ private:
     UITableViewCellStyle cellStyle = UITableViewCellStyleDefault;
     WeakRef<UIView> content;
     WeakRef<UILabel> label;
+    WeakRef<UIImageView> image;
+    bool reorderControl = false;
     UITableViewCellSelectionStyle selection = UITableViewCellSelectionStyleBlue;
     UITableViewCellAccessoryType accessory = UITableViewCellAccessoryNone;
     bool selected = false;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "PluginLog.h"
+
 namespace {
 
 constexpr const char* kLineFormat = "File:%s Line:%d %@";
@@ -18,6 +20,14 @@ std::mutex& classLock() {
 }
 
 DebugOutput* sharedDebugInstance = nullptr;
+
+// The instance holds a reference of its own beside the one it was made
+// with, so that no count of references taken and given back through
+// Ref ever frees it.
+DebugOutput* keepForever(DebugOutput* instance) {
+    static_cast<const Object*>(instance)->retain();
+    return instance;
+}
 
 // Fills kLineFormat: %s the file name, %d the line number, %@ the message.
 // Done here rather than by printf so that nothing in the message is ever read
@@ -54,7 +64,7 @@ std::string readUtf8(const char* text) {
 DebugOutput* DebugOutput::sharedDebug() {
     std::lock_guard lock(classLock());
     if (!sharedDebugInstance)
-        sharedDebugInstance = new DebugOutput;  // its first reference is never given back
+        sharedDebugInstance = keepForever(new DebugOutput);
     return sharedDebugInstance;
 }
 
@@ -62,7 +72,7 @@ DebugOutput* DebugOutput::allocWithZone() {
     std::lock_guard lock(classLock());
     if (sharedDebugInstance)
         return nullptr;
-    sharedDebugInstance = new DebugOutput;
+    sharedDebugInstance = keepForever(new DebugOutput);
     return sharedDebugInstance;
 }
 
@@ -72,8 +82,11 @@ void DebugOutput::output(const char* fileName, int lineNumber, const std::string
         std::lock_guard lock(sinkMutex);
         current = sink;
     }
+    const std::string line = fillLine(readUtf8(fileName), lineNumber, message);
     if (current)
-        current(fillLine(readUtf8(fileName), lineNumber, message));
+        current(line);
+    else
+        VelqoDialerLib::NSLog("%s", line.c_str());
 }
 
 DebugOutput::Sink DebugOutput::setSink(Sink next) {

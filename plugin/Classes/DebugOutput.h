@@ -1,10 +1,12 @@
 #pragma once
 // The process-wide sink for debug lines. Each line reads
 // "File:<file> Line:<line> <message>" and goes to the plug-in's log, which
-// discards it unless a sink is set (tests set one).
+// discards it, unless a sink is set (tests set one).
 //
-// The one instance is made on first use and never freed.
+// The one instance is made on first use and never freed: retain and release
+// leave it as it is, and its retain count is the largest unsigned value.
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,6 +32,13 @@ public:
     // Sets where the lines go and answers the previous sink; an empty sink
     // discards, as the plug-in's log does. A sink must not output itself.
     Sink setSink(Sink sink);
+
+    DebugOutput* copyWithZone() { return this; }
+    DebugOutput* retain() { return this; }
+    DebugOutput* autorelease() { return this; }
+    void release() const {}
+    static constexpr std::int64_t kRetainCount = 4294967295;
+    std::int64_t retainCount() const { return kRetainCount; }
 
 private:
     DebugOutput() = default;

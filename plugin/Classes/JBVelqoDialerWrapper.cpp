@@ -4,6 +4,7 @@
 
 #include "JBVelqoDialerWrapper.h"
 
+#include "ModalPresentation.h"
 #include "PersonInfo.h"
 #include "UICalloutViewEx.h"
 #include "VelqoTheme.h"
@@ -20,9 +21,6 @@
 #include "uikit/UIWindow.h"
 
 namespace {
-
-// The card laid over the key window leaves the status bar free.
-constexpr CGFloat kStatusBarHeight = 20;
 
 std::string preferencesPath() { return DevicePaths::expandTilde(JBVelqoDialerWrapper::kPreferencesPath); }
 
@@ -205,23 +203,7 @@ void JBVelqoDialerWrapper::showPersonDetails(PersonInfo* info) {
     navigation->setDelegate(WeakProtocol<UINavigationControllerDelegate>(this));
     addCancelButton(card.get());
 
-    UIApplication* app = UIApplication::sharedApplication();
-    if (app && app->respondsToSelector("currentViewController")) {
-        if (UIViewController* current = send<UIViewController*>(app, "currentViewController")) {
-            current->presentModalViewController(navigation, true);
-            return;
-        }
-    }
-    UIView* cardView = navigation->view();
-    UIWindow* window = UIWindow::keyWindow();
-    if (!cardView || !window)
-        return;
-    CGRect frame = getApplicationFrame();
-    frame.size.height -= kStatusBarHeight;
-    cardView->setFrame(frame);
-    cardView->setClipsToBounds(true);
-    window->addSubview(Ref<UIView>(cardView));
-    window->bringSubviewToFront(cardView);
+    presentOverPhoneApp(navigation, getApplicationFrame());
 }
 
 void JBVelqoDialerWrapper::addCancelButton(UIViewController* controller) {
@@ -233,11 +215,6 @@ void JBVelqoDialerWrapper::addCancelButton(UIViewController* controller) {
 void JBVelqoDialerWrapper::navigationController(UINavigationController*, UIViewController* viewController, bool) {
     if (viewController && viewController->className() == "ABPersonViewController")
         addCancelButton(viewController);
-}
-
-bool JBVelqoDialerWrapper::shouldPerformDefaultActionForPerson(ABPersonViewController*, const ABRecordRef&, ABPropertyID,
-                                                               ABMultiValueIdentifier) {
-    return true;
 }
 
 // --- Sent-message sound -------------------------------------------------

@@ -33,8 +33,7 @@ class UIImage;
 
 class JBVelqoDialerWrapper : public UIVelqoDialerViewBase,
                              public UIActionSheetDelegate,
-                             public UINavigationControllerDelegate,
-                             public ABPersonViewControllerDelegate {
+                             public UINavigationControllerDelegate {
     OBJECT_CLASS(JBVelqoDialerWrapper, UIVelqoDialerViewBase)
 public:
     static constexpr const char* kPreferencesPath = "~/Library/Preferences/com.velqo.dialer.plist";
@@ -98,9 +97,6 @@ public:
     // navigationController:willShowViewController:animated:
     void navigationController(UINavigationController* navigationController, UIViewController* viewController,
                               bool animated) override;
-    // personViewController:shouldPerformDefaultActionForPerson:property:identifier:
-    bool shouldPerformDefaultActionForPerson(ABPersonViewController* personViewController, const ABRecordRef& person,
-                                             ABPropertyID property, ABMultiValueIdentifier identifier) override;
 
     // --- Speed-dial callout ------------------------------------------------
     // The entry of the key: its number, and for a contact that is still in

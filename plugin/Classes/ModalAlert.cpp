@@ -1,8 +1,8 @@
 #include "ModalAlert.h"
 
 #include "ModalAlertDelegate.h"
+#include "PluginLog.h"
 #include "foundation/NSBundle.h"
-#include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIAlertView.h"
 
@@ -19,7 +19,7 @@ std::uint32_t ModalAlert::queryWith(const std::string& question, const std::stri
                                     const std::string& button2) {
     // A nested run needs the main loop's own thread.
     if (!RunLoop::isMainThread()) {
-        NSLog("ModalAlert: asked off the main thread; no answer");
+        VelqoDialerLib::NSLog("ModalAlert: asked off the main thread; no answer");
         return kNoAnswer;
     }
     RunLoop& loop = RunLoop::main();

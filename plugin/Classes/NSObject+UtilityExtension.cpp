@@ -134,6 +134,11 @@ BoxedResult box(const Invocation& invocation) {
 }
 
 void invokeAfterDelay(Invocation invocation, double delay) {
+    // A delayed call waits in the calling thread's run loop. Here only the
+    // main thread runs one: a call armed on another thread would never
+    // come, so it is not armed at all rather than run on the wrong thread.
+    if (!RunLoop::isMainThread())
+        return;
     Ref<Object> target(invocation.target());
     RunLoop::main().performAfterDelay(delay, std::move(target),
                                       [invocation = std::move(invocation)]() mutable { (void)invocation.invoke(); });

@@ -10,13 +10,15 @@
 #include <unicode/locid.h>
 #include <unicode/regex.h>
 
-#include "PhoneNumberTrim.h"
+#include "foundation/PhoneNumberTrim.h"
 #include "db/SQLiteDatabase.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSThread.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "runtime/Messaging.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIImage.h"
 
 namespace {
@@ -144,10 +146,25 @@ std::string QumoAddressBookArray::formatPhoneNumber(const std::string& number) {
     return formattedForDisplay(number);
 }
 
+namespace {
+
+// The Phone app's own handle, which its application answers; a host that
+// has none gives the index one of its own.
+ABAddressBookRef applicationAddressBook() {
+    UIApplication* app = UIApplication::sharedApplication();
+    if (app && app->respondsToSelector("addressBook")) {
+        if (ABAddressBook* book = send<ABAddressBook*>(app, "addressBook"))
+            return book;
+    }
+    return ABAddressBookCreate();
+}
+
+}  // namespace
+
 void QumoAddressBookArray::createAddressBook() {
     if (addressBook)
         ABAddressBookUnregisterExternalChangeCallback(addressBook, abChanged, this);
-    addressBook = ABAddressBookCreate();
+    addressBook = applicationAddressBook();
     ABAddressBookRegisterExternalChangeCallback(addressBook, abChanged, this);
 }
 

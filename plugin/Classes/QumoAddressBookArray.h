@@ -8,9 +8,9 @@
 // whole list is sorted by name. The list, the reloading flag and every
 // delegate message belong to the main thread.
 //
-// The address-book handle `ab` is used on the main thread only (contact card,
-// photos); a reload reads a handle of its own on its thread, so the two never
-// share one. An outside change that comes during a reload is kept: one more
+// The address-book handle `ab`, the Phone app's own, is used on the main
+// thread only (contact card, photos); a reload reads a handle of its own on
+// its thread, so the two never share one. An outside change that comes during a reload is kept: one more
 // reload runs when the current one has finished. A book that cannot be read
 // leaves the list as it was, and the reload is tried again later.
 
@@ -53,7 +53,7 @@ public:
     static constexpr const char* kLibraryPath = "~/Library/VelqoDialer";
 
     QumoAddressBookArray() = default;
-    // An empty index with its own address-book handle; loads nothing.
+    // An empty index with the Phone app's address-book handle; loads nothing.
     QumoAddressBookArray* init();
     void dealloc() override;
 
@@ -68,8 +68,9 @@ public:
     // The number as the Phone app shows it.
     static std::string formatPhoneNumber(const std::string& number);
 
-    // Gives up the handle held and takes a new one, listening for outside
-    // changes through abChanged.
+    // Gives up the handle held and takes the Phone app's own (the
+    // application's addressBook), listening for outside changes through
+    // abChanged.
     void createAddressBook();
 
     // Starts a reload on a thread of its own; dropped while one runs.

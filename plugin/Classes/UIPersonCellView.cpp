@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "PatternMatcher.h"
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "UIVelqoDialerViewBase.h"
 #include "uikit/CGContext.h"
 #include "uikit/UIStringDrawing.h"
@@ -60,7 +60,6 @@ UIView* UIPersonCellView::initWithFrame(CGRect frame) {
 
 void UIPersonCellView::dealloc() {
     regExValue.remove();
-    compiled.reset();
     personValue = nullptr;
     UIView::dealloc();
 }
@@ -114,11 +113,18 @@ Ref<UIColor> UIPersonCellView::getColor(const std::string& colorString) {
 }
 
 PatternMatcher* UIPersonCellView::matcher() const {
-    if (compiledPattern != regExValue) {
-        compiledPattern = regExValue;
-        compiled = regExValue.isEmpty() ? nullptr : PatternMatcher::compile(regExValue);
+    struct Shared {
+        icu::UnicodeString pattern;
+        std::unique_ptr<PatternMatcher> compiled;
+    };
+    static auto* shared = new Shared;  // lives as long as the process's rows
+    if (regExValue.isEmpty())
+        return nullptr;
+    if (shared->pattern != regExValue || !shared->compiled) {
+        shared->pattern = regExValue;
+        shared->compiled = PatternMatcher::compile(regExValue);
     }
-    return compiled.get();
+    return shared->compiled.get();
 }
 
 std::vector<UIPersonCellView::Column> UIPersonCellView::rowColumns() const {

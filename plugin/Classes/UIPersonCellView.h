@@ -102,6 +102,11 @@ public:
     // nothing and keeps the name.
     std::vector<Column> rowColumns() const;
 
+    // The row's pattern compiled; null when it is empty or ICU refuses it.
+    // Every row shares one compiled pattern, made once per pattern text: a
+    // long pattern is costly to compile. Main thread only.
+    PatternMatcher* matcher() const;
+
     // Where the runs of one column go: left to right from the start point, or
     // (reversed) from the column's right edge leftwards. The start point's y
     // is not read; each run is centred on the view's height by its font. A
@@ -126,16 +131,9 @@ public:
     std::string accessibilityLabel() const override;
 
 private:
-    // The pattern compiled once per text; null when it is empty or ICU refuses it.
-    PatternMatcher* matcher() const;
-
     Ref<PersonInfo> personValue;
     WeakRef<UIVelqoDialerViewBase> velqoDialerRef;
     icu::UnicodeString regExValue;
     bool highlightedValue = false;
     unsigned layoutStyle = 3;
-
-    // A cache of the pattern: reading the row compiles it too.
-    mutable std::unique_ptr<PatternMatcher> compiled;
-    mutable icu::UnicodeString compiledPattern;
 };

@@ -109,6 +109,8 @@ void UIPersonMatches::touchesBegan(const std::set<UITouch*>& touches, UIEvent* e
         std::snprintf(title, sizeof title, "hehe.. Your using all %d fingers ?!", static_cast<int>(fingers));
         owner->notify(title);
     } else if (fingers == 2) {
+        // Counts as the swipe: lifting the fingers keeps the table shrunk.
+        lastPressWasSwipe = true;
         owner->resetMatchesTableRect();
     }
 }

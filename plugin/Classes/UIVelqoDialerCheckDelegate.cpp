@@ -23,6 +23,11 @@ Object* UIVelqoDialerCheckDelegate::numberFieldOf(Object* controller) {
     return nullptr;
 }
 
+void UIVelqoDialerCheckDelegate::addressBookChanged() {
+    if (Ref<AutoCompleteManager> manager = autoComplete.lock())
+        manager->refresh();
+}
+
 void UIVelqoDialerCheckDelegate::autoOffNumKeys(const std::string& keys) {
     Ref<Object> target = dialerController.lock();
     if (!target)

@@ -1,11 +1,13 @@
 #pragma once
 // The search view's delegate inside the Phone app: puts the digits typed
 // into the search back into the Phone app's number display when search mode
-// switches itself off. One per process, kept across search views.
+// switches itself off, and tells the number auto-complete when the contact
+// index reloaded. One per process, kept across search views.
 
 #include <string>
 
 #include "UIVelqoDialerViewDelegate.h"
+#include "AutoCompleteManager.h"
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 
@@ -19,6 +21,15 @@ public:
     Object* controller() const { return dialerController.get(); }
     void setController(Object* controller) { dialerController = controller; }
 
+    // The number auto-complete told about address-book changes; not owned,
+    // and gone with the manager.
+    AutoCompleteManager* autoCompleteManager() const { return autoComplete.get(); }
+    void setAutoCompleteManager(AutoCompleteManager* manager) { autoComplete = manager; }
+
+    bool respondsToAddressBookChanged() const override { return true; }
+    // Refreshes the number auto-complete, when there is one.
+    void addressBookChanged() override;
+
     bool respondsToAutoOffNumKeys() const override { return true; }
     // Empties the number display and types the keys into it with the Phone
     // app's own append, so they do not pass through the search view again.
@@ -30,4 +41,5 @@ public:
 
 private:
     WeakRef<Object> dialerController;
+    WeakRef<AutoCompleteManager> autoComplete;
 };

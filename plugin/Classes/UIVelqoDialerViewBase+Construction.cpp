@@ -6,7 +6,7 @@
 #include "MotionDetector.h"
 #include "PatternMatcher.h"
 #include "PersonInfo.h"
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "UILabelEx.h"
 #include "UIPersonMatches.h"
 #include "UIVelqoDialerViewBase.h"
@@ -73,6 +73,7 @@ UIView* UIVelqoDialerViewBase::initWithFrame(CGRect frame) {
     table->setBackgroundColor(UIColor::clearColor());
     table->setSeparatorStyle(UITableViewCellSeparatorStyleNone);
     table->setAutoresizesSubviews(true);
+    table->setMultipleTouchEnabled(true);  // two fingers shrink it
     table->setNumberOfVisibleRows(numberOfVisibleRows);
     table->setVelqoDialer(this);
     table->setMatchesArray(std::nullopt);

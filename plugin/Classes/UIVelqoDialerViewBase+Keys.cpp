@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "PersonInfo.h"
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "UIBubbleView.h"
 #include "UISpeedDialDialog.h"
 #include "VelqoTheme.h"
@@ -42,6 +42,8 @@ bool UIVelqoDialerViewBase::shouldMuteKeyPress() { return muteOnKeyPress; }
 // --- Key-down -----------------------------------------------------------
 
 bool UIVelqoDialerViewBase::phonePadKeyDown(const std::string& keyName) {
+    keyIsDown = true;
+    speedDialDuringPress.reset();
     stop(searchTimer);
     stop(keyHoldTimer);
     stop(upDownTimer);
@@ -135,20 +137,23 @@ bool UIVelqoDialerViewBase::phonePadKeyDown(const std::string& keyName) {
     }
     if (isOn && !searchEvenWhenNotActive)
         return false;
-    if (!isOn)
-        return true;
-    return !isActivatedByUser;
+    const bool reachesDisplay = !isOn || !isActivatedByUser;
+    if (reachesDisplay)
+        displayDigitTypedLetter.push_back(lastPressAddedLetter);
+    return reachesDisplay;
 }
 
 // --- Key-up -------------------------------------------------------------
 
 bool UIVelqoDialerViewBase::phonePadKeyUp(const std::string& key) {
+    keyIsDown = false;
+    speedDialDuringPress.reset();
     stop(keyHoldTimer);
     stop(upDownTimer);
     if (key == "BACKSPACE") {
-        bool deletes = searchEvenWhenNotActive ? (isOn || lastKeyPressed == "BACKSPACE")
-                                               : (!lastKeyPressed.empty() && isOn);
-        if (deletes && !searchText.isEmpty())
+        if (searchEvenWhenNotActive)
+            return deleteAlongWithTheDisplay();
+        if (!lastKeyPressed.empty() && isOn && !searchText.isEmpty())
             deleteLastLetterInSearchText();
         return !isOn;
     }
@@ -179,6 +184,25 @@ bool UIVelqoDialerViewBase::phonePadKeyUp(const std::string& key) {
     if (!searchEvenWhenNotActive || isActivatedByUser)
         return !isOn;
     return true;
+}
+
+bool UIVelqoDialerViewBase::deleteAlongWithTheDisplay() {
+    // A key-down that only shrank the table remembered no key: nothing goes.
+    if (lastKeyPressed != "BACKSPACE")
+        return false;
+    // The display deletes its digit too unless the user switched search
+    // mode on, when the digits typed since went to the search alone.
+    const bool displayDeletes = !isOn || !isActivatedByUser;
+    bool deletesLetter = true;
+    if (displayDeletes && !displayDigitTypedLetter.empty()) {
+        // A digit that typed no letter (a key without letters, a press that
+        // changed the letter before it) takes none with it.
+        deletesLetter = displayDigitTypedLetter.back();
+        displayDigitTypedLetter.pop_back();
+    }
+    if (deletesLetter && !searchText.isEmpty())
+        deleteLastLetterInSearchText();
+    return displayDeletes;
 }
 
 // --- Long press ---------------------------------------------------------
@@ -312,6 +336,7 @@ void UIVelqoDialerViewBase::reset() {
 
 void UIVelqoDialerViewBase::resetSearch() {
     insertLetterAtIndex = -1;
+    displayDigitTypedLetter.clear();
     autoOffSearchsCounter = 0;
     resetProgressIndicators();
     lastSearchText.reset();
@@ -418,28 +443,34 @@ std::vector<std::string> splitEntry(const std::string& entry) {
     }
 }
 
-std::optional<std::string> speedDialEntry(const std::string& path, const std::string& key) {
-    std::optional<PlistValue> root = PropertyList::readFile(path);
-    if (!root || !root->dictionary())
-        return std::nullopt;
-    const std::string* entry = (*root)[key].string();
-    if (!entry || entry->empty())
-        return std::nullopt;
-    return *entry;
-}
-
 int32_t leadingInt(const std::string& text) {
     return static_cast<int32_t>(std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
 
+std::optional<PlistDictionary> UIVelqoDialerViewBase::speedDialEntries() {
+    if (keyIsDown && speedDialDuringPress)
+        return *speedDialDuringPress;
+    std::optional<PlistDictionary> entries = PropertyList::readDictionaryForUpdate(getSpeedDialPlistPath());
+    if (keyIsDown)
+        speedDialDuringPress = entries;
+    return entries;
+}
+
 bool UIVelqoDialerViewBase::getSpeedDial(const std::string& key, std::string& phoneNumber, int32_t& recordID,
                                          int32_t& identifier) {
-    std::optional<std::string> entry = speedDialEntry(getSpeedDialPlistPath(), key);
-    if (!entry)
+    const std::optional<PlistDictionary> entries = speedDialEntries();
+    if (!entries)
+        return false;
+    auto found = entries->find(key);
+    const std::string* entry = found == entries->end() ? nullptr : found->second.string();
+    if (!entry || entry->empty())
         return false;
     std::vector<std::string> parts = splitEntry(*entry);
+    // An entry without a number (";5;3") has nothing to dial.
+    if (QumoAddressBookArray::trimPhoneNumber(parts[0]).empty())
+        return false;
     phoneNumber = parts[0];
     recordID = identifier = -1;
     if (parts.size() >= 3) {
@@ -458,7 +489,7 @@ void UIVelqoDialerViewBase::fixSpeedDial(const std::string& key, int32_t& record
         return;
     std::string path = getSpeedDialPlistPath();
     // A file that exists but cannot be read is left as it is.
-    std::optional<PlistDictionary> entries = PropertyList::readDictionaryForUpdate(path);
+    std::optional<PlistDictionary> entries = speedDialEntries();
     if (!entries)
         return;
     auto found = entries->find(key);
@@ -482,5 +513,7 @@ void UIVelqoDialerViewBase::fixSpeedDial(const std::string& key, int32_t& record
     if (PropertyList::writeFile(path, PlistValue(*entries), PropertyList::Format::Xml)) {
         recordID = person->recordID();
         identifier = *valueIdentifier;
+        if (keyIsDown)
+            speedDialDuringPress = std::move(entries);
     }
 }

@@ -2,6 +2,7 @@
 // activation and switch-off.
 
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 
 #include <array>
 
@@ -27,21 +28,23 @@ UnicodeString classLetters(const UnicodeString& letters) {
     return isOneSpace(letters) ? kEscapedSpace : escapeForRegexClass(letters);
 }
 
-bool containsIgnoringCase(const UnicodeString& letters, UChar32 c) {
-    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-    for (int32_t i = 0; i < letters.length(); i = letters.moveIndex32(i, 1))
-        if (u_foldCase(letters.char32At(i), U_FOLD_CASE_DEFAULT) == folded)
-            return true;
-    return false;
+// The letter and every letter the case-insensitive match of a class holding
+// it accepts: its case closure, as the pattern matcher uses it.
+icu::UnicodeSet caseClosure(UChar32 c) {
+    icu::UnicodeSet set(c, c);
+    set.closeOver(USET_CASE_INSENSITIVE);
+    return set;
 }
 
 int32_t indexIgnoringCase(const UnicodeString& letters, UChar32 c) {
-    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    const icu::UnicodeSet closure = caseClosure(c);
     for (int32_t i = 0; i < letters.length(); i = letters.moveIndex32(i, 1))
-        if (u_foldCase(letters.char32At(i), U_FOLD_CASE_DEFAULT) == folded)
+        if (closure.contains(letters.char32At(i)))
             return i;
     return -1;
 }
+
+bool containsIgnoringCase(const UnicodeString& letters, UChar32 c) { return indexIgnoringCase(letters, c) >= 0; }
 
 // The letters of keys 0 to 9 in the default language (slots 0 and 1 of the
 // pad stack) and the key names slot 0 has.
@@ -91,15 +94,12 @@ std::array<UnicodeString, PadKeyCodes::kKeys> onePressElements(UIVelqoDialerView
         UnicodeString collected;
         for (size_t s = 0; s < view.padLetters.size(); ++s) {
             UnicodeString value = padLettersForKey(view.padLetters[s], keyName);
-            if (value.isEmpty())
-                continue;
-            if (isOneSpace(value)) {
-                collected += kEscapedSpace;
-                continue;
-            }
+            // After slot 0 whitespace goes first: a lone space there adds nothing.
             if (s > 0)
                 value = view.trim(value);
-            collected += escapeForRegexClass(value);
+            if (value.isEmpty())
+                continue;
+            collected += classLetters(value);
         }
         if (!collected.isEmpty())
             elements[j] = "[" + collected + "]";

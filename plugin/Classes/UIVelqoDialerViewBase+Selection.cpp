@@ -214,7 +214,8 @@ bool UIVelqoDialerViewBase::openLink(const std::string& scheme, const std::strin
 
 bool UIVelqoDialerViewBase::callNumber(const std::string& number) {
     bool opened = openLink("tel", number);
-    if (deactivateAfterCall)
+    // A call that did not go out leaves the search as it was, to try again.
+    if (opened && deactivateAfterCall)
         deactivateVelqoDialer(true, false);
     return opened;
 }
@@ -363,7 +364,20 @@ void UIVelqoDialerViewBase::matchesTableAnimationDone() {
         table->scrollToRowAtIndexPath(selected.get(), UITableViewScrollPositionTop, false);
 }
 
+void UIVelqoDialerViewBase::matchesTableAnimationFinished(const std::string&, std::optional<bool> finished, void*) {
+    UIPersonMatches* table = matchesTable.get();
+    if (!finished || !table)
+        return;
+    if (Ref<NSIndexPath> selected = table->indexPathForSelectedRow())
+        table->selectRowAtIndexPath(selected.get(), false, UITableViewScrollPositionMiddle);
+}
+
 // --- Contact card -------------------------------------------------------
+
+bool UIVelqoDialerViewBase::shouldPerformDefaultActionForPerson(ABPersonViewController*, const ABRecordRef&,
+                                                                ABPropertyID, ABMultiValueIdentifier) {
+    return true;
+}
 
 void UIVelqoDialerViewBase::showPersonDetails(PersonInfo* info) {
     if (!info || !peopleArray || !peopleArray->ab())
@@ -377,6 +391,7 @@ void UIVelqoDialerViewBase::showPersonDetails(PersonInfo* info) {
     if (!card)
         return;
     card->setDisplayedPerson(person);
+    card->setPersonViewDelegate(WeakProtocol<ABPersonViewControllerDelegate>(this));
     card->setAllowsEditing(true);
     Ref<UINavigationController> navigation = make<UINavigationController>();
     if (!navigation->initWithRootViewController(card))

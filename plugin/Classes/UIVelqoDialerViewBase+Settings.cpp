@@ -1,11 +1,12 @@
 // Preferences, paths, bundles, the pad stack and the language tests.
 
+#include <unicode/locid.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 
 #include <cstdlib>
 
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "RegexEscape.h"
 #include "UIVelqoDialerViewBase.h"
 #include "foundation/NSFileManager.h"
@@ -354,7 +355,11 @@ void UIVelqoDialerViewBase::loadSettings() {
 bool UIVelqoDialerViewBase::isStringInEnglish(const UnicodeString& text) {
     if (text.isEmpty())
         return true;
-    UChar32 first = u_toupper(text.char32At(0));
+    // The whole text upper-cased, as full case mapping may change its start:
+    // "\u00DF" becomes "SS".
+    UnicodeString upper(text);
+    upper.toUpper(icu::Locale::getRoot());
+    UChar32 first = upper.char32At(0);
     return first >= 'A' && first <= 'Z';
 }
 

@@ -22,6 +22,7 @@
 #include "PersonList.h"
 #include "QumoAddressBookArray.h"
 #include "UIVelqoDialerViewDelegate.h"
+#include "addressbookui/ABPersonViewController.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSTimer.h"
 #include "foundation/PropertyList.h"
@@ -50,7 +51,8 @@ using PadTable = PlistDictionary;
 class UIVelqoDialerViewBase : public UIView,
                               public UITextFieldDelegate,
                               public MotionDetectorDelegate,
-                              public QumoAddressBookArrayDelegate {
+                              public QumoAddressBookArrayDelegate,
+                              public ABPersonViewControllerDelegate {
     OBJECT_CLASS(UIVelqoDialerViewBase, UIView)
 public:
     UIVelqoDialerViewBase();
@@ -238,6 +240,14 @@ public:
     void resetMatchesTableRect();
     void doClosePersonDetails();
     void matchesTableAnimationDone();
+    // matchesTableAnimationFinished:finished:context: with the flag given,
+    // selects the selected row again, unanimated, scrolled to the middle.
+    void matchesTableAnimationFinished(const std::string& animationName, std::optional<bool> finished,
+                                       void* context);
+    // personViewController:shouldPerformDefaultActionForPerson:property:identifier:
+    // YES: a tapped value is called or mailed.
+    bool shouldPerformDefaultActionForPerson(ABPersonViewController* personViewController, const ABRecordRef& person,
+                                             ABPropertyID property, ABMultiValueIdentifier identifier) override;
     void shakeDetected(MotionDetector* detector) override;
     bool respondsToShakeDetected() const override { return true; }
     bool textFieldShouldBeginEditing(UITextField* field) override;
@@ -320,15 +330,28 @@ private:
     // Automatic switch-off from a key: the view goes off and the delegate
     // gets the keys the number display is to show.
     void switchOffAutomatically(const std::string& keys);
+    // The release of delete while the search runs along with the number
+    // display: whether the display deletes its last digit too.
+    bool deleteAlongWithTheDisplay();
     // The assignment dialog for a speed-dial key without an entry.
     void openSpeedDialDialog(const std::string& key);
     // The address-book identifier of a contact's phone value at a position.
     std::optional<int32_t> phoneValueIdentifier(int32_t recordID, int32_t position);
+    // The speed-dial entries as readDictionaryForUpdate answers them, read
+    // once while a key is down: a hold asks for them several times.
+    std::optional<PlistDictionary> speedDialEntries();
+
+    bool keyIsDown = false;
+    std::optional<std::optional<PlistDictionary>> speedDialDuringPress;
 
     // The key the pending long-press timer carries, and whether the last
     // key-down typed a letter (a long press takes back only a typed letter).
     std::string keyHoldTimerKey;
     bool lastPressAddedLetter = false;
+    // Searching along with the number display: for every digit a key-down
+    // let into the display, whether it typed a letter of the search text.
+    // A delete that takes the display's last digit takes its letter, if any.
+    std::vector<bool> displayDigitTypedLetter;
     // The first-letter class as a set, made once per class text.
     const icu::UnicodeSet& firstLetterSet(const icu::UnicodeString& letterClass);
 

@@ -36,6 +36,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
+#include "foundation/PropertyList.h"
 #include "support/RunCommand.h"
 
 namespace {
@@ -768,6 +769,9 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         {"\x1b\x7f", {{Kind::kBackspace, 0, true}}, {"delete"}},
         {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}, {}},
         {"zZ!", {{Kind::kCharacter, 'z'}, {Kind::kCharacter, 'Z'}, {Kind::kCharacter, '!'}}, {}},  // no Phone keys
+        {"frckv", {{Kind::kCharacter, 'f'}, {Kind::kCharacter, 'r'}, {Kind::kCharacter, 'c'}, {Kind::kCharacter, 'k'},
+                   {Kind::kCharacter, 'v'}},
+         {"tab:favorites", "tab:recents", "tab:contacts", "tab:keypad", "tab:voicemail"}},
     };
     PhoneScript phone;
     for (const Case& c : cases) {
@@ -778,8 +782,8 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         EXPECT_FALSE(holdNext);
         std::vector<std::string> targets;
         for (const Key& key : keys)
-            if (std::optional<std::string> target = phone.pressTargetForKey(key))
-                targets.push_back(*target);
+            if (std::optional<ScreenScript::Step> step = phone.stepForKey(key))
+                targets.push_back(step->target);
         EXPECT_EQ(targets, c.phoneTargets);
     }
     // A hold prefix typed alone holds the key that comes next.
@@ -848,6 +852,24 @@ TEST_F(MobilePhoneProgramTest, PrintsOneJsonObjectAndWritesThePng) {
     char signature[8] = {};
     file.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(MobilePhoneProgramTest, HelpListsEveryScriptWordAndTab) {
+    int status = -1;
+    std::string usage = runCommand(shellQuoted(kMobilePhone) + " --help", &status);
+    EXPECT_EQ(status, 0);
+    for (const char* word : {"--root", "--keys", "--json", "--png", "call", "del", "add", "up", "down", "hold:K",
+                             "wait:S", "tap:N", "pick:N", "type:TEXT", "tab:NAME", "home", "resume", "memory",
+                             "favorites", "recents", "contacts", "keypad", "voicemail", "q quit"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+TEST_F(MobilePhoneProgramTest, EveryTabCanBeReached) {
+    for (const char* tab : {"favorites", "recents", "contacts", "voicemail", "keypad"}) {
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(phone(std::string("tab:") + tab)["tab"].string, tab);
+    }
+    EXPECT_EQ(phone("")["tab"].string, "keypad");
 }
 
 TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
@@ -977,6 +999,91 @@ TEST_F(SampleDeviceTest, HoldingAKeyWithoutSpeedDialAsksForANumber) {
     Json cancelled = phone(std::string(kPastTheBubble) + "hold:3 tap:2");
     EXPECT_TRUE(cancelled["alerts"].array.empty());
     EXPECT_TRUE(cancelled["openedURLs"].array.empty());
+}
+
+TEST_F(SampleDeviceTest, TheReadmeExampleSearchesWithoutWaiting) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    // Keys wait for the app's launch work, and the search the last key set
+    // going runs before the screen is printed.
+    Json screen = phone("5 6");
+    EXPECT_TRUE(screen["searchMode"].boolean);
+    EXPECT_EQ(screen["display"].string, "");
+    EXPECT_EQ(screen["searchText"].string.size() > 0, true);
+    EXPECT_FALSE(screen["results"].array.empty());
+}
+
+TEST_F(SampleDeviceTest, AScriptThatLeavesAQuestionOpenEndsWithItCancelled) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    // The voicemail tab asks before it calls, and waits for the answer in a
+    // nested run; nothing in the script answers it.
+    int status = -1;
+    std::string out = runCommand("timeout 10 " + shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) +
+                                     " --json --keys 'wait:1 tab:voicemail'",
+                                 &status);
+    ASSERT_EQ(status, 0) << out;
+    Json screen = parsed(out.substr(0, out.find_last_not_of('\n') + 1));
+    for (const Json& prompt : screen["alerts"].array)
+        EXPECT_NE(prompt["kind"].string, "alert") << prompt["title"].string;
+    EXPECT_TRUE(screen["openedURLs"].array.empty());  // not called
+}
+
+// The speed-dial file's entry for a key; empty when it has none.
+std::string speedDialEntry(const std::string& root, const std::string& key) {
+    std::ifstream file(root + "/var/mobile/Library/VelqoDialer/speeddial.plist", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::optional<PlistValue> plist = PropertyList::parse(bytes);
+    const PlistDictionary* keys = plist ? plist->dictionary() : nullptr;
+    auto entry = keys ? keys->find(key) : PlistDictionary::const_iterator();
+    if (!keys || entry == keys->end() || !entry->second.string())
+        return "";
+    return *entry->second.string();
+}
+
+TEST_F(SampleDeviceTest, ASpeedDialKeyIsAssignedByTypingANumberAndByPickingAContact) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+
+    // Typed: the alert's text field takes the number, Save writes it.
+    Json asked = phone("hold:4 tap:0 type:5551234");
+    ASSERT_EQ(asked["alerts"].array.size(), 1u);
+    EXPECT_EQ(asked["alerts"][0]["field"].string, "5551234");
+    phone("hold:4 tap:0 type:5551234 tap:1");
+    EXPECT_EQ(speedDialEntry(root.path(), "4").rfind("5551234", 0), 0u) << speedDialEntry(root.path(), "4");
+
+    // Picked: the people picker lists the people, then the person's numbers.
+    Json people = phone("hold:6 tap:1");
+    ASSERT_EQ(people["alerts"].array.size(), 1u);
+    const Json& picker = people["alerts"][0];
+    EXPECT_EQ(picker["kind"].string, "modal");
+    EXPECT_EQ(picker["title"].string, "All Contacts");
+    ASSERT_EQ(picker["buttons"].array.size(), 1u);
+    EXPECT_EQ(picker["buttons"][0].string, "Cancel");
+    ASSERT_GT(picker["rows"].array.size(), 2u);
+    const std::string person = picker["rows"][2].string;
+    Json numbers = phone("hold:6 tap:1 pick:2");
+    ASSERT_EQ(numbers["alerts"].array.size(), 1u);
+    EXPECT_EQ(numbers["alerts"][0]["title"].string, person);
+    ASSERT_FALSE(numbers["alerts"][0]["rows"].array.empty());
+    const std::string number = numbers["alerts"][0]["rows"][0].string;  // "label | number"
+    phone("hold:6 tap:1 pick:2 pick:0");
+    EXPECT_FALSE(speedDialEntry(root.path(), "6").empty());
+    EXPECT_EQ(digits(speedDialEntry(root.path(), "6").substr(0, speedDialEntry(root.path(), "6").find(';'))),
+              digits(number.substr(number.find('|'))));
+
+    // Both keys now call their numbers.
+    EXPECT_EQ(phone("hold:4")["openedURLs"][0].string, "tel:5551234");
+    EXPECT_EQ(digits(phone("hold:6")["openedURLs"][0].string), digits(number.substr(number.find('|'))));
+}
+
+TEST_F(SampleDeviceTest, APickerCancelledLeavesTheKeysWorking) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    Json screen = phone("hold:7 tap:1 tap:0 5 3 7");
+    EXPECT_TRUE(screen["alerts"].array.empty());
+    EXPECT_EQ(screen["searchText"].string.size() > 0, true);
+    EXPECT_FALSE(screen["results"].array.empty());
+    EXPECT_EQ(speedDialEntry(root.path(), "7"), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "TempRoot.h"
 #include "foundation/DevicePaths.h"
@@ -73,6 +74,21 @@ TEST(DevicePaths, RootLosesTrailingSlashesAndComesBack) {
         EXPECT_EQ(DevicePaths::root(), root.path());
         EXPECT_EQ(DevicePaths::map("/x"), root.path() + "/x");
     }
+    EXPECT_EQ(DevicePaths::root(), before);
+}
+
+TEST(DevicePaths, AThreadMapsWhileTheRootChanges) {
+    const std::string before = DevicePaths::root();
+    std::thread mapper([] {
+        for (int i = 0; i < 2000; ++i) {
+            const std::string mapped = DevicePaths::map("/var/mobile");
+            ASSERT_TRUE(mapped == "/a/var/mobile" || mapped == "/bb/var/mobile" || mapped == "/var/mobile") << mapped;
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        DevicePaths::setRoot(i % 2 ? "/a" : "/bb");
+    mapper.join();
+    DevicePaths::setRoot(before);
     EXPECT_EQ(DevicePaths::root(), before);
 }
 

@@ -148,6 +148,27 @@ TEST_F(RunLoopTest, ManualClockRunMovesToTimersAndReturnsWhenNothingIsLeft) {
     EXPECT_EQ(fired, (std::vector<double>{2, 5}));
 }
 
+TEST_F(RunLoopTest, ANestedManualClockRunEndsWhenOnlyRepeatingTimersAreLeft) {
+    // A question that waits for an answer nobody will give, with a blinking
+    // cursor ticking: the run fires the one-shot timers on the way and then
+    // returns instead of moving the clock from tick to tick for ever.
+    int ticks = 0;
+    std::vector<double> fired;
+    RunLoop::TimerId blink = loop().scheduleTimer(0.5, 0.5, nullptr, [&] { ++ticks; });
+    loop().performAfterDelay(2, nullptr, [&] { fired.push_back(loop().now()); });
+    EXPECT_EQ(loop().lastOneShotDeadline(), std::optional<double>(2));
+    bool answered = false;
+    loop().post([&] { loop().runUntil([&] { return answered; }); });
+    loop().runUntilIdle();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(fired, (std::vector<double>{2}));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(loop().now(), 2);
+    EXPECT_FALSE(loop().lastOneShotDeadline());
+    EXPECT_TRUE(loop().isTimerPending(blink));
+    loop().cancelTimer(blink);
+}
+
 TEST_F(RunLoopTest, RunOnceOnManualClockWaitsNoFurtherThanNextTimer) {
     bool fired = false;
     loop().performAfterDelay(2, nullptr, [&] { fired = true; });

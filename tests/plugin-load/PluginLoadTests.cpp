@@ -14,6 +14,7 @@
 #include "devicebuilder/DeviceDatabases.h"
 #include "devicebuilder/PluginInstall.h"
 #include "devicebuilder/SampleDevice.h"
+#include "foundation/NSDateFormatter.h"
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "runtime/PluginLoader.h"
@@ -127,7 +128,17 @@ Lines dialerGroup(bool below5) {
     return out;
 }
 
-const std::string kGroup4 = "group 4 (number auto-complete): not built yet, nothing installed";
+// The number display's classes are the fallbacks on 6.x, their own methods
+// kept under the first choice's names.
+Lines autoCompleteGroup(bool below5) {
+    const std::string field = below5 ? "DialerLCDField" : "DialerLCDView";
+    const std::string line = below5 ? "DialerFieldView" : "DialerLCDNameAndLabelView";
+    Lines out = {"group 4 (number auto-complete)", hooked("DialerController", "_updateName"),
+                 hooked(line, "drawRect:", "DialerFieldView")};
+    for (const char* selector : {"initWithFrame:", "setText:needsFormat:", "setNumberLabel:", "setName:", "setLabel:"})
+        out.push_back(hooked(field, selector, "DialerLCDField"));
+    return out;
+}
 const std::string kGroup5 = "group 5 (photo grid as the Favorites tab): not built yet, nothing installed";
 const std::string kGroup6 = "group 6 (landscape photo grid): not built yet, nothing installed";
 
@@ -215,12 +226,17 @@ TEST_F(PluginLoadTest, TheInstallerRecordsWhatItInstallsInOrder) {
          18},
         {"auto-complete needs the dialer", "6.1", switches({"PhoneNumberAutoComplete"}),
          joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 1, 0, 0), "installed"}), 0},
+        {"auto-complete on 6.1", "6.1", switches({"VelqoDialerEnabled", "PhoneNumberAutoComplete"}),
+         joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 1, 1, 0, 0)}, dialerGroup(kSix),
+                autoCompleteGroup(kSix), Lines{"installed"}),
+         25},
+
         {"every switch on below 5.0", "4.3.3",
          switches({"ConfirmVoicemail", "PhotosInContacts", "VelqoDialerEnabled", "PhoneNumberAutoComplete",
                    "FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
          joined(phoneAppLookups(kBelow5), Lines{switchesLine(1, 1, 1, 1, 1, 1)}, voicemailGroup(kBelow5), photosGroup(),
-                dialerGroup(kBelow5), Lines{kGroup4, kGroup5, kGroup6, "installed"}),
-         20},  // the contact-list methods are kept in function pointers
+                dialerGroup(kBelow5), autoCompleteGroup(kBelow5), Lines{kGroup5, kGroup6, "installed"}),
+         27},  // the contact-list methods are kept in function pointers
         {"photo grids without the dialer", "6.1", switches({"FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
          joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 0, 1, 1), kGroup5, kGroup6, "installed"}), 0},
     };
@@ -473,10 +489,13 @@ TEST_F(KeyRoadTest, TheSearchViewHearsThatTheDialerIsVisibleAfterExactlyFourTent
         {"wait:0.39 5 6", "5"},  // the 5 comes just before search mode, the 6 after it
         {"wait:0.4 5 6", ""},    // at 0.4 s search mode is on
     };
+    // The load host runs the keys from the launch on; MobilePhone holds them
+    // until what the launch armed has run.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(display(c.keys), c.display);
+        EXPECT_EQ(lineOf(host("6.1", c.keys), "display: "), c.display);
     }
+    EXPECT_EQ(display("5 6"), "");
 }
 
 TEST_F(KeyRoadTest, AMemoryWarningWhileSuspendedLetsTheSearchViewGoUntilTheDialerShowsAgain) {
@@ -599,3 +618,41 @@ TEST_F(KeyRoadTest, ContactRowsShowThePhotoLeftOfTheNameBelowFive) {
 }
 
 }  // namespace
+
+TEST_F(KeyRoadTest, TheNumberDisplayCompletesTheTypedNumberAndHoldingCallCallsTheCompletion) {
+    set({{"PhoneNumberAutoComplete", "YES"}});
+    constexpr std::int64_t kCallDate = 1356000000;
+    SampleCall recent;
+    recent.address = "5550777";
+    recent.date = kCallDate;
+    ASSERT_TRUE(DeviceDatabases::writeCallHistory(root.path(), {recent}));
+    const std::string callDate =
+        NSDateFormatter::localizedStringFromDate(kCallDate, NSDateFormatterMediumStyle, NSDateFormatterShortStyle);
+    struct Case {
+        const char* keys;
+        std::string display;
+        std::string name;  // "<none>" for no name line
+        Lines urls;
+    };
+    std::vector<Case> cases = {
+        {"wait:1 hold:# 5 5 5 0 1 wait:1", "555-01|01", "Dana Scully (mobile)", {}},
+        {"wait:1 hold:# 5 5 5 0 7 wait:1", "555-07|77", " (" + callDate + ")", {}},
+        // Held 0.7 s the call button calls the completion, pressed it calls the typed number.
+        {"wait:1 hold:# 5 5 5 0 1 wait:1 hold:call", "555-01|01", "Dana Scully (mobile)", {"tel:5550101"}},
+        {"wait:1 hold:# 5 5 5 0 1 wait:1 call", "555-01|01", "Dana Scully (mobile)", {"tel:55501"}},
+        // Deleting to nothing leaves nothing shown.
+        {"wait:1 hold:# 5 5 5 0 1 wait:1 del del del del del", "", "<none>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::string output = mobilePhone("6.1", c.keys);
+        EXPECT_EQ(lineOf(output, "display: "), c.display);
+        EXPECT_EQ(lineOf(output, "name: "), c.name);
+        EXPECT_EQ(linesOf(output, "url: "), c.urls);
+    }
+    std::string json = runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) +
+                                  " --keys 'wait:1 hold:# 5 5 5 0 1 wait:1' --json");
+    EXPECT_NE(json.find(R"("completion":{"typed":"555-01","rest":"01","name":"Dana Scully","label":"mobile"})"),
+              std::string::npos)
+        << json;
+}

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PersonInfo.h"
-#include "PhoneNumberTrim.h"
+#include "foundation/PhoneNumberTrim.h"
 #include "QumoAddressBookArray.h"
 #include "QumoAddressBookArrayDelegate.h"
 #include "addressbook/ABDatabaseSchema.h"

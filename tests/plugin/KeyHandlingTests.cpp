@@ -174,6 +174,62 @@ TEST_F(KeyHandlingTest, SearchEvenWhenOffKeepsTheTextInStepWithTheDisplay) {
     EXPECT_EQ(utf8(view->searchText), "J");                     // and so does the search
 }
 
+// The number display as the Phone app keeps it: a key reaches it when the
+// key-down lets it, a delete when the release lets it.
+class AlongWithTheDisplayTest : public KeyHandlingTest {
+protected:
+    std::string display;
+
+    void type(const std::string& key) {
+        bool reaches = view->phonePadKeyDown(key);
+        loop().advance(0.1);
+        (void)view->phonePadKeyUp(key);
+        if (reaches)
+            display += key;
+        loop().advance(0.3);  // the search runs
+    }
+
+    void deleteOne() {
+        (void)view->phonePadKeyDown("BACKSPACE");
+        if (view->phonePadKeyUp("BACKSPACE") && !display.empty())
+            display.pop_back();
+        loop().advance(0.3);
+    }
+};
+
+TEST_F(AlongWithTheDisplayTest, KeysWithoutLettersKeepTheirPlace) {
+    start({{u"Jones"}, {u"Kim"}}, {{"SearchEvenWhenNotActive", PlistValue("YES")},
+                                   {"SearchEvenWhenNotActiveShowAtMatchCount", PlistValue(0)}});
+    view->isOn = false;
+    type("5");
+    type("1");
+    type("*");
+    EXPECT_EQ(display, "51*");
+    EXPECT_EQ(utf8(view->searchText), "J");
+    deleteOne();
+    deleteOne();
+    EXPECT_EQ(display, "5");
+    EXPECT_EQ(utf8(view->searchText), "J");
+    deleteOne();
+    EXPECT_EQ(display, "");
+    EXPECT_EQ(utf8(view->searchText), "");
+    EXPECT_FALSE(view->isOn);
+}
+
+TEST_F(AlongWithTheDisplayTest, AfterAnAutomaticSwitchOnADeleteTakesTheDigitAndTheLetter) {
+    start({{u"Jones"}}, {{"SearchEvenWhenNotActive", PlistValue("YES")}});
+    view->isOn = false;
+    type("5");
+    type("6");
+    ASSERT_TRUE(view->isOn);  // one result: on by itself
+    ASSERT_FALSE(view->isActivatedByUser);
+    EXPECT_EQ(display, "56");
+    EXPECT_EQ(utf8(view->searchText), "Jo");  // as the contact writes it
+    deleteOne();
+    EXPECT_EQ(display, "5");
+    EXPECT_EQ(utf8(view->searchText), "J");
+}
+
 TEST_F(KeyHandlingTest, LetterPositionsAreClamped) {
     start({});
     view->insertLetterAtIndex = 40;
@@ -197,9 +253,24 @@ TEST_F(KeyHandlingTest, ActionsOpenEncodedLinks) {
 
 TEST_F(KeyHandlingTest, CallingWithDeactivateAfterCallSwitchesOff) {
     start({{u"Jones", "5551"}}, {{"DeactivateAfterCall", PlistValue("YES")}});
-    view->performSearchInAddressBook(true);
+    press("5");
+    loop().advance(0.3);
+    ASSERT_TRUE(view->tableHasResults());
+    ASSERT_EQ(utf8(view->searchText), "J");
+
+    // A call that cannot be placed: the search stays for another try.
+    UIApplication::sharedApplication()->setURLHandler([](const std::string&) { return false; });
+    EXPECT_FALSE(view->callSelectedNumber());
+    EXPECT_TRUE(view->isOn);
+    EXPECT_EQ(utf8(view->searchText), "J");
+    EXPECT_TRUE(view->tableHasResults());
+
+    UIApplication::sharedApplication()->setURLHandler({});
     EXPECT_TRUE(view->callSelectedNumber());
+    EXPECT_EQ(opened(), (std::vector<std::string>{"tel:5551", "tel:5551"}));
     EXPECT_FALSE(view->isOn);
+    EXPECT_EQ(utf8(view->searchText), "");
+    EXPECT_FALSE(view->tableHasResults());
 }
 
 TEST_F(KeyHandlingTest, SelectionRewritesTheTextAsTheContactWritesIt) {

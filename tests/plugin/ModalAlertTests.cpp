@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "ModalAlert.h"
+#include "foundation/NSLog.h"
+#include "foundation/NSThread.h"
 #include "foundation/NSBundle.h"
 #include "platform/MainLoopTest.h"
 #include "platform/TempRoot.h"
@@ -135,6 +138,21 @@ TEST_F(ModalAlertTest, NestedQuestionsEachWaitForTheirOwnAnswer) {
     EXPECT_FALSE(innerAnswer);
     EXPECT_EQ(order, (std::vector<std::string>{"inner still open: 1", "inner answered", "outer answered"}));
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
+TEST_F(ModalAlertTest, AQuestionOffTheMainThreadIsNotAnsweredAndNotLogged) {
+    NSLogCapture log;
+    std::atomic<bool> done{false};
+    std::uint32_t answer = 0;
+    NSThread::detachNewThread([&] {
+        answer = ModalAlert::queryWith("Sure?", "No", "Yes");
+        done = true;
+    });
+    loop().runUntil([&] { return done.load(); });
+    EXPECT_EQ(answer, ModalAlert::kNoAnswer);
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    // The plug-in's log writes nothing.
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(ModalAlertTest, AskAndConfirmTakeTheirTitlesFromTheMainBundle) {

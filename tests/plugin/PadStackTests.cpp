@@ -1,6 +1,6 @@
 #include <unicode/regex.h>
 
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "SearchViewFixture.h"
 #include "foundation/NSFileManager.h"
 
@@ -114,7 +114,11 @@ TEST_F(SearchViewTest, LocalLanguageNameGoesThroughTheStringTable) {
     view->loadSettings();  // no dialer bundle: the local language is "English"
     EXPECT_EQ(slotName(0), "he");
 
-    view->mainBundle = nullptr;  // no row to map it: a table named "English" wins
+    // Without the bundle the name comes back as it is: no table of that name
+    // means "en", one named "English" wins.
+    view->mainBundle = nullptr;
+    view->loadSettings();
+    EXPECT_EQ(slotName(0), "en");
     writePad("english.plist", pad("English", {}));
     view->loadSettings();
     EXPECT_EQ(slotName(0), "English");
@@ -200,6 +204,11 @@ TEST_F(SearchViewTest, LanguageTests) {
     EXPECT_TRUE(view->isStringInEnglish(UnicodeString()));
     EXPECT_FALSE(view->isStringInEnglish(UnicodeString(u"1abc")));
     EXPECT_TRUE(view->isStringInEnglish(UnicodeString(u"abc")));
+    // Full case mapping: the sharp s becomes "SS", n preceded by an
+    // apostrophe becomes an apostrophe and "N".
+    EXPECT_TRUE(view->isStringInEnglish(UnicodeString(u"\u00DFe")));
+    EXPECT_FALSE(view->isStringInEnglish(UnicodeString(u"\u0149")));
+    EXPECT_FALSE(view->isStringInEnglish(UnicodeString(u"\u00E9")));
     EXPECT_FALSE(view->isStringIsRTL(UnicodeString(u"\u05DD\u05DD")));
     EXPECT_TRUE(view->isStringIsRTL(UnicodeString(u"abc \u05D0")));
     EXPECT_TRUE(view->isStringIsRTL(UnicodeString(u"\u0627")));

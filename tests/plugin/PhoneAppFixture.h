@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/ABAddressBook.h"
 #include "addressbook/ABDatabaseSchema.h"
 #include "db/SQLiteDatabase.h"
 #include "devicebuilder/DeviceDatabases.h"
@@ -22,16 +23,23 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIViewController.h"
 
-// Answers currentViewController with the controller the test sets.
+// Answers currentViewController with the controller the test sets, and
+// addressBook with a handle of its own, as the Phone app does.
 class TestPhoneApplication : public UIApplication {
     OBJECT_CLASS_WITH_METHODS(TestPhoneApplication, UIApplication)
 public:
     WeakRef<UIViewController> current;
+    ABAddressBookRef book;
 
 private:
     static void registerMethods(Class& cls) {
         [[maybe_unused]] bool ok = cls.addMethod(
             "currentViewController", IMP::of([](TestPhoneApplication* self) { return self->current.get(); }));
+        ok = cls.addMethod("addressBook", IMP::of([](TestPhoneApplication* self) {
+            if (!self->book)
+                self->book = ABAddressBookCreate();
+            return self->book.get();
+        }));
     }
 };
 

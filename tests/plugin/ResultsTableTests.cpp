@@ -575,6 +575,9 @@ TEST_F(ResultsTableTest, RowsShowTheResultsInOrderWithTheCurrentPattern) {
         EXPECT_EQ(cell->personView()->bounds().size.height, 17);
     }
     EXPECT_EQ(describe(cellAt(1)->personView()->rowColumns()[0].runs), "[Mi]a Farrow");
+    // Every row marks its letters with one compilation of the pattern.
+    ASSERT_NE(cellAt(0)->personView()->matcher(), nullptr);
+    EXPECT_EQ(cellAt(0)->personView()->matcher(), cellAt(1)->personView()->matcher());
 
     table->setMatchesArray(std::nullopt);
     table->reloadData();
@@ -718,13 +721,18 @@ TEST_F(ResultsTableTest, TwoFingersShrinkTheTable) {
     std::vector<Ref<UITouch>> fingers = screen->touchDown({onRow(0, 100), onRow(0, 200)});
     loop().advance(0.3);
     EXPECT_FALSE(owner->isMatchesTableExpanded());
+    // Lifting the fingers ends the gesture; the table stays shrunk.
     screen->touchUp(fingers);
+    loop().advance(1);
+    EXPECT_FALSE(owner->isMatchesTableExpanded());
 
     expand();
     fingers = screen->touchDown({onRow(0, 100), onRow(0, 150), onRow(0, 200)});
     loop().advance(0.3);
     EXPECT_TRUE(owner->isMatchesTableExpanded()) << "three fingers do nothing";
     screen->touchUp(fingers);
+    loop().advance(1);
+    EXPECT_TRUE(owner->isMatchesTableExpanded());
 }
 
 TEST_F(ResultsTableTest, FourFingersAskWhatIsGoingOn) {

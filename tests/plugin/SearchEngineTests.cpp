@@ -35,6 +35,35 @@ TEST_F(SearchEngineTest, PatternsFromTheBuiltInPad) {
     }
 }
 
+TEST_F(SearchEngineTest, OnePressClassesFromEverySlot) {
+    view->padsPath = "/var/mobile/Library/VelqoDialer/pads/";
+    // Key 2 of the default pad holds the Greek iota with dialytika and tonos
+    // in its compatibility form; key 3 of the secondary pad a lone space.
+    writePad("en.plist", pad("en", {" ", "", "ab\u1FD3", "def"}));
+    writePad("x.plist", pad("x", {"", "", "q r", " "}));
+    view->settings = {{"DefaultPad", PlistValue("en")}, {"SecondaryPad", PlistValue("x")}};
+    view->loadSettings();
+    struct Case {
+        const char16_t* text;
+        const char16_t* pattern;
+    };
+    const Case cases[] = {
+        // A later slot's whitespace goes before the lone-space test.
+        {u"d", u"[def]"},
+        {u"a", u"[ab\u1FD3qrqr]"},
+        // The canonical form of the letter finds the key, as the matcher's
+        // case closure would.
+        {u"\u0390", u"[ab\u1FD3qrqr]"},
+        {u" ", u"[\\ ]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf8(UnicodeString(c.text)));
+        view->searchText = UnicodeString(c.text);
+        view->lastSearchText.reset();
+        EXPECT_EQ(utf8(view->buildCurrentRegExSearchText()), utf8(UnicodeString(c.pattern)));
+    }
+}
+
 TEST_F(SearchEngineTest, MultiTapLoopsTillEndOfLongerTables) {
     view->padsPath = "/var/mobile/Library/VelqoDialer/pads/";
     writePad("en.plist", pad("en", {" ", "", "abc"}));

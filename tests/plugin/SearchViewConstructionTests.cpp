@@ -5,6 +5,8 @@
 #include "SearchViewFixture.h"
 #include "UIPersonMatches.h"
 #include "devicebuilder/DeviceDatabases.h"
+#include "addressbookui/ABPersonViewController.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIProgressView.h"
@@ -30,6 +32,15 @@ protected:
     }
 
     void usePadFiles() { view->padsPath = view->libraryPath + "/pads-installed/"; }
+
+    // An English pad and twenty contacts, "Joa" to "Jot", one number each.
+    void writeTwentyContacts() {
+        writePad("en.plist", pad("en", {" ", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"}));
+        std::vector<SampleContact> people;
+        for (int i = 0; i < 20; ++i)
+            people.push_back({"Jo" + std::string(1, char('a' + i)), "", "", {{"555000" + std::to_string(i), ""}}, {}, ""});
+        ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.path(), people));
+    }
 
     // Builds the view as the Phone app does and waits for its contact index.
     void construct(PlistDictionary settings, CGRect frame = CGRectMake(0, 0, 320, 80)) {
@@ -61,6 +72,7 @@ TEST_F(ConstructionTest, FramesOfTheViewAndItsParts) {
     EXPECT_EQ(view->searchTextField->frame(), CGRectMake(0, 0, 320, 22));
     ASSERT_TRUE(view->matchesTable.get());
     EXPECT_EQ(view->matchesTable->frame(), CGRectMake(0, 23, 320, 57));
+    EXPECT_TRUE(view->matchesTable->isMultipleTouchEnabled());
     EXPECT_FALSE(view->progressView.get());  // two visible rows: no indicators
     EXPECT_FALSE(view->progressLabel.get());
 
@@ -84,9 +96,26 @@ TEST_F(ConstructionTest, OneVisibleRowMakesBothIndicators) {
 }
 
 TEST_F(ConstructionTest, LastLanguageIsWrittenUntilItMatches) {
+    using Saved = std::vector<std::pair<std::string, std::string>>;
     construct({{"LastLanguage", PlistValue("Hebrew")}});
     EXPECT_TRUE(view->lastLanguageChanged);
-    EXPECT_EQ(view->saved, (std::vector<std::pair<std::string, std::string>>{{"LastLanguage", "English"}}));
+    EXPECT_EQ(view->saved, (Saved{{"LastLanguage", "English"}}));
+
+    // The next view reads what this one wrote: it matches, nothing is written.
+    PlistDictionary stored = view->settings;
+    ASSERT_TRUE(stored["LastLanguage"] == PlistValue("English"));
+    for (const char* previous : {"English", "", "Hebrew"}) {
+        SCOPED_TRACE(previous);
+        const bool matches = std::string(previous) == "English";
+        view->setParentView(nullptr);
+        view->setPadView(nullptr);
+        view = make<TestSearchView>();
+        view->saved.clear();
+        stored["LastLanguage"] = PlistValue(previous);
+        construct(stored);
+        EXPECT_EQ(view->lastLanguageChanged, !matches);
+        EXPECT_EQ(view->saved, (matches ? Saved{} : Saved{{"LastLanguage", "English"}}));
+    }
 }
 
 TEST_F(ConstructionTest, ShowAndHideSwitchDecorationsByTag) {
@@ -164,11 +193,7 @@ TEST_F(ConstructionTest, KeysShowTheDefaultAndTheSecondaryLetters) {
 }
 
 TEST_F(ConstructionTest, ExpandingAndShrinkingTheResults) {
-    writePad("en.plist", pad("en", {" ", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"}));
-    std::vector<SampleContact> people;
-    for (int i = 0; i < 20; ++i)
-        people.push_back({"Jo" + std::string(1, char('a' + i)), "", "", {{"555000" + std::to_string(i), ""}}, {}, ""});
-    ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.path(), people));
+    writeTwentyContacts();
     construct({{"NumberOfVisibleRows", PlistValue("3")}}, CGRectMake(0, 0, 320, 74));
     view->activateVelqoDialer(true, false);
     ASSERT_TRUE(view->isOn);
@@ -190,6 +215,72 @@ TEST_F(ConstructionTest, ExpandingAndShrinkingTheResults) {
     EXPECT_EQ(view->frame(), CGRectMake(0, 0, 320, 74));
     EXPECT_EQ(view->matchesTable->frame(), CGRectMake(0, 23, 320, 51));
     EXPECT_EQ(labelText(view->padOverlayTextArray[0].get()), "Space");
+}
+
+TEST_F(ConstructionTest, TheCardOfAResultAsksTheViewBeforeCalling) {
+    writePad("en.plist", pad("en", {" ", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"}));
+    ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.path(), {{"Jo", "", "", {{"5550001", ""}}, {}, ""}}));
+    construct({});
+    view->activateVelqoDialer(true, false);
+    view->searchText = UnicodeString(u"J");
+    view->performSearchInAddressBook(false);
+    ASSERT_EQ(view->searchArray->size(), 1u);
+
+    UIApplication::sharedApplication()->resetForTesting();
+    view->showPersonDetails(view->searchArray->at(0));
+    ASSERT_TRUE(view->personViewController);
+    auto* card = dynamic_cast<ABPersonViewController*>(view->personViewController->topViewController());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->personViewDelegate(), static_cast<ABPersonViewControllerDelegate*>(view.get()));
+    EXPECT_TRUE(card->selectValue(kABPersonPhoneProperty, 0));
+    EXPECT_EQ(UIApplication::sharedApplication()->openedURLs(), std::vector<std::string>{"tel:5550001"});
+}
+
+TEST_F(ConstructionTest, AFinishedTableAnimationShowsTheSelectionInTheMiddle) {
+    writeTwentyContacts();
+    construct({{"NumberOfVisibleRows", PlistValue("3")}}, CGRectMake(0, 0, 320, 74));
+    view->activateVelqoDialer(true, false);
+    view->searchText = UnicodeString(u"J");
+    view->performSearchInAddressBook(false);
+    ASSERT_EQ(view->searchArray->size(), 20u);
+    Ref<NSIndexPath> tenth = NSIndexPath::indexPathForRow(10, 0);
+    view->matchesTable->selectRowAtIndexPath(tenth.get(), false, UITableViewScrollPositionNone);
+    const CGPoint before = view->matchesTable->contentOffset();
+
+    view->matchesTableAnimationFinished("", std::nullopt, nullptr);  // no flag: nothing
+    EXPECT_EQ(view->matchesTable->contentOffset(), before);
+    view->matchesTableAnimationFinished("", false, nullptr);
+    EXPECT_EQ(view->matchesTable->indexPathForSelectedRow()->row(), 10);
+    EXPECT_NE(view->matchesTable->contentOffset(), before);
+}
+
+TEST_F(ConstructionTest, ADeleteThatShrinksTheTableDeletesNothing) {
+    writeTwentyContacts();
+    construct({{"NumberOfVisibleRows", PlistValue("3")},
+               {"SearchEvenWhenNotActive", PlistValue("YES")},
+               {"SearchEvenWhenNotActiveShowAtMatchCount", PlistValue(30)}},
+              CGRectMake(0, 0, 320, 74));
+    ASSERT_FALSE(view->isOn);
+    // Typed with search mode off: the digit reaches the number display too,
+    // and the results switch search mode on by themselves.
+    ASSERT_TRUE(view->phonePadKeyDown("5"));
+    loop().advance(0.1);
+    (void)view->phonePadKeyUp("5");
+    loop().advance(0.3);
+    ASSERT_TRUE(view->isOn);
+    ASSERT_FALSE(view->isActivatedByUser);
+    ASSERT_EQ(utf8(view->searchText), "J");
+
+    view->expandMatchesTableRect();
+    ASSERT_TRUE(view->isMatchesTableExpanded());
+    (void)view->phonePadKeyDown("BACKSPACE");
+    EXPECT_FALSE(view->phonePadKeyUp("BACKSPACE"));  // the display keeps its digit
+    EXPECT_FALSE(view->isMatchesTableExpanded());
+    EXPECT_EQ(utf8(view->searchText), "J");          // and the search its letter
+
+    (void)view->phonePadKeyDown("BACKSPACE");
+    EXPECT_TRUE(view->phonePadKeyUp("BACKSPACE"));   // both go
+    EXPECT_EQ(utf8(view->searchText), "");
 }
 
 TEST_F(ConstructionTest, UpAndDownRepeatWhileHeld) {

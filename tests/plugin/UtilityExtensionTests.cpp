@@ -535,6 +535,21 @@ TEST_F(UtilityExtensionTest, MainThreadPerformsRunOnTheMainThreadWhileTheCallerW
     EXPECT_EQ(calc->total, 6);
 }
 
+TEST_F(UtilityExtensionTest, DelayedPerformsNeverMoveToTheMainThread) {
+    // A worker thread runs no run loop here: its delayed call never comes.
+    std::atomic<bool> done{false};
+    NSThread::detachNewThread([&] {
+        performSelectorWithInt(calc.get(), "add:", 5, 1.0);
+        performSelectorAfterDelay(calc.get(), "reset", 1.0);
+        done = true;
+    });
+    loop().runUntil([&] { return done.load(); });
+    EXPECT_EQ(loop().pendingTimerCount(), 0u);
+    loop().advance(2.0);
+    EXPECT_TRUE(calc->calls.empty());
+    EXPECT_EQ(calc->total, 0);
+}
+
 TEST_F(UtilityExtensionTest, ClassMethodsAreTheClassesOwnInReverseRuntimeOrder) {
     Ref<UxScientific> scientific = make<UxScientific>();
     std::vector<std::string> listed = UxScientific::staticClass().ownSelectors();
@@ -559,6 +574,28 @@ TEST(DebugOutput, OneInstanceForTheWholeProcess) {
         t.join();
     for (DebugOutput* each : seen)
         EXPECT_EQ(each, shared);
+}
+
+TEST(DebugOutput, TheInstanceIsNeverFreed) {
+    DebugOutput* shared = DebugOutput::sharedDebug();
+    EXPECT_EQ(shared->retainCount(), DebugOutput::kRetainCount);
+    EXPECT_EQ(shared->retain(), shared);
+    EXPECT_EQ(shared->autorelease(), shared);
+    EXPECT_EQ(shared->copyWithZone(), shared);
+    for (int i = 0; i < 3; ++i)
+        shared->release();
+    {
+        Ref<Object> held(shared);  // a reference taken and given back as any object's
+    }
+    const Object* plain = shared;
+    EXPECT_GE(plain->retainCount(), 2);
+    EXPECT_EQ(DebugOutput::sharedDebug(), shared);
+    EXPECT_EQ(DebugOutput::sharedDebug()->className(), "DebugOutput");
+    std::vector<std::string> lines;
+    DebugOutput::Sink previous = shared->setSink([&lines](const std::string& line) { lines.push_back(line); });
+    DebugOutput::sharedDebug()->output("a.m", 3, "still here");
+    EXPECT_EQ(lines, std::vector<std::string>{"File:a.m Line:3 still here"});
+    shared->setSink(previous);
 }
 
 TEST(DebugOutput, LinesNameFileAndLineAndDiscardByDefault) {

@@ -82,6 +82,16 @@ protected:
 
 // --- Paths, frames, colours and bundles -----------------------------------
 
+TEST_F(WrapperTest, TheContactIndexUsesThePhoneAppsAddressBook) {
+    create();
+    ASSERT_TRUE(view->peopleArray);
+    ASSERT_TRUE(app->book);
+    EXPECT_EQ(view->peopleArray->ab().get(), app->book.get());
+    // A new handle is the application's again.
+    view->peopleArray->createAddressBook();
+    EXPECT_EQ(view->peopleArray->ab().get(), app->book.get());
+}
+
 TEST_F(WrapperTest, PathsAreTheDevicesLibraryFolder) {
     create();
     EXPECT_EQ(view->getLibrarySettingsPath(), "/var/mobile/Library/VelqoDialer");
@@ -460,9 +470,9 @@ TEST_F(CalloutTest, TheCalloutNamesTheContactOrShowsTheFormattedNumber) {
         {"1", "Anna Berg", "mobile"},
         {"2", "Anna Berg", ""},  // a position where the identifier belongs names no value
         {"3", "Walt", "work"},
-        {"5", QumoAddressBookArray::formatPhoneNumber("5559876"), ""},  // a typed number
-        {"6", QumoAddressBookArray::formatPhoneNumber("5550500"), ""},  // no first or last name
-        {"9", QumoAddressBookArray::formatPhoneNumber("5550999"), ""},  // the contact is gone
+        {"5", "555-9876", ""},  // a typed number
+        {"6", "555-0500", ""},  // no first or last name
+        {"9", "555-0999", ""},  // the contact is gone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -473,6 +483,40 @@ TEST_F(CalloutTest, TheCalloutNamesTheContactOrShowsTheFormattedNumber) {
         EXPECT_EQ(callout->temporaryTitle(), "");
         clearCallouts();
     }
+}
+
+TEST_F(CalloutTest, AnEntryWithoutANumberIsNoEntry) {
+    writeSpeedDial({{"5", PlistValue(";5;3")}, {"6", PlistValue(";;;")}, {"7", PlistValue(" - ;1;2")},
+                    {"8", PlistValue("5550800;;")}});
+    for (const char* key : {"5", "6", "7"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(calloutFor(key), nullptr);
+        std::string number;
+        int32_t recordID = 0, identifier = 0;
+        EXPECT_FALSE(view->getSpeedDial(key, number, recordID, identifier));
+    }
+    UICalloutViewEx* callout = calloutFor("8");
+    ASSERT_NE(callout, nullptr);
+    EXPECT_EQ(callout->title(), "555-0800");
+}
+
+TEST_F(CalloutTest, AHoldReadsTheSpeedDialFileOnce) {
+    UIApplication::sharedApplication()->clearOpenedURLs();
+    (void)view->phonePadKeyDown("5");
+    loop().advance(0.25);
+    ASSERT_EQ(callouts().size(), 1u);
+    EXPECT_EQ(callouts()[0]->title(), "555-9876");
+    // Changed while the key is still held: this hold keeps what it read.
+    writeSpeedDial({{"5", PlistValue("5551111")}});
+    loop().advance(0.6);
+    (void)view->phonePadKeyUp("5");
+    EXPECT_EQ(UIApplication::sharedApplication()->openedURLs(), std::vector<std::string>{"tel:5559876"});
+
+    // The next hold reads the file again.
+    clearCallouts();
+    UIApplication::sharedApplication()->clearOpenedURLs();
+    hold("5", 0.85);
+    EXPECT_EQ(UIApplication::sharedApplication()->openedURLs(), std::vector<std::string>{"tel:5551111"});
 }
 
 TEST_F(CalloutTest, TheCalloutStandsOverItsKey) {

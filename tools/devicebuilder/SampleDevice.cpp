@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "addressbook/ABPerson.h"
+#include "devicebuilder/AvatarsStore.h"
 #include "devicebuilder/DeviceDatabases.h"
+#include "devicebuilder/PhoneAppArtwork.h"
 #include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
 #include "uikit/UIImage.h"
@@ -166,10 +168,15 @@ std::string displayName(const SampleContact& contact) {
     return contact.last.empty() ? contact.first : contact.first + " " + contact.last;
 }
 
+// The few people one person calls: most of them in the book's first
+// language, one in another (positions in the sample book).
+constexpr size_t kRecentPeople[] = {65, 55, 0, 40, 31};
+constexpr size_t kFavouritePeople[] = {5, 55, 31};
+
 // The Phone app's favourites: a list of dictionaries in the app's order.
 PlistValue favourites(const std::vector<SampleContact>& contacts, const std::vector<int>& ids) {
     PlistArray list;
-    for (size_t from : {2u, 14u, 27u, 40u, 53u, 66u}) {
+    for (size_t from : kFavouritePeople) {
         size_t i = contactWithNumber(contacts, from);
         list.push_back(PlistDictionary{
             {"Name", displayName(contacts[i])},
@@ -391,7 +398,7 @@ std::vector<SampleCall> SampleDevice::calls(const std::vector<SampleContact>& co
             call.address = list.back().address;  // called again
             call.contact = list.back().contact;
         } else {
-            size_t i = contactWithNumber(contacts, static_cast<size_t>(k) * 37);
+            size_t i = contactWithNumber(contacts, kRecentPeople[static_cast<size_t>(k) % std::size(kRecentPeople)]);
             const std::string& stored = contacts[i].phones[0].value;
             call.address = k % 2 ? stored : trimmed(stored);
             call.contact = ids[i];
@@ -418,5 +425,7 @@ bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir) 
                       PropertyList::Format::Xml) &&
            writePlist(hostRoot, "~/Library/Preferences/com.velqo.dialer.plist", preferences(),
                       PropertyList::Format::Binary) &&
-           installData(hostRoot, dataDir) && linkPrivateVar(hostRoot);
+           installData(hostRoot, dataDir) &&
+           AvatarsStore::buildSample(hostRoot, dataDir, VELQO_AVATAR_TEMPLATES_DIR) && PhoneAppArtwork::write(hostRoot) &&
+           linkPrivateVar(hostRoot);
 }

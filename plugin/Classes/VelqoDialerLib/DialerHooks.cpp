@@ -98,11 +98,13 @@ void __$DH_DialerController_viewWillUnload(Object* self) {
 }
 
 void __$DH_DialerController__destroyDialerView(Object* self) {
+    releaseAutoComplete();
     releaseVelqoDialer();
     send<void>(self, own("_destroyDialerView"));
 }
 
 void __$DH_DialerController_unloadView(Object* self) {
+    releaseAutoComplete();
     releaseVelqoDialer();
     send<void>(self, own("unloadView"));
 }
@@ -172,6 +174,13 @@ void __$DH_DialerController_phonePadDeleteLastDigit(Object* self, Object* sender
 }
 
 void __$DH_DialerController__callButtonPressed(Object* self, Object* sender) {
+    // A press that ends before the call timer fires makes the Phone app's
+    // call only; one held until it called the completion makes no other.
+    if (UIPhoneNumberAutoComplete* label = autoComplete ? autoComplete->autoComplete() : nullptr) {
+        label->stopCallTimer();
+        if (label->takeHoldCall())
+            return;
+    }
     Ref<UIVelqoDialerViewBase> view = _velqoDialer;
     if (view && view->isVisible()) {
         if (!view->callSelectedNumber())

@@ -47,3 +47,12 @@ void __$DH_DialerController_didReceiveMemoryWarningWhenSuspended(Object* self);
 void __$DH_DialerPhonePad__playSoundForKey(Object* self, int key);
 UIImage* __$DH_DialerPhonePad__pressedImage(Object* self);
 UIImage* __$DH_DialerPhonePad__keypadImage(Object* self);
+
+// Group 4: the number auto-complete.
+void __$DH_DialerController__updateName(Object* self);
+void __$DH_DialerFieldView_drawRect(Object* self, CGRect rect);
+Object* __$DH_DialerLCDField_initWithFrame(Object* self, CGRect frame);
+void __$DH_DialerLCDField_setText(Object* self, std::string text, bool needsFormat);
+void __$DH_DialerLCDField_setNumberLabel(Object* self, std::string label);
+void __$DH_DialerLCDField_setName(Object* self, std::string name);
+void __$DH_DialerLCDField_setLabel(Object* self, std::string label);

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 #include "VelqoDialerHooks.h"
 #include "VelqoDialerLog.h"
 #include "VelqoDialerState.h"
@@ -142,11 +142,21 @@ void installDialer(const PhoneClasses& classes) {
     hook(classes.keypad, "_keypadImage", IMP::of(&__$DH_DialerPhonePad__keypadImage));
 }
 
-// Groups 4 to 6 have their places in the order; their replacements come
-// with the number auto-complete and the photo favourites.
-void installNumberAutoComplete(const PhoneClasses&) {
-    VelqoDialerLog::write("group 4 (number auto-complete): not built yet, nothing installed");
+// Group 4.
+void installNumberAutoComplete(const PhoneClasses& classes) {
+    VelqoDialerLog::write("group 4 (number auto-complete)");
+    hook(classes.dialerController, "_updateName", IMP::of(&__$DH_DialerController__updateName));
+    hook(classes.nameAndLabel, "drawRect:", IMP::of(&__$DH_DialerFieldView_drawRect));
+    const PhoneClass& field = classes.numberField;
+    hook(field, "initWithFrame:", IMP::of(&__$DH_DialerLCDField_initWithFrame));
+    hook(field, "setText:needsFormat:", IMP::of(&__$DH_DialerLCDField_setText));
+    hook(field, "setNumberLabel:", IMP::of(&__$DH_DialerLCDField_setNumberLabel));
+    hook(field, "setName:", IMP::of(&__$DH_DialerLCDField_setName));
+    hook(field, "setLabel:", IMP::of(&__$DH_DialerLCDField_setLabel));
 }
+
+// Groups 5 and 6 have their places in the order; their replacements come
+// with the photo favourites.
 
 void installFavoritesGrid(const PhoneClasses&) {
     VelqoDialerLog::write("group 5 (photo grid as the Favorites tab): not built yet, nothing installed");

@@ -12,6 +12,7 @@ union LibraryGlobal {
 
 constinit LibraryGlobal<Ref<UIVelqoDialerViewBase>> velqoDialerStorage;
 constinit LibraryGlobal<Ref<UIVelqoDialerCheckDelegate>> delegateStorage;
+constinit LibraryGlobal<Ref<AutoCompleteManager>> autoCompleteStorage;
 constinit LibraryGlobal<Ref<UIImage>> keypadImageStorage;
 constinit LibraryGlobal<Ref<UIImage>> pressedKeypadImageStorage;
 constinit LibraryGlobal<WeakRef<Object>> dataSourceStorage;
@@ -20,6 +21,8 @@ constinit LibraryGlobal<WeakRef<Object>> dataSourceStorage;
 
 constinit Ref<UIVelqoDialerViewBase>& _velqoDialer = velqoDialerStorage.value;
 constinit Ref<UIVelqoDialerCheckDelegate>& velqoDialerDelegate = delegateStorage.value;
+constinit Ref<AutoCompleteManager>& autoComplete = autoCompleteStorage.value;
+constinit bool assignedCallBtn = false;
 constinit Ref<UIImage>& keypadImage = keypadImageStorage.value;
 constinit Ref<UIImage>& pressedKeypadImage = pressedKeypadImageStorage.value;
 constinit bool lastKeyWasActivationKey = false;
@@ -40,4 +43,10 @@ void releaseVelqoDialerDelegate() {
     if (_velqoDialer)
         _velqoDialer->delegate = nullptr;
     velqoDialerDelegate = nullptr;
+}
+
+void releaseAutoComplete() {
+    Ref<AutoCompleteManager> manager = std::move(autoComplete);
+    if (velqoDialerDelegate && velqoDialerDelegate->autoCompleteManager() == manager.get())
+        velqoDialerDelegate->setAutoCompleteManager(nullptr);
 }

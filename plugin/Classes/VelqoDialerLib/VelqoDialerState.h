@@ -5,6 +5,7 @@
 // initialiser can use them whatever order the linker gave it; and none is
 // torn down at exit, when the platform's own state may already be gone.
 
+#include "AutoCompleteManager.h"
 #include "UIVelqoDialerCheckDelegate.h"
 #include "UIVelqoDialerViewBase.h"
 #include "runtime/IMP.h"
@@ -15,6 +16,12 @@
 extern Ref<UIVelqoDialerViewBase>& _velqoDialer;
 // The search view's delegate (owned); made once and kept across search views.
 extern Ref<UIVelqoDialerCheckDelegate>& velqoDialerDelegate;
+
+// The number auto-complete (owned); made by the number display's initialiser.
+extern Ref<AutoCompleteManager>& autoComplete;
+// The call button's touch-down is bound to the completion label's call
+// timer; tried once per process.
+extern bool assignedCallBtn;
 
 // Theme images 0 and 1, loaded on first use and kept.
 extern Ref<UIImage>& keypadImage;
@@ -43,3 +50,5 @@ extern "C" bool FacedeckInFavorites;
 void releaseVelqoDialer();
 // Lets the delegate go, cleared from the search view first.
 void releaseVelqoDialerDelegate();
+// Lets the number auto-complete go; the delegate's reference goes with it.
+void releaseAutoComplete();

@@ -1,4 +1,4 @@
-#include "PhoneNumberTrim.h"
+#include "foundation/PhoneNumberTrim.h"
 
 namespace {
 

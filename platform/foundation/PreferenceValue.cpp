@@ -1,4 +1,4 @@
-#include "PreferenceValue.h"
+#include "foundation/PreferenceValue.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,39 @@
+#pragma once
+// What the settings screens' tables have in common: the switch every switch
+// row carries, finding a switch's row, the delayed deselection and the
+// restart flags of the app delegate.
+
+#include <functional>
+
+#include "uikit/UISwitch.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UIImage.h"
+#include "uikit/UITableViewController.h"
+
+namespace SettingsTable {
+
+constexpr int kSwitchTag = 202;
+
+// A cell kept for reuse under the identifier, or a new one as wide as the
+// table (`made` tells which).
+Ref<UITableViewCell> dequeueCell(UITableView* table, const std::string& identifier, bool& made);
+// The row switch (100 x 28 at the cell's width minus 115, y 10, tag 202),
+// added to the cell itself; `action` runs on value-changed.
+UISwitch* addSwitch(UITableViewCell* cell, Object* target, std::function<void(UISwitch&)> action);
+// The cell's switch, or null.
+UISwitch* switchOf(UITableViewCell* cell);
+// The row of the cell holding the control (its superview); -1 when it is in none.
+long rowOfControl(UITableView* table, UIControl& control);
+// Deselects the table's selected row, animated, `delay` seconds from now.
+void deselectLater(UITableViewController* controller, double delay);
+// Reloads the table `delay` seconds from now.
+void reloadLater(UITableViewController* controller, double delay);
+
+// An image of the app bundle by file name ("main.png"); null when absent.
+Ref<UIImage> bundleImage(const std::string& fileName);
+
+// The app delegate's restart flags.
+void setNeedRestart();
+void setNeedRespring();
+
+}  // namespace SettingsTable

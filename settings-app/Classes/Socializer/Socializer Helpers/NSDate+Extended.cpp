@@ -1,0 +1,3 @@
+#include "NSDate+Extended.h"
+
+double secondsAfterDate(double receiver, double date) { return receiver - date; }

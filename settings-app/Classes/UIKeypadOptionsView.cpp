@@ -1,0 +1,92 @@
+#include "UIKeypadOptionsView.h"
+
+#include "SettingsTable.h"
+#include "Shared.h"
+#include "foundation/NSLog.h"
+#include "foundation/NSUserDefaults.h"
+
+namespace {
+
+struct KeypadSwitch {
+    const char* label;
+    const char* key;
+    const char* defaultValue;
+};
+
+constexpr KeypadSwitch kSwitches[] = {
+    {"Vibrate On Key Press", "VibrateOnKeyPress", "NO"},
+    {"Mute Key Press", "MuteOnKeyPress", "NO"},
+    {"Large Arrow Keys", "LargeUpDownButtons", "NO"},
+    {"Show Letters On Pad", "ShowLettersOnPad", "YES"},
+    {"Show Icons On Pad", "ShowIconsOnPad", "YES"},
+};
+
+}  // namespace
+
+UIKeypadOptionsView* UIKeypadOptionsView::init() {
+    if (!initWithStyle(UITableViewStyleGrouped))
+        return nullptr;
+    setTitle(Shared::localizeString("Keypad Options"));
+    for (const KeypadSwitch& s : kSwitches)
+        keypadOptions.push_back(Option::make(Shared::localizeString(s.label), s.key, s.defaultValue));
+    return this;
+}
+
+void UIKeypadOptionsView::save() {
+    for (const Ref<Option>& option : keypadOptions)
+        option->save();
+    if (!NSUserDefaults::standardUserDefaults().synchronize())
+        NSLog("Cannot write the preferences file");
+    SettingsTable::setNeedRestart();
+}
+
+void UIKeypadOptionsView::switchEm(UISwitch& sender) {
+    long row = SettingsTable::rowOfControl(tableView(), sender);
+    if (row < 0 || row >= static_cast<long>(keypadOptions.size()))
+        return;
+    const Ref<Option>& option = keypadOptions[static_cast<size_t>(row)];
+    option->setValue(sender.isOn() ? "YES" : "NO");
+    SettingsTable::setNeedRestart();
+    if (option->key() == "LargeUpDownButtons") {
+        option->save();
+        if (sender.isOn())
+            Shared::notify(Shared::localizeString("Notice"),
+                           Shared::localizeString("Enabling this feature will hide the Email button !"));
+    }
+}
+
+long UIKeypadOptionsView::numberOfRowsInSection(UITableView*, long section) {
+    return section == 0 ? static_cast<long>(keypadOptions.size()) : 0;
+}
+
+std::string UIKeypadOptionsView::titleForHeaderInSection(UITableView*, long section) {
+    return section == 0 ? Shared::localizeString("Options") : "";
+}
+
+Ref<UITableViewCell> UIKeypadOptionsView::cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
+    bool made = false;
+    Ref<UITableViewCell> cell = SettingsTable::dequeueCell(table, "any-cell", made);
+    UISwitch* control = nullptr;
+    if (made) {
+        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+        control = SettingsTable::addSwitch(cell.get(), this, [weak = WeakRef<UIKeypadOptionsView>(this)](UISwitch& s) {
+            if (UIKeypadOptionsView* self = weak.get())
+                self->switchEm(s);
+        });
+    } else {
+        control = SettingsTable::switchOf(cell.get());
+    }
+    const Ref<Option>& option = keypadOptions[static_cast<size_t>(indexPath->row())];
+    control->setOn(option->boolValue(), false);
+    cell->textLabel()->setText(option->title());
+    return cell;
+}
+
+void UIKeypadOptionsView::deselect() {
+    if (UITableView* table = tableView())
+        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+}
+
+void UIKeypadOptionsView::didSelectRowAtIndexPath(UITableView*, NSIndexPath*) {
+    SettingsTable::deselectLater(this, 0.1);
+}

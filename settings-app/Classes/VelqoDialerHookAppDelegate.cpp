@@ -1,0 +1,156 @@
+#include "VelqoDialerHookAppDelegate.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "MGTableTabViewController.h"
+#include "MainController.h"
+#include "Shared.h"
+#include "UIAboutView.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSLog.h"
+#include "system/SystemNotifications.h"
+#include "system/SystemPrivileges.h"
+#include "system/SystemProcesses.h"
+#include "system/ZipArchive.h"
+#include "uikit/UIDevice.h"
+#include "uikit/UIScreen.h"
+
+VelqoDialerHookAppDelegate* VelqoDialerHookAppDelegate::init() {
+    needRestart = false;
+    respring = false;
+    return this;
+}
+
+void VelqoDialerHookAppDelegate::dealloc() {
+    appWindow = nullptr;
+    tabbar = nullptr;
+    Object::dealloc();
+}
+
+VelqoDialerHookAppDelegate* VelqoDialerHookAppDelegate::current() {
+    return dynamic_cast<VelqoDialerHookAppDelegate*>(UIApplication::sharedApplication()->delegate());
+}
+
+void VelqoDialerHookAppDelegate::disposeTabBarController() {
+    if (tabbar) {
+        if (UIView* view = tabbar->viewIfLoaded())
+            view->removeFromSuperview();
+        tabbar = nullptr;
+    }
+    navigation = nullptr;
+    mainScreen = nullptr;
+}
+
+void VelqoDialerHookAppDelegate::createTabBarController() {
+    Ref<MGTableTabViewController> moreApps = makeViewController<MGTableTabViewController>();
+    Ref<UIAboutView> about = makeViewController<UIAboutView>();
+    Ref<UINavigationController> aboutNav = make<UINavigationController>();
+    aboutNav->initWithRootViewController(about);
+    aboutNav->tabBarItem()->setTitle(about->tabBarItem()->title());
+    aboutNav->tabBarItem()->setImage(about->tabBarItem()->image());
+
+    tabbar = make<UITabBarController>();
+    tabbar->init();
+    std::vector<Ref<UIViewController>> tabs{Ref<UIViewController>(navigation.get()), aboutNav, moreApps};
+    tabbar->setViewControllers(std::move(tabs), false);
+    if (appWindow)
+        appWindow->setRootViewController(tabbar);
+}
+
+void VelqoDialerHookAppDelegate::showAllViews() {
+    makeSureFacedeckDBisThere();
+    disposeTabBarController();
+
+    Ref<MainController> main = makeViewController<MainController>();
+    Ref<UINavigationController> mainNav = make<UINavigationController>();
+    mainNav->initWithRootViewController(main);
+    mainNav->tabBarItem()->setTitle(Shared::localizeString("Main"));
+    mainNav->tabBarItem()->setImage(main->tabBarItem()->image());
+    mainScreen = main.get();
+    navigation = mainNav.get();
+    // The tab bar takes the navigation controller over; until then this
+    // reference keeps it.
+    Ref<UINavigationController> holdUntilTabbed = mainNav;
+
+    createTabBarController();
+    extractArtwork(main->isVelqoDialerEnabled());
+}
+
+bool VelqoDialerHookAppDelegate::didFinishLaunchingWithOptions(UIApplication*) {
+    appWindow = makeView<UIWindow>(UIScreen::mainScreen()->bounds());
+    appWindow->makeKeyAndVisible();
+
+    std::string model = UIDevice::currentDevice()->model();
+    std::transform(model.begin(), model.end(), model.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (model.find("ipod") != std::string::npos) {
+        Shared::notify(Shared::localizeString("iPod Touch is not supported !"));
+        return false;
+    }
+    if (!NSFileManager::fileExistsAtPath(kPluginPath)) {
+        Shared::notify(Shared::localizeString("Error"),
+                       Shared::localizeString("Velqo Dialer Library is missing!\nThe application may not work "
+                                              "properly.\nPlease reinstall."));
+    }
+    showAllViews();
+    SystemProcesses::killAll("MobilePhone");
+    return true;
+}
+
+void VelqoDialerHookAppDelegate::applicationDidEnterBackground(UIApplication* application) {
+    application->terminateWithSuccess();
+}
+
+void VelqoDialerHookAppDelegate::applicationWillTerminate(UIApplication*) {
+    if (MainController* main = mainScreen.get())
+        main->save();
+    if (needRestart)
+        SystemProcesses::killAll("MobilePhone");
+    if (respring) {
+        SystemProcesses::killAll("MobilePhone");
+        if (Shared::isDeviceOnFourO()) {
+            // The SpringBoard request goes out whatever these answer.
+            (void)SystemPrivileges::setgid(0);
+            (void)SystemPrivileges::setuid(0);
+            SystemProcesses::killAll("SpringBoard");
+        } else {
+            notify_post("com.apple.language.changed");
+            notify_post("com.apple.mobile.nikita_loaded");
+        }
+    }
+}
+
+void VelqoDialerHookAppDelegate::makeSureFacedeckDBisThere() {
+    for (const char* name : {"Reference.db", "Userinfo.db"}) {
+        const std::string target = std::string(kLibraryFolder) + "/avatars/" + name;
+        if (NSFileManager::fileExistsAtPath(target))
+            continue;
+        const std::string from = std::string(kLibraryFolder) + "/avatars/empty/" + name;
+        std::string error;
+        if (!NSFileManager::copyItemAtPath(from, target, &error))
+            NSLog("Error copying %s: %s", name, error.c_str());
+    }
+}
+
+void VelqoDialerHookAppDelegate::extractArtwork(bool clean) {
+    NSLog("%s", clean ? "Extracting VelqoDialer (clean) MobilePhone artwork.."
+                      : "Reverting to original MobilePhone artwork..");
+    const std::string artwork = std::string(kPhoneAppFolder) + "/" + kArtworkName;
+    const std::string backup = artwork + ".org";
+    if (!Shared::isDeviceOnFourO() || !NSFileManager::fileExistsAtPath(backup))
+        return;
+    // The new artwork replaces the old in one rename; the backup goes only
+    // once the new copy is in place, so a failure leaves both as they were
+    // and the next launch tries again.
+    ZipArchive::Result result = ZipArchive::extractEntry(kArtworkArchive, kArtworkName, artwork);
+    if (result != ZipArchive::Result::kExtracted) {
+        NSLog("Cannot extract the artwork from %s (%d)", kArtworkArchive, static_cast<int>(result));
+        return;
+    }
+    if (!NSFileManager::setPosixPermissions(artwork, 0644)) {
+        NSLog("Cannot set the permissions of %s", artwork.c_str());
+        return;
+    }
+    if (!NSFileManager::removeItemAtPath(backup))
+        NSLog("Cannot remove %s", backup.c_str());
+}

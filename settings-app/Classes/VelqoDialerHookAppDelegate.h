@@ -1,0 +1,62 @@
+#pragma once
+// The settings app's application delegate: launch (window, the iPod
+// refusal, the plug-in check, the three tabs, the photo-favourites
+// databases, the Phone app's artwork, the Phone app kill) and exit (every
+// screen saved, then the Phone app and, after a main-switch change,
+// SpringBoard restarted so the plug-in reads the new settings).
+//
+// The restart flags go from NO to YES at the first change that sets them
+// and never back while the app runs.
+
+#include "runtime/Class.h"
+#include "runtime/Ref.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UIWindow.h"
+
+class MainController;
+
+class VelqoDialerHookAppDelegate : public Object, public UIApplicationDelegate {
+    OBJECT_CLASS(VelqoDialerHookAppDelegate, Object)
+public:
+    static constexpr const char* kLibraryFolder = "/var/mobile/Library/VelqoDialer";
+    static constexpr const char* kPluginPath = "/Library/MobileSubstrate/DynamicLibraries/VelqoDialerLib.dylib";
+    static constexpr const char* kPhoneAppFolder = "/Applications/MobilePhone.app";
+    static constexpr const char* kArtworkName = "MobilePhonePackedImages.artwork";
+    static constexpr const char* kArtworkArchive = "/var/mobile/Library/VelqoDialer/packages/mpartwork4.org.zip";
+
+    VelqoDialerHookAppDelegate* init();
+    void dealloc() override;
+
+    // The shared application's delegate when it is this class; null otherwise.
+    static VelqoDialerHookAppDelegate* current();
+
+    void disposeTabBarController();
+    void createTabBarController();
+    void showAllViews();
+    bool didFinishLaunchingWithOptions(UIApplication* application) override;
+    void applicationDidEnterBackground(UIApplication* application) override;
+    void applicationWillTerminate(UIApplication* application) override;
+
+    void setNeedRestart(bool value) { needRestart = value; }
+    void setNeedRespring(bool value) { respring = value; }
+    bool isNeedRestart() const { return needRestart; }
+    bool needRespring() const { return respring; }
+
+    void makeSureFacedeckDBisThere();
+    void extractArtwork(bool clean);
+
+    UIWindow* window() const { return appWindow.get(); }
+    UINavigationController* nav() const { return navigation.get(); }
+    UITabBarController* tabbarController() const { return tabbar.get(); }
+    MainController* mainC() const { return mainScreen.get(); }
+
+private:
+    Ref<UIWindow> appWindow;
+    WeakRef<UINavigationController> navigation;
+    Ref<UITabBarController> tabbar;
+    WeakRef<MainController> mainScreen;
+    bool needRestart = false;
+    bool respring = false;
+};

@@ -1,0 +1,338 @@
+// Launch and exit of the settings app: the tabs, the refusals, the restart
+// requests, the photo-favourites databases and the Phone app's artwork.
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "SettingsAppFixture.h"
+#include "UIAboutView.h"
+#include "UICustomizeView.h"
+#include "UIKeypadOptionsView.h"
+#include "devicebuilder/PhoneAppArtwork.h"
+#include "devicebuilder/SampleDevice.h"
+#include "foundation/NSLog.h"
+#include "system/ZipArchive.h"
+
+namespace {
+
+constexpr const char* kArtwork = "/Applications/MobilePhone.app/MobilePhonePackedImages.artwork";
+constexpr const char* kBackup = "/Applications/MobilePhone.app/MobilePhonePackedImages.artwork.org";
+
+// A zip archive with the named entries, written by libzip.
+std::string makeZip(const std::string& hostPath, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(hostPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return {};
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    }
+    zip_close(archive);
+    return hostPath;
+}
+
+}  // namespace
+
+using LifeCycleTest = SettingsAppTest;
+
+TEST_F(LifeCycleTest, LaunchBuildsThreeTabsAndKillsThePhoneAppOnce) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    UITabBarController* tabs = delegate->tabbarController();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->viewControllers().size(), 3u);
+    EXPECT_EQ(tabs->viewControllers()[0]->tabBarItem()->title(), "Main");
+    EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->title(), "About");
+    EXPECT_EQ(tabs->viewControllers()[2]->title(), "More Apps");
+    EXPECT_EQ(mainScreen()->title(), "Velqo Dialer");
+    EXPECT_TRUE(alertTitles().empty());
+    EXPECT_EQ(SystemProcesses::recordedKills(), std::vector<std::string>{"killall MobilePhone"});
+    EXPECT_NE(root.read("/var/log/syslog").find("killall MobilePhone"), std::string::npos);
+}
+
+TEST_F(LifeCycleTest, RestartRequestsAtExitFollowTheChanges) {
+    struct Case {
+        const char* name;
+        const char* systemVersion;
+        int change;  // 0 none, 1 an option screen, 2 a main switch
+        std::vector<std::string> kills;
+        std::vector<std::string> privileges;
+        std::vector<std::string> notifications;
+    };
+    const std::string phone = "killall MobilePhone";
+    const Case cases[] = {
+        {"no change", "6.1", 0, {phone}, {}, {}},
+        {"option screen", "6.1", 1, {phone, phone}, {}, {}},
+        {"main switch", "6.1", 2, {phone, phone, phone, "killall SpringBoard"}, {"setgid 0", "setuid 0"}, {}},
+        {"main switch below 4.0", "3.1.3", 2, {phone, phone, phone}, {},
+         {"com.apple.language.changed", "com.apple.mobile.nikita_loaded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSUserDefaults::resetStandardUserDefaults();
+        resetRecorders();
+        app = make<UIApplication>();
+        delegate = make<VelqoDialerHookAppDelegate>();
+        delegate->init();
+        app->setDelegate(delegate);
+        UIApplication::setSharedApplication(app);
+        UIDevice::currentDevice()->setSystemVersion(c.systemVersion);
+        installPlugin();
+        ASSERT_TRUE(launch());
+        if (c.change == 1) {
+            tap(mainScreen(), 1, 0);
+            auto* search = top<UICustomizeView>();
+            ASSERT_NE(search, nullptr);
+            flip(search, 1, 2);
+            EXPECT_FALSE(delegate->needRespring());
+        } else if (c.change == 2) {
+            flip(mainScreen(), 0, 3);
+            flip(mainScreen(), 0, 3);  // back again: the restart stays due
+        }
+        EXPECT_EQ(delegate->isNeedRestart(), c.change != 0);
+        quit();
+        EXPECT_TRUE(app->isTerminated());
+        EXPECT_EQ(SystemProcesses::recordedKills(), c.kills);
+        EXPECT_EQ(SystemPrivileges::recordedRequests(), c.privileges);
+        EXPECT_EQ(SystemNotifications::recordedPosts(), c.notifications);
+    }
+}
+
+TEST_F(LifeCycleTest, SpringBoardRequestGoesOutWhenPrivilegesAreRefused) {
+    installPlugin();
+    SystemPrivileges::setGranted(false);
+    ASSERT_TRUE(launch());
+    flip(mainScreen(), 0, 0);
+    quit();
+    EXPECT_EQ(SystemProcesses::recordedKills().back(), "killall SpringBoard");
+}
+
+TEST_F(LifeCycleTest, AnIPodIsRefusedWithNothingBuilt) {
+    installPlugin();
+    UIDevice::currentDevice()->setModel("iPod touch");
+    EXPECT_FALSE(launch());
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"iPod Touch is not supported !"});
+    EXPECT_EQ(delegate->tabbarController(), nullptr);
+    EXPECT_TRUE(SystemProcesses::recordedKills().empty());
+    EXPECT_FALSE(root.read("/var/mobile/Library/VelqoDialer/avatars/Userinfo.db").size());
+}
+
+TEST_F(LifeCycleTest, AMissingPlugInIsShownAndTheAppStartsAnyway) {
+    ASSERT_TRUE(launch());
+    std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Error");
+    EXPECT_EQ(alerts[0]->message(),
+              "Velqo Dialer Library is missing!\nThe application may not work properly.\nPlease reinstall.");
+    EXPECT_NE(delegate->tabbarController(), nullptr);
+}
+
+TEST_F(LifeCycleTest, PhotoFavouritesDatabasesAreSeededFromTheirTemplates) {
+    const std::string avatars = "/var/mobile/Library/VelqoDialer/avatars/";
+    struct Case {
+        const char* name;
+        bool referencePresent, userinfoPresent, templates;
+        const char* reference;  // what the database holds afterwards
+        const char* userinfo;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"both present", true, true, true, "old reference", "old userinfo", false},
+        {"only userinfo missing", true, false, true, "old reference", "template userinfo", false},
+        {"both missing", false, false, true, "template reference", "template userinfo", false},
+        {"templates missing", false, false, false, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root.host(avatars));
+        if (c.templates) {
+            ASSERT_TRUE(root.write(avatars + "empty/Reference.db", "template reference"));
+            ASSERT_TRUE(root.write(avatars + "empty/Userinfo.db", "template userinfo"));
+        }
+        if (c.referencePresent) {
+            ASSERT_TRUE(root.write(avatars + "Reference.db", "old reference"));
+        }
+        if (c.userinfoPresent) {
+            ASSERT_TRUE(root.write(avatars + "Userinfo.db", "old userinfo"));
+        }
+        NSLogCapture log;
+        delegate->makeSureFacedeckDBisThere();
+        EXPECT_EQ(root.read(avatars + "Reference.db"), c.reference);
+        EXPECT_EQ(root.read(avatars + "Userinfo.db"), c.userinfo);
+        EXPECT_EQ(log.contains("Error copying Reference.db: "), c.logged);
+        EXPECT_EQ(log.contains("Error copying Userinfo.db: "), c.logged);
+    }
+}
+
+TEST_F(LifeCycleTest, ArtworkIsReplacedSafelyOnlyWhileTheBackupExists) {
+    struct Case {
+        const char* name;
+        bool backup;
+        int archive;  // 0 none, 1 good, 2 not a zip, 3 without the artwork entry
+        const char* artworkAfter;
+        bool backupAfter;
+    };
+    const Case cases[] = {
+        {"no backup", false, 1, "old artwork", false},
+        {"missing archive", true, 0, "old artwork", true},
+        {"bad archive", true, 2, "old artwork", true},
+        {"archive without the artwork", true, 3, "old artwork", true},
+        {"success", true, 1, "new artwork", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root.host("/Applications/MobilePhone.app"));
+        std::filesystem::remove_all(root.host("/var/mobile/Library/VelqoDialer/packages"));
+        ASSERT_TRUE(root.write(kArtwork, "old artwork"));
+        std::filesystem::permissions(root.host(kArtwork), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        if (c.backup) {
+            ASSERT_TRUE(root.write(kBackup, "original artwork"));
+        }
+        const std::string archive = root.host(VelqoDialerHookAppDelegate::kArtworkArchive);
+        std::filesystem::create_directories(std::filesystem::path(archive).parent_path());
+        if (c.archive == 1) {
+            ASSERT_FALSE(makeZip(archive, {{"MobilePhonePackedImages.artwork", "new artwork"}}).empty());
+        }
+        if (c.archive == 2) {
+            ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kArtworkArchive, "PK not really"));
+        }
+        if (c.archive == 3) {
+            ASSERT_FALSE(makeZip(archive, {{"Other.artwork", "other"}}).empty());
+        }
+        NSLogCapture log;
+        delegate->extractArtwork(true);
+        EXPECT_TRUE(log.contains("Extracting VelqoDialer (clean) MobilePhone artwork.."));
+        EXPECT_EQ(root.read(kArtwork), c.artworkAfter);
+        EXPECT_EQ(std::filesystem::exists(root.host(kBackup)), c.backupAfter);
+        if (std::string(c.artworkAfter) == "new artwork") {
+            struct stat st {};
+            ASSERT_EQ(::stat(root.host(kArtwork).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u);
+        }
+    }
+    NSLogCapture log;
+    delegate->extractArtwork(false);
+    EXPECT_TRUE(log.contains("Reverting to original MobilePhone artwork.."));
+}
+
+TEST_F(LifeCycleTest, EmptyStoreDefaultsOfEveryScreenAreWrittenAtExit) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    MainController* main = mainScreen();
+    const bool mainDefaults[] = {true, false, true, false, true, false, true, true};
+    for (long row = 0; row < 8; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(switchOn(main, 0, row), mainDefaults[row]);
+    }
+    EXPECT_EQ(text(main, 2, 0), "Check For Update");
+    EXPECT_EQ(main->tableView()->footerTitleForSection(2), "Version 6.11");
+
+    tap(main, 1, 0);
+    auto* search = top<UICustomizeView>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(text(search, 0, 0), "Visible Rows: 2");
+    const bool searchDefaults[] = {true, false, true, false, false, true, false, true, true, true};
+    for (long row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(switchOn(search, 1, row), searchDefaults[row]);
+    }
+    delegate->nav()->popViewControllerAnimated(false);
+    tap(main, 1, 2);
+    auto* keypad = top<UIKeypadOptionsView>();
+    ASSERT_NE(keypad, nullptr);
+    const bool keypadDefaults[] = {false, false, false, true, true};
+    for (long row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(switchOn(keypad, 0, row), keypadDefaults[row]);
+    }
+    quit();
+
+    const std::map<std::string, const char*> written = {
+        {"VelqoDialerEnabled", "YES"}, {"FacedeckEnabled", "NO"}, {"FacedeckInFavoritesEnabled", "YES"},
+        {"PhoneNumberAutoComplete", "NO"}, {"ShakeToSearch", "YES"}, {"ConfirmVoicemail", "NO"},
+        {"QuickMailDialog", "YES"}, {"QuickSMSDialog", "YES"}, {"ActivateOnStartup", "YES"},
+        {"AutoOffWhenNoMatches", "NO"}, {"SmartSearch", "YES"}, {"IncludeNumbersInSearch", "NO"},
+        {"LoadKeySymbols", "NO"}, {"SearchCompany", "YES"}, {"ReversePersonName", "NO"},
+        {"PutCallHistoryFirstInResults", "YES"}, {"PutFavoriteFirstInResults", "YES"},
+        {"PutSpeedDialFirstInResults", "YES"}, {"VibrateOnKeyPress", "NO"}, {"MuteOnKeyPress", "NO"},
+        {"LargeUpDownButtons", "NO"}, {"ShowLettersOnPad", "YES"}, {"ShowIconsOnPad", "YES"},
+        {"EnableSpeedDial", "YES"},
+    };
+    for (const auto& [key, value] : written) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(pref(key), PlistValue(value));
+    }
+    // Opening the Keypad Options screen alone marks the Phone app for restart.
+    EXPECT_TRUE(delegate->isNeedRestart());
+    EXPECT_TRUE(std::filesystem::exists(root.host(UISpeedDialView::kSpeedDialPath)));
+}
+
+TEST_F(LifeCycleTest, WrongTypesAndAnUnreadablePreferencesFile) {
+    installPlugin();
+    writePrefs({{"VelqoDialerEnabled", PlistValue(PlistArray{})}, {"FacedeckEnabled", PlistValue(true)},
+                {"NumberOfVisibleRows", PlistValue(PlistDictionary{})}});
+    ASSERT_TRUE(launch());
+    EXPECT_TRUE(switchOn(mainScreen(), 0, 0));   // default
+    EXPECT_TRUE(switchOn(mainScreen(), 0, 1));   // a boolean reads as on
+    tap(mainScreen(), 1, 0);
+    EXPECT_EQ(text(top<UICustomizeView>(), 0, 0), "Visible Rows: 2");
+    quit();
+    EXPECT_EQ(pref("VelqoDialerEnabled"), PlistValue("YES"));
+
+    // A file that is no property list stays as it is.
+    ASSERT_TRUE(root.write(kPrefsPath, "not a property list"));
+    NSUserDefaults::resetStandardUserDefaults();
+    resetRecorders();
+    app = make<UIApplication>();
+    delegate = make<VelqoDialerHookAppDelegate>();
+    delegate->init();
+    app->setDelegate(delegate);
+    UIApplication::setSharedApplication(app);
+    ASSERT_TRUE(launch());
+    EXPECT_TRUE(switchOn(mainScreen(), 0, 0));
+    flip(mainScreen(), 0, 0);
+    quit();
+    EXPECT_EQ(root.read(kPrefsPath), "not a property list");
+}
+
+TEST_F(LifeCycleTest, QuickSmsSwitchGreysTheCharactersRowAndLargeArrowsTheMailSwitch) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    MainController* main = mainScreen();
+    flip(main, 0, 7);
+    UITableViewCell* sms = cell(main, 0, 8);
+    EXPECT_EQ(sms->selectionStyle(), UITableViewCellSelectionStyleNone);
+    tap(main, 0, 8);
+    EXPECT_EQ(delegate->nav()->topViewController(), main);
+    flip(main, 0, 7);
+    EXPECT_EQ(cell(main, 0, 8)->selectionStyle(), UITableViewCellSelectionStyleBlue);
+
+    tap(main, 1, 2);
+    auto* keypad = top<UIKeypadOptionsView>();
+    ASSERT_NE(keypad, nullptr);
+    flip(keypad, 0, 2);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Notice"});
+    delegate->nav()->popViewControllerAnimated(false);
+    UITableViewCell* mail = cell(main, 0, 6);
+    EXPECT_FALSE(SettingsTable::switchOf(mail)->isEnabled());
+    EXPECT_TRUE(SettingsTable::switchOf(mail)->isOn());
+}
+
+TEST_F(LifeCycleTest, TheSampleDeviceGetsItsCleanArtworkOnceAtLaunch) {
+    ASSERT_TRUE(buildSampleDevice(root.path()));
+    NSUserDefaults::resetStandardUserDefaults();
+    NSBundle::setMainBundle(NSBundle::bundleWithPath("/Applications/VelqoDialer.app"));
+    EXPECT_EQ(root.read(kArtwork), PhoneAppArtwork::kOriginalBytes);
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(root.read(kArtwork), PhoneAppArtwork::kCleanBytes);
+    EXPECT_FALSE(std::filesystem::exists(root.host(kBackup)));
+    EXPECT_EQ(ZipArchive::entryNames(VelqoDialerHookAppDelegate::kArtworkArchive),
+              std::vector<std::string>{"MobilePhonePackedImages.artwork"});
+    // The archive's entry names are taken only as plain file names.
+    EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "../MobilePhonePackedImages.artwork",
+                                       "/tmp/out"),
+              ZipArchive::Result::kRefusedName);
+    EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "a/b", "/tmp/out"),
+              ZipArchive::Result::kRefusedName);
+}

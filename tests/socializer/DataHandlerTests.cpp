@@ -1,0 +1,172 @@
+// Error answers, deserialising and merging.
+#include <gtest/gtest.h>
+
+#include "SFBPost.h"
+#include "SFBUser.h"
+#include "SSocialNetworkService.h"
+#include "SocialTestSupport.h"
+#include "foundation/NSLog.h"
+
+namespace {
+
+Ref<SPost> post(const char* id, std::optional<double> minute) {
+    auto p = make<SFBPost>();
+    if (id)
+        p->setId(std::string(id));
+    if (minute)
+        p->setCreationDate(36000 + *minute * 60);
+    return p;
+}
+
+std::vector<std::string> ids(const SPost::PostList& list) {
+    std::vector<std::string> out;
+    for (const auto& p : list)
+        out.push_back(p->Id().value_or("-"));
+    return out;
+}
+
+}  // namespace
+
+TEST(SocialDataHandler, ErrorElements) {
+    struct Case {
+        const char* name;
+        SJSON element;
+        bool isError;
+    };
+    const Case cases[] = {
+        {"error null", SJSON::parse(R"({"error": null})"), true},
+        {"Error capitalised", SJSON::parse(R"({"Error": "x"})"), false},
+        {"text with error inside", SJSON("an error happened"), true},
+        {"text Error", SJSON("Error"), false},
+        {"array holding an error object", SJSON::parse(R"([{"error": 1}])"), false},
+        {"errors list", SJSON::parse(R"({"errors": [{"message": "Rate limit exceeded", "code": 88}]})"), true},
+        {"number", SJSON(5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SSocialNetworkService::isErrorElement(&c.element), c.isError);
+    }
+    EXPECT_FALSE(SSocialNetworkService::isErrorElement(nullptr));
+}
+
+TEST(SocialDataHandler, ErrorAnswersBecomeErrors) {
+    auto service = make<SSocialNetworkService>();
+    struct Case {
+        const char* name;
+        const char* body;
+        std::string domain;
+        int code;
+    };
+    const Case cases[] = {
+        {"error text", R"({"error": "Not authorized"})", "Not authorized", 87333},
+        {"error object", R"({"error": {"message": "Invalid OAuth access token.", "type": "OAuthException", "code": 190}})",
+         "Invalid OAuth access token.", 87333},
+        {"errors list", R"({"errors": [{"message": "Rate limit exceeded", "code": 88}, {"message": "b"}]})",
+         "Rate limit exceeded", 88},
+        {"bare text", R"("text")", "NSCocoaErrorDomain", 3840},
+        {"bare number", "5", "NSCocoaErrorDomain", 3840},
+        {"no JSON", "<html>", "NSCocoaErrorDomain", 3840},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto user = make<SFBUser>();
+        user->setName("kept");
+        std::optional<NSError> error;
+        service->updateEntityWithJsonData(c.body, *user, error);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, c.domain);
+        EXPECT_EQ(error->code, c.code);
+        EXPECT_EQ(user->name(), "kept");
+
+        std::optional<NSError> listError;
+        EXPECT_EQ(service->deserializeJsonData<SFBUser>(c.body, listError), std::nullopt);
+        ASSERT_TRUE(listError);
+        EXPECT_EQ(listError->domain, c.domain);
+    }
+}
+
+TEST(SocialDataHandler, AnswersBecomeEntitiesAndAreLoggedByKindOnly) {
+    auto service = make<SSocialNetworkService>();
+    std::optional<NSError> error;
+    NSLogCapture log;
+    auto list = service->deserializeJsonData<SFBUser>(R"([{"id": "1", "name": "secret name"}, {"id": "2"}])", error);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), 2u);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(log.contains("deserializeJsonData : array of 2 items"));
+    EXPECT_FALSE(log.contains("secret name"));
+
+    auto one = service->deserializeJsonData<SFBUser>(R"({"id": "3"})", error);
+    ASSERT_TRUE(one);
+    ASSERT_EQ(one->size(), 1u);
+    EXPECT_EQ((*one)[0]->Id(), "3");
+
+    SJSON empty = SJSON::array();
+    EXPECT_TRUE(service->deserializeJsonElement<SFBUser>(&empty, error).empty());
+    auto nothing = service->deserializeJsonElement<SFBUser>(nullptr, error);
+    ASSERT_EQ(nothing.size(), 1u);
+    EXPECT_EQ(nothing[0]->Id(), std::nullopt);
+    EXPECT_EQ(nothing[0]->socialServiceId(), 1000);
+
+    auto user = make<SFBUser>();
+    user->setEmail("keep@example.org");
+    std::optional<NSError> untouched;
+    service->updateEntityWithJsonData(R"({"id": "4", "name": "Four"})", *user, untouched);
+    EXPECT_FALSE(untouched);
+    EXPECT_EQ(user->name(), "Four");
+    EXPECT_EQ(user->email(), std::nullopt);  // named by the rule, absent in the answer
+}
+
+TEST(SocialDataHandler, MergeByDate) {
+    auto service = make<SSocialNetworkService>();
+    struct Case {
+        const char* name;
+        SPost::PostList held;
+        SPost::PostList incoming;
+        std::vector<std::string> result;
+        std::set<int32_t> indexes;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {"two into three", {post("4", 4), post("2", 2), post("0", 0)}, {post("5", 5), post("1", 1)},
+         {"5", "4", "2", "1", "0"}, {0, 3}, 2},
+        {"equal date goes after", {post("a", 3)}, {post("b", 3)}, {"a", "b"}, {1}, 1},
+        {"into empty, in order", {}, {post("x", 0), post("y", 5)}, {"y", "x"}, {0}, 2},
+        {"duplicate by Id, other date", {post("a", 3)}, {post("a", 9)}, {"a"}, {}, 0},
+        {"no Id is always added", {post("a", 3)}, {post(nullptr, 5), post(nullptr, 5)}, {"-", "-", "a"}, {0, 1}, 2},
+        {"undated goes last", {post("a", 3)}, {post("u", std::nullopt)}, {"a", "u"}, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPost::PostList held = c.held;
+        std::set<int32_t> indexes = {99};
+        EXPECT_EQ(service->mergePostsByDate(c.incoming, held, indexes), c.added);
+        EXPECT_EQ(ids(held), c.result);
+        EXPECT_EQ(indexes, c.indexes);
+    }
+}
+
+TEST(SocialDataHandler, MergeAListIntoItself) {
+    auto service = make<SSocialNetworkService>();
+    SPost::PostList list = {post("b", 2), post(nullptr, 1)};
+    std::set<int32_t> indexes;
+    EXPECT_EQ(service->mergePostsByDate(list, list, indexes), 1u);  // only the post without an Id
+    EXPECT_EQ(list.size(), 3u);
+}
+
+TEST(SocialDataHandler, MergeById) {
+    auto service = make<SSocialNetworkService>();
+    auto entity = [](const char* id) {
+        auto e = make<SFBUser>();
+        e->setId(std::string(id));
+        return Ref<SEntity>(e);
+    };
+    std::vector<Ref<SEntity>> held = {entity("100"), entity("300")};
+    std::set<int32_t> indexes;
+    EXPECT_EQ(service->mergeEntitiesByID({entity("200"), entity("99"), entity("100")}, held, indexes), 2u);
+    std::vector<std::string> order;
+    for (const auto& e : held)
+        order.push_back(*e->Id());
+    EXPECT_EQ(order, (std::vector<std::string>{"100", "200", "300", "99"}));
+    EXPECT_EQ(indexes, (std::set<int32_t>{1, 3}));
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Runs a program in a terminal of its own (a pseudo-terminal), the way a
+// person runs the interactive front end: the test types keys and reads what
+// the program drew, waiting for a text to appear rather than for a time.
+
+#include <pty.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class TerminalSession {
+public:
+    // Starts the program with its arguments (no shell).
+    explicit TerminalSession(const std::vector<std::string>& argv) {
+        struct winsize size {};
+        size.ws_row = 60;
+        size.ws_col = 160;
+        child = ::forkpty(&terminal, nullptr, nullptr, &size);
+        if (child == 0) {
+            std::vector<char*> args;
+            for (const std::string& arg : argv)
+                args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+    }
+    ~TerminalSession() {
+        if (child > 0 && !exited) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (terminal >= 0)
+            ::close(terminal);
+    }
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    bool started() const { return child > 0; }
+    void type(const std::string& keys) { [[maybe_unused]] ssize_t n = ::write(terminal, keys.data(), keys.size()); }
+
+    // Reads until the drawing holds `text` after what was read before this
+    // call, the program ends, or `limit` passes; whether the text came.
+    bool waitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const std::size_t from = output.size();
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        while (output.find(text, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > giveUp || !readSome(giveUp))
+                return output.find(text, from) != std::string::npos;
+        }
+        return true;
+    }
+    // Reads to the program's end; its exit status, -1 when it did not end within the limit.
+    int waitForExit(std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        while (readSome(giveUp)) {
+        }
+        int status = 0;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            struct pollfd none {-1, 0, 0};
+            ::poll(&none, 0, 10);
+        }
+        return -1;
+    }
+    const std::string& drawn() const { return output; }
+
+private:
+    // False at the end of the output or past the deadline.
+    bool readSome(std::chrono::steady_clock::time_point giveUp) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        struct pollfd input {terminal, POLLIN, 0};
+        if (::poll(&input, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        output.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int terminal = -1;
+    pid_t child = -1;
+    bool exited = false;
+    std::string output;
+};
