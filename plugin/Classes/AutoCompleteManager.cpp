@@ -8,7 +8,7 @@
 #include "CallHistoryDB.h"
 #include "ModalPresentation.h"
 #include "ContactsDB.h"
-#include "PhoneNumberTrim.h"
+#include "foundation/PhoneNumberTrim.h"
 #include "QumoAddressBookArray.h"
 #include "VelqoTheme.h"
 #include "foundation/NSDateFormatter.h"

@@ -2,7 +2,7 @@
 
 #include <unicode/unistr.h>
 
-#include "PhoneNumberTrim.h"
+#include "foundation/PhoneNumberTrim.h"
 #include "QumoAddressBookArray.h"
 #include "VelqoTheme.h"
 #include "foundation/NSTimer.h"

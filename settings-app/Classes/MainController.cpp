@@ -15,13 +15,7 @@
 
 namespace {
 
-struct MainSwitch {
-    const char* label;
-    const char* key;
-    const char* defaultValue;
-};
-
-constexpr MainSwitch kSwitches[] = {
+constexpr OptionSpec kSwitches[] = {
     {"Velqo Dialer", "VelqoDialerEnabled", "YES"},
     {"Facedeck (On Rotate)", "FacedeckEnabled", "NO"},
     {"Facedeck Favorites", "FacedeckInFavoritesEnabled", "YES"},
@@ -46,8 +40,7 @@ MainController* MainController::init() {
         return nullptr;
     setTitle(L("Velqo Dialer"));
     tabBarItem()->setImage(SettingsTable::bundleImage("main.png"));
-    for (const MainSwitch& s : kSwitches)
-        mainOptions.push_back(Option::make(L(s.label), s.key, s.defaultValue));
+    mainOptions = Option::makeAll(kSwitches);
     disableSMSCharsRow = !mainOptions[7]->boolValue();
     largeArrowKeys = Option::make(L("Large Arrow Keys"), "LargeUpDownButtons", "NO");
     return this;
@@ -135,28 +128,23 @@ Ref<UITableViewCell> MainController::cellForRowAtIndexPath(UITableView* table, N
     const long section = indexPath->section(), row = indexPath->row();
     bool made = false;
     if (section == 0 && row < kSwitchCount) {
-        Ref<UITableViewCell> cell = SettingsTable::dequeueCell(table, "switch-cell", made);
-        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-        cell->setAccessoryType(UITableViewCellAccessoryNone);
-        UISwitch* control = made ? SettingsTable::addSwitch(cell.get(), this, [weak = WeakRef<MainController>(this)](
-                                                                                   UISwitch& s) {
-            if (MainController* self = weak.get())
-                self->switchEm(s);
-        })
-                                 : SettingsTable::switchOf(cell.get());
         const Ref<Option>& option = mainOptions[static_cast<size_t>(row)];
+        Ref<UITableViewCell> cell = SettingsTable::switchCell(
+            table, "switch-cell", this, [weak = WeakRef<MainController>(this)](UISwitch& s) {
+                if (MainController* self = weak.get())
+                    self->switchEm(s);
+            }, *option);
+        cell->setAccessoryType(UITableViewCellAccessoryNone);
+        UISwitch* control = SettingsTable::switchOf(cell.get());
+        // The quick e-mail switch is greyed while the large arrow keys take its place.
+        bool greyed = false;
         if (row == kQuickMailRow) {
             largeArrowKeys->load();
-            const bool large = largeArrowKeys->boolValue();
-            control->setEnabled(!large);
-            cell->textLabel()->setTextColor(large ? UIColor::grayColor() : UIColor::blackColor());
-        } else {
-            control->setEnabled(true);
-            cell->textLabel()->setTextColor(UIColor::blackColor());
+            greyed = largeArrowKeys->boolValue();
         }
-        control->setOn(option->boolValue(), false);
+        control->setEnabled(!greyed);
         control->setHidden(false);
-        cell->textLabel()->setText(option->title());
+        cell->textLabel()->setTextColor(greyed ? UIColor::grayColor() : UIColor::blackColor());
         return cell;
     }
     if (section == 0 || section == 1) {
@@ -181,8 +169,7 @@ Ref<UITableViewCell> MainController::cellForRowAtIndexPath(UITableView* table, N
 }
 
 void MainController::deselect() {
-    if (UITableView* table = tableView())
-        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+    SettingsTable::deselect(this);
 }
 
 void MainController::push(Ref<UIViewController> controller) {

@@ -19,6 +19,13 @@ Ref<Option> Option::make(const std::string& title, const std::string& key, const
     return option;
 }
 
+std::vector<Ref<Option>> Option::makeAll(std::span<const OptionSpec> specs) {
+    std::vector<Ref<Option>> options;
+    for (const OptionSpec& spec : specs)
+        options.push_back(make(Shared::localizeString(spec.title), spec.key, spec.defaultValue));
+    return options;
+}
+
 void Option::load() {
     optionValue = Shared::readText(optionKey).value_or(optionDefault);
 }

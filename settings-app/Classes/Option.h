@@ -8,10 +8,19 @@
 // Nothing reaches the store until save, and the preferences file only at the
 // store's next synchronize.
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
+
+// A switch row's label (looked up when the option is made), key and default.
+struct OptionSpec {
+    const char* title;
+    const char* key;
+    const char* defaultValue;
+};
 
 class Option : public Object {
     OBJECT_CLASS(Option, Object)
@@ -19,6 +28,8 @@ public:
     // Stores the title, key and default, then loads.
     Option* initWithValues(const std::string& title, const std::string& key, const std::string& defaultValue);
     static Ref<Option> make(const std::string& title, const std::string& key, const std::string& defaultValue);
+    // One option per spec, in order, each title looked up.
+    static std::vector<Ref<Option>> makeAll(std::span<const OptionSpec> specs);
 
     // value = the stored value in text form, or the default.
     void load();

@@ -26,6 +26,22 @@ UISwitch* addSwitch(UITableViewCell* cell, Object* target, std::function<void(UI
     return control.get();
 }
 
+Ref<UITableViewCell> switchCell(UITableView* table, const std::string& identifier, Object* target,
+                                std::function<void(UISwitch&)> action, const Option& option) {
+    bool made = false;
+    Ref<UITableViewCell> cell = dequeueCell(table, identifier, made);
+    UISwitch* control = made ? addSwitch(cell.get(), target, std::move(action)) : switchOf(cell.get());
+    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+    control->setOn(option.boolValue(), false);
+    cell->textLabel()->setText(option.title());
+    return cell;
+}
+
+void deselect(UITableViewController* controller) {
+    if (UITableView* table = controller->tableView())
+        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+}
+
 UISwitch* switchOf(UITableViewCell* cell) {
     return dynamic_cast<UISwitch*>(cell->viewWithTag(kSwitchTag).get());
 }
@@ -40,10 +56,7 @@ long rowOfControl(UITableView* table, UIControl& control) {
 
 void deselectLater(UITableViewController* controller, double delay) {
     Ref<UITableViewController> keep(controller);
-    RunLoop::main().performAfterDelay(delay, keep, [keep] {
-        if (UITableView* table = keep->tableView())
-            table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
-    });
+    RunLoop::main().performAfterDelay(delay, keep, [keep] { deselect(keep.get()); });
 }
 
 void reloadLater(UITableViewController* controller, double delay) {

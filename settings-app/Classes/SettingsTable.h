@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "Option.h"
+
 #include "uikit/UISwitch.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UIImage.h"
@@ -20,6 +22,12 @@ Ref<UITableViewCell> dequeueCell(UITableView* table, const std::string& identifi
 // The row switch (100 x 28 at the cell's width minus 115, y 10, tag 202),
 // added to the cell itself; `action` runs on value-changed.
 UISwitch* addSwitch(UITableViewCell* cell, Object* target, std::function<void(UISwitch&)> action);
+// A switch row's cell without selection highlight: a new cell gets the
+// switch; the switch shows the option's value, the label its title.
+Ref<UITableViewCell> switchCell(UITableView* table, const std::string& identifier, Object* target,
+                                std::function<void(UISwitch&)> action, const Option& option);
+// Deselects the table's selected row, animated.
+void deselect(UITableViewController* controller);
 // The cell's switch, or null.
 UISwitch* switchOf(UITableViewCell* cell);
 // The row of the cell holding the control (its superview); -1 when it is in none.

@@ -9,13 +9,7 @@
 
 namespace {
 
-struct SearchSwitch {
-    const char* label;
-    const char* key;
-    const char* defaultValue;
-};
-
-constexpr SearchSwitch kSwitches[] = {
+constexpr OptionSpec kSwitches[] = {
     {"Activate On Startup", "ActivateOnStartup", "YES"},
     {"Auto Off", "AutoOffWhenNoMatches", "NO"},
     {"One Click Search", "SmartSearch", "YES"},
@@ -34,8 +28,7 @@ UICustomizeView* UICustomizeView::init() {
     if (!initWithStyle(UITableViewStyleGrouped))
         return nullptr;
     setTitle(Shared::localizeString("Search Options"));
-    for (const SearchSwitch& s : kSwitches)
-        searchOptions.push_back(Option::make(Shared::localizeString(s.label), s.key, s.defaultValue));
+    searchOptions = Option::makeAll(kSwitches);
     return this;
 }
 
@@ -82,26 +75,14 @@ Ref<UITableViewCell> UICustomizeView::cellForRowAtIndexPath(UITableView* table, 
                             std::to_string(Shared::readInteger("NumberOfVisibleRows", 2))}));
         return cell;
     }
-    Ref<UITableViewCell> cell = SettingsTable::dequeueCell(table, "option-cell", made);
-    UISwitch* control = nullptr;
-    if (made) {
-        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-        control = SettingsTable::addSwitch(cell.get(), this, [weak = WeakRef<UICustomizeView>(this)](UISwitch& s) {
-            if (UICustomizeView* self = weak.get())
-                self->switchEm(s);
-        });
-    } else {
-        control = SettingsTable::switchOf(cell.get());
-    }
-    const Ref<Option>& option = searchOptions[static_cast<size_t>(indexPath->row())];
-    control->setOn(option->boolValue(), false);
-    cell->textLabel()->setText(option->title());
-    return cell;
+    return SettingsTable::switchCell(table, "option-cell", this, [weak = WeakRef<UICustomizeView>(this)](UISwitch& s) {
+        if (UICustomizeView* self = weak.get())
+            self->switchEm(s);
+    }, *searchOptions[static_cast<size_t>(indexPath->row())]);
 }
 
 void UICustomizeView::deselect() {
-    if (UITableView* table = tableView())
-        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+    SettingsTable::deselect(this);
 }
 
 void UICustomizeView::didSelectRowAtIndexPath(UITableView*, NSIndexPath* indexPath) {

@@ -7,13 +7,7 @@
 
 namespace {
 
-struct KeypadSwitch {
-    const char* label;
-    const char* key;
-    const char* defaultValue;
-};
-
-constexpr KeypadSwitch kSwitches[] = {
+constexpr OptionSpec kSwitches[] = {
     {"Vibrate On Key Press", "VibrateOnKeyPress", "NO"},
     {"Mute Key Press", "MuteOnKeyPress", "NO"},
     {"Large Arrow Keys", "LargeUpDownButtons", "NO"},
@@ -27,8 +21,7 @@ UIKeypadOptionsView* UIKeypadOptionsView::init() {
     if (!initWithStyle(UITableViewStyleGrouped))
         return nullptr;
     setTitle(Shared::localizeString("Keypad Options"));
-    for (const KeypadSwitch& s : kSwitches)
-        keypadOptions.push_back(Option::make(Shared::localizeString(s.label), s.key, s.defaultValue));
+    keypadOptions = Option::makeAll(kSwitches);
     return this;
 }
 
@@ -64,27 +57,14 @@ std::string UIKeypadOptionsView::titleForHeaderInSection(UITableView*, long sect
 }
 
 Ref<UITableViewCell> UIKeypadOptionsView::cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
-    bool made = false;
-    Ref<UITableViewCell> cell = SettingsTable::dequeueCell(table, "any-cell", made);
-    UISwitch* control = nullptr;
-    if (made) {
-        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-        control = SettingsTable::addSwitch(cell.get(), this, [weak = WeakRef<UIKeypadOptionsView>(this)](UISwitch& s) {
-            if (UIKeypadOptionsView* self = weak.get())
-                self->switchEm(s);
-        });
-    } else {
-        control = SettingsTable::switchOf(cell.get());
-    }
-    const Ref<Option>& option = keypadOptions[static_cast<size_t>(indexPath->row())];
-    control->setOn(option->boolValue(), false);
-    cell->textLabel()->setText(option->title());
-    return cell;
+    return SettingsTable::switchCell(table, "any-cell", this, [weak = WeakRef<UIKeypadOptionsView>(this)](UISwitch& s) {
+        if (UIKeypadOptionsView* self = weak.get())
+            self->switchEm(s);
+    }, *keypadOptions[static_cast<size_t>(indexPath->row())]);
 }
 
 void UIKeypadOptionsView::deselect() {
-    if (UITableView* table = tableView())
-        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+    SettingsTable::deselect(this);
 }
 
 void UIKeypadOptionsView::didSelectRowAtIndexPath(UITableView*, NSIndexPath*) {

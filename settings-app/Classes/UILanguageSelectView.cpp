@@ -227,8 +227,7 @@ Ref<UITableViewCell> UILanguageSelectView::cellForRowAtIndexPath(UITableView* ta
 }
 
 void UILanguageSelectView::deselect() {
-    if (UITableView* table = tableView())
-        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+    SettingsTable::deselect(this);
 }
 
 void UILanguageSelectView::didSelectRowAtIndexPath(UITableView*, NSIndexPath*) {

@@ -69,8 +69,7 @@ Ref<UITableViewCell> UISMSOptionsView::cellForRowAtIndexPath(UITableView* table,
 }
 
 void UISMSOptionsView::deselect() {
-    if (UITableView* table = tableView())
-        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+    SettingsTable::deselect(this);
 }
 
 void UISMSOptionsView::didSelectRowAtIndexPath(UITableView*, NSIndexPath* indexPath) {

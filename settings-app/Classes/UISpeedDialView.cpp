@@ -237,8 +237,7 @@ Ref<UITableViewCell> UISpeedDialView::cellForRowAtIndexPath(UITableView* table, 
 }
 
 void UISpeedDialView::deselect() {
-    if (UITableView* table = tableView())
-        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+    SettingsTable::deselect(this);
 }
 
 void UISpeedDialView::didSelectRowAtIndexPath(UITableView*, NSIndexPath* indexPath) {

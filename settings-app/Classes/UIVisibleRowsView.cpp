@@ -108,6 +108,5 @@ void UIVisibleRowsView::didSelectRowAtIndexPath(UITableView* table, NSIndexPath*
 }
 
 void UIVisibleRowsView::deselect() {
-    if (UITableView* table = tableView())
-        table->deselectRowAtIndexPath(table->indexPathForSelectedRow().get(), true);
+    SettingsTable::deselect(this);
 }

@@ -70,13 +70,7 @@ TEST_F(LifeCycleTest, RestartRequestsAtExitFollowTheChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NSUserDefaults::resetStandardUserDefaults();
-        resetRecorders();
-        app = make<UIApplication>();
-        delegate = make<VelqoDialerHookAppDelegate>();
-        delegate->init();
-        app->setDelegate(delegate);
-        UIApplication::setSharedApplication(app);
+        startFreshApp();
         UIDevice::currentDevice()->setSystemVersion(c.systemVersion);
         installPlugin();
         ASSERT_TRUE(launch());
@@ -282,13 +276,7 @@ TEST_F(LifeCycleTest, WrongTypesAndAnUnreadablePreferencesFile) {
 
     // A file that is no property list stays as it is.
     ASSERT_TRUE(root.write(kPrefsPath, "not a property list"));
-    NSUserDefaults::resetStandardUserDefaults();
-    resetRecorders();
-    app = make<UIApplication>();
-    delegate = make<VelqoDialerHookAppDelegate>();
-    delegate->init();
-    app->setDelegate(delegate);
-    UIApplication::setSharedApplication(app);
+    startFreshApp();
     ASSERT_TRUE(launch());
     EXPECT_TRUE(switchOn(mainScreen(), 0, 0));
     flip(mainScreen(), 0, 0);

@@ -71,6 +71,18 @@ protected:
         SystemNotifications::resetRecorded();
     }
 
+    // A new run of the app: a fresh application and delegate, the stored
+    // preferences read again, the recorders emptied.
+    void startFreshApp() {
+        NSUserDefaults::resetStandardUserDefaults();
+        resetRecorders();
+        app = make<UIApplication>();
+        delegate = make<VelqoDialerHookAppDelegate>();
+        delegate->init();
+        app->setDelegate(delegate);
+        UIApplication::setSharedApplication(app);
+    }
+
     // The plug-in's file, so the launch shows no alert.
     void installPlugin() {
         ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kPluginPath, "plug-in"));

@@ -1,0 +1,79 @@
+// The settings app:
+//     VelqoDialerHook [--root DIR] [--system-version V] [--keys "row:Search_Options toggle:One_Click_Search quit"]
+//                     [--json] [--png FILE]
+// installs nothing: it runs on the device root (default: ./sample-device,
+// which `bash tools/run-phone.sh` builds), launches the app with its three
+// tabs and runs in the terminal until q, or runs the script on the manual
+// clock and prints the screen (SettingsScript.h lists the words). Leaving
+// the app, by q, by the word quit or at the end of a script, runs its exit:
+// every screen saved, the Phone app (and SpringBoard) asked to restart.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SettingsScript.h"
+#include "VelqoDialerHookAppDelegate.h"
+#include "foundation/NSBundle.h"
+#include "frontend/FrontEndProgram.h"
+#include "uikit/UIApplication.h"
+#ifdef VELQO_SOCIAL_LIBRARY
+#include "Socializer.h"
+#endif
+
+namespace {
+
+constexpr const char* kDefaultRoot = "sample-device";
+constexpr const char* kBundlePath = "/Applications/VelqoDialer.app";
+
+constexpr const char* kUsage =
+    "usage: VelqoDialerHook [--root DIR] [--system-version V] [--keys \"row:Search_Options toggle:Auto_Off back quit\"]\n"
+    "                       [--json] [--png FILE]\n"
+    "  --root DIR   the device root (default ./sample-device; bash tools/run-phone.sh builds it)\n"
+    "  script words: row:TEXT toggle:TEXT back tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit\n"
+    "               (a blank in a row's text is written _)\n"
+    "  terminal: arrows focus, Enter tap, space switch, b back, t tab, m move, digits answer, q quit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    bool hasRoot = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        hasRoot = hasRoot || std::strcmp(argv[i], "--root") == 0;
+    }
+    std::string rootOption = "--root", rootValue = kDefaultRoot;
+    if (!hasRoot) {
+        args.push_back(rootOption.data());
+        args.push_back(rootValue.data());
+    }
+    FrontEndProgram program("VelqoDialerHook", kUsage, static_cast<int>(args.size()), args.data(), SettingsScript());
+    if (!program.isValid())
+        return program.exitStatus();
+    program.start();
+    SettingsScript::installLog();
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(kBundlePath));
+
+    // The social services are created before the app starts; nothing else
+    // waits for them.
+#ifdef VELQO_SOCIAL_LIBRARY
+    Socializer::load();
+#endif
+
+    Ref<UIApplication> app = make<UIApplication>();
+    UIApplication::setSharedApplication(app);
+    Ref<VelqoDialerHookAppDelegate> delegate = make<VelqoDialerHookAppDelegate>();
+    delegate->init();
+    app->setDelegate(delegate);
+    delegate->didFinishLaunchingWithOptions(app.get());
+
+    SettingsScript host(*app, *delegate);
+    const int status = program.run(host);
+    host.quit();
+    return status;
+}

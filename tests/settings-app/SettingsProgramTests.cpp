@@ -1,0 +1,96 @@
+// The settings app as a person runs it: a script over the sample device, and
+// what the next start of the Phone app reads of it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/PropertyList.h"
+#include "platform/TempRoot.h"
+#include "support/RunCommand.h"
+
+namespace {
+
+const std::string kBinary = VELQO_BINARY_DIR;
+const std::string kSettingsApp = kBinary + "/settings-app/VelqoDialerHook";
+const std::string kMobilePhone = kBinary + "/phone-app/MobilePhone";
+const std::string kMakeDevice = kBinary + "/tools/make-device";
+
+class SettingsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = -1;
+        runCommand(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
+        ASSERT_EQ(status, 0);
+    }
+
+    nlohmann::json run(const std::string& program, const std::string& keys, int* status = nullptr) {
+        const std::string out =
+            runCommand(shellQuoted(program) + " --root " + shellQuoted(root.path()) + " --keys " + shellQuoted(keys) +
+                           " --json",
+                       status);
+        return nlohmann::json::parse(out, nullptr, false);
+    }
+
+    static PlistValue pref(const std::string& key) {
+        std::optional<PlistValue> file = PropertyList::readFile("~/Library/Preferences/com.velqo.dialer.plist");
+        return file ? (*file)[key] : PlistValue();
+    }
+
+    TempRoot root;
+};
+
+}  // namespace
+
+TEST_F(SettingsProgramTest, TheScreenAsOneObject) {
+    nlohmann::json screen = run(kSettingsApp, "row:Keypad_Options");
+    ASSERT_TRUE(screen.is_object());
+    EXPECT_EQ(screen["title"], "Keypad Options");
+    EXPECT_EQ(screen["tab"], "Main");
+    EXPECT_EQ(screen["tabs"], nlohmann::json::array({"Main", "About", "More Apps"}));
+    ASSERT_EQ(screen["sections"].size(), 1u);
+    const nlohmann::json& section = screen["sections"][0];
+    EXPECT_EQ(section["header"], "Options");
+    ASSERT_EQ(section["rows"].size(), 5u);
+    EXPECT_EQ(section["rows"][3]["text"], "Show Letters On Pad");
+    EXPECT_EQ(section["rows"][3]["switch"], true);
+    EXPECT_EQ(screen["restartRequests"], nlohmann::json::array({"killall MobilePhone"}));
+
+    screen = run(kSettingsApp, "tab:About");
+    EXPECT_EQ(screen["tab"], "About");
+    ASSERT_TRUE(screen["page"].is_string());
+    EXPECT_EQ(screen["page"].get<std::string>().rfind("Velqo Dialer\n", 0), 0u);
+
+    screen = run(kSettingsApp, "row:SMS_Characters row:Unicode pick:120");
+    ASSERT_EQ(screen["pickers"].size(), 1u);
+    EXPECT_EQ(screen["pickers"][0]["selectedTitle"], "120 Chars");
+    ASSERT_EQ(screen["alerts"].size(), 1u);
+    EXPECT_EQ(screen["alerts"][0]["kind"], "sheet");
+}
+
+TEST_F(SettingsProgramTest, AChangeInTheSettingsAppIsWhatTheNextPhoneAppStartReads) {
+    const std::string phoneKeys = "wait:2 5 5 5";
+    nlohmann::json before = run(kMobilePhone, phoneKeys);
+    ASSERT_TRUE(before.is_object());
+
+    int status = -1;
+    nlohmann::json settings = run(kSettingsApp,
+                                  "row:Search_Options toggle:One_Click_Search row:Visible_Rows row:3_Rows back back quit",
+                                  &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["title"], "Velqo Dialer");
+    EXPECT_EQ(settings["restartRequests"],
+              nlohmann::json::array({"killall MobilePhone", "killall MobilePhone"}));
+    EXPECT_EQ(pref("SmartSearch"), PlistValue("NO"));
+    EXPECT_EQ(pref("NumberOfVisibleRows"), PlistValue("3"));
+
+    nlohmann::json after = run(kMobilePhone, phoneKeys);
+    ASSERT_TRUE(after.is_object());
+    // Multi-tap makes the three quick presses of 5 one letter.
+    EXPECT_NE(before["searchText"], "l");
+    EXPECT_EQ(after["searchMode"], true);
+    EXPECT_EQ(after["searchText"], "l");
+}
