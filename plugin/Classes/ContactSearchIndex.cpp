@@ -65,23 +65,9 @@ std::optional<ContactSearchIndex::KeySequence> ContactSearchIndex::keySequence(c
     return sequence;
 }
 
-int32_t ContactSearchIndex::findKeys(uint32_t offset, uint32_t length, const KeySequence& sequence) const {
+int32_t ContactSearchIndex::findKeysWithTable(uint32_t offset, uint32_t length, const KeySequence& sequence) const {
     const std::size_t n = sequence.keys.size();
-    if (length < n)
-        return -1;
     const uint8_t* text = codes.data() + offset;
-    if (!sequence.bytes.empty()) {
-        const auto first = static_cast<uint8_t>(sequence.bytes[0]);
-        const uint8_t* const last = text + (length - n);  // the last possible start
-        for (const uint8_t* p = text; p <= last; ++p) {
-            p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<std::size_t>(last - p) + 1));
-            if (!p)
-                return -1;
-            if (n == 1 || std::memcmp(p + 1, sequence.bytes.data() + 1, n - 1) == 0)
-                return static_cast<int32_t>(p - text);
-        }
-        return -1;
-    }
     const PadKeyCodes& t = *codeTable;
     for (uint32_t start = 0; start + n <= length; ++start) {
         std::size_t element = 0;

@@ -9,6 +9,7 @@
 // per change of the pad stack.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,9 +53,30 @@ public:
     // Where the first stretch of the text at offset (length UTF-16 units)
     // whose characters are in the classes of the sequence's keys begins; -1
     // when there is none.
-    int32_t findKeys(uint32_t offset, uint32_t length, const KeySequence& sequence) const;
+    int32_t findKeys(uint32_t offset, uint32_t length, const KeySequence& sequence) const {
+        const std::size_t n = sequence.keys.size();
+        if (length < n)
+            return -1;
+        if (sequence.bytes.empty())
+            return findKeysWithTable(offset, length, sequence);
+        // Every code names one key: the sequence is a byte string.
+        const uint8_t* const text = codes.data() + offset;
+        const uint8_t* const last = text + (length - n);  // the last possible start
+        const auto first = static_cast<uint8_t>(sequence.bytes[0]);
+        for (const uint8_t* p = text; p <= last; ++p) {
+            p = static_cast<const uint8_t*>(std::memchr(p, first, static_cast<std::size_t>(last - p) + 1));
+            if (!p)
+                return -1;
+            if (n == 1 || std::memcmp(p + 1, sequence.bytes.data() + 1, n - 1) == 0)
+                return static_cast<int32_t>(p - text);
+        }
+        return -1;
+    }
 
 private:
+    // findKeys where a code may name several keys.
+    int32_t findKeysWithTable(uint32_t offset, uint32_t length, const KeySequence& sequence) const;
+
     std::shared_ptr<const PersonList::Snapshot> people;
     std::vector<Key> keys;
     std::vector<char16_t> characters;
