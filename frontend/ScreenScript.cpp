@@ -68,7 +68,11 @@ std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::st
         std::string head = word.substr(0, colon);
         std::string arg = colon == std::string::npos ? "" : word.substr(colon + 1);
         using Kind = Step::Kind;
-        if (colon == std::string::npos && !host.pressTarget(word).empty()) {
+        if (host.isHostWord(word)) {
+            // A host's own word goes first: it may give a generic word a
+            // meaning of its own screens (a picker's row by its title).
+            steps.push_back({Kind::kHost, word});
+        } else if (colon == std::string::npos && !host.pressTarget(word).empty()) {
             steps.push_back({Kind::kPress, host.pressTarget(word)});
         } else if (head == "hold" && !host.pressTarget(arg).empty()) {
             steps.push_back({Kind::kHold, host.pressTarget(arg), kHoldTime});
@@ -80,8 +84,6 @@ std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::st
             steps.push_back({Kind::kPick, "", 0, static_cast<long>(*number(arg))});
         } else if (head == "type" && !arg.empty()) {
             steps.push_back({Kind::kType, arg});
-        } else if (host.isHostWord(word)) {
-            steps.push_back({Kind::kHost, word});
         } else {
             if (error)
                 *error = "unknown step \"" + word + "\"";
@@ -189,7 +191,7 @@ void ScreenScript::perform(const Step& step) {
             }
         }
         // An app's own form takes typing first; else an alert's text field.
-        if (host.takesTyping())
+        if (!ScreenPrompts::topmostField() && host.takesTyping())
             host.type(text);
         else if (!ScreenPrompts::typeText(text))
             NSLog("ScreenScript: no text field to type into");

@@ -221,7 +221,7 @@ void TerminalFrontEnd::poll() {
         RunLoop::main().stop();
         return;
     }
-    if (host.takesTyping() && !heldFinger && early.empty()) {
+    if (!ScreenPrompts::topmostField() && host.takesTyping() && !heldFinger && early.empty()) {
         RunLoop::main().post([this, bytes] { handleTyping(bytes); });
         redraw();
         return;

@@ -318,6 +318,10 @@ double SettingsScript::perform(const Step& step) {
             if (title == arg || title.rfind(arg + " ", 0) == 0)
                 picked = picker->pickRow(r, 0);
         }
+        // Without a picker open, a number picks a row of the modal list on top
+        // (the people picker).
+        if (!picker && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
+            picked = ScreenPrompts::pickRow(std::stol(arg), window());
         if (!picked)
             NSLog("SettingsScript: no picker row %s", arg.c_str());
         return ScreenScript::kPressGap;
@@ -387,6 +391,13 @@ std::optional<std::string> SettingsScript::pressTargetForKey(const TerminalKey& 
     }
     default: return std::nullopt;
     }
+}
+
+std::optional<ScreenScript::Step> SettingsScript::stepForKey(const TerminalKey& key) const {
+    std::optional<std::string> target = pressTargetForKey(key);
+    if (!target)
+        return std::nullopt;
+    return Step{Step::Kind::kPress, *target};
 }
 
 std::string SettingsScript::keysHelp() const {

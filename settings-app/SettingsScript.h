@@ -47,9 +47,13 @@ public:
     bool isHostWord(const std::string& word) const override;
     double perform(const Step& step) override;
     std::string scriptWords() const override;
-    std::optional<std::string> pressTargetForKey(const TerminalKey& key) const override;
+    std::optional<Step> stepForKey(const TerminalKey& key) const override;
     std::string keysHelp() const override;
     std::unique_ptr<ScreenSnapshot> capture(long first, long limit) const override;
+
+    // The press target a terminal key stands for; nullopt for none (the
+    // arrows and the drag act at once).
+    std::optional<std::string> pressTargetForKey(const TerminalKey& key) const;
 
     // The app leaves the foreground, once.
     void quit();

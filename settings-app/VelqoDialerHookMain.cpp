@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         args.push_back(rootOption.data());
         args.push_back(rootValue.data());
     }
-    FrontEndProgram program("VelqoDialerHook", kUsage, static_cast<int>(args.size()), args.data(), SettingsScript());
+    FrontEndProgram program("VelqoDialerHook", static_cast<int>(args.size()), args.data(), SettingsScript());
     if (!program.isValid())
         return program.exitStatus();
     program.start();

@@ -447,7 +447,9 @@ TEST_F(KeyRoadTest, TheCallButtonCallsTheSelectedResult) {
         SCOPED_TRACE(c.keys);
         std::string output = mobilePhone("6.1", c.keys);
         EXPECT_EQ(linesOf(output, "url: "), c.urls);
-        EXPECT_EQ(lineOf(output, "display: "), c.display);
+        // The typed number, without a completion's grey rest ("55|5-0101").
+        const std::string display = lineOf(output, "display: ");
+        EXPECT_EQ(display.substr(0, display.find('|')), c.display);
     }
 }
 
