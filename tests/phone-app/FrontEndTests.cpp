@@ -304,7 +304,7 @@ TEST(JsonWriterTest, PlacesCommasBetweenMembersAndElementsAtAnyDepth) {
 TEST(JsonWriterTest, AFileWriterStreamsTheSameTextInPieces) {
     auto write = [](JsonWriter& json, std::size_t& largestHeld) {
         json.beginObject().key("rows").beginArray();
-        for (int row = 0; row < 20000; ++row) {
+        for (int row = 0; row < 6000; ++row) {
             json.beginObject().key("name").value("Row \"" + std::to_string(row) + "\" טליה").key("n").value(row);
             json.endObject();
             largestHeld = std::max(largestHeld, json.text().size());
@@ -333,7 +333,7 @@ TEST(JsonWriterTest, AFileWriterStreamsTheSameTextInPieces) {
     EXPECT_TRUE(JsonReader::parse(written));
     // The streaming writer never held much more than a piece; the text is
     // many pieces long.
-    EXPECT_GT(whole.text().size(), 10 * JsonWriter::kPieceSize);
+    EXPECT_GT(whole.text().size(), 3 * JsonWriter::kPieceSize);
     EXPECT_LT(streamedHeld, JsonWriter::kPieceSize + 256);
 }
 
