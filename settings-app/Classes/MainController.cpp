@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr OptionSpec kSwitches[] = {
+constexpr OptionEntry kSwitches[] = {
     {"Velqo Dialer", "VelqoDialerEnabled", "YES"},
     {"Facedeck (On Rotate)", "FacedeckEnabled", "NO"},
     {"Facedeck Favorites", "FacedeckInFavoritesEnabled", "YES"},

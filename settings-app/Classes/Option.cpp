@@ -19,10 +19,10 @@ Ref<Option> Option::make(const std::string& title, const std::string& key, const
     return option;
 }
 
-std::vector<Ref<Option>> Option::makeAll(std::span<const OptionSpec> specs) {
+std::vector<Ref<Option>> Option::makeAll(std::span<const OptionEntry> entries) {
     std::vector<Ref<Option>> options;
-    for (const OptionSpec& spec : specs)
-        options.push_back(make(Shared::localizeString(spec.title), spec.key, spec.defaultValue));
+    for (const OptionEntry& entry : entries)
+        options.push_back(make(Shared::localizeString(entry.title), entry.key, entry.defaultValue));
     return options;
 }
 

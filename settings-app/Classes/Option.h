@@ -16,7 +16,7 @@
 #include "runtime/Ref.h"
 
 // A switch row's label (looked up when the option is made), key and default.
-struct OptionSpec {
+struct OptionEntry {
     const char* title;
     const char* key;
     const char* defaultValue;
@@ -28,8 +28,8 @@ public:
     // Stores the title, key and default, then loads.
     Option* initWithValues(const std::string& title, const std::string& key, const std::string& defaultValue);
     static Ref<Option> make(const std::string& title, const std::string& key, const std::string& defaultValue);
-    // One option per spec, in order, each title looked up.
-    static std::vector<Ref<Option>> makeAll(std::span<const OptionSpec> specs);
+    // One option per entry, in order, each title looked up.
+    static std::vector<Ref<Option>> makeAll(std::span<const OptionEntry> entries);
 
     // value = the stored value in text form, or the default.
     void load();

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr OptionSpec kSwitches[] = {
+constexpr OptionEntry kSwitches[] = {
     {"Activate On Startup", "ActivateOnStartup", "YES"},
     {"Auto Off", "AutoOffWhenNoMatches", "NO"},
     {"One Click Search", "SmartSearch", "YES"},

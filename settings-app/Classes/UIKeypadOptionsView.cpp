@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr OptionSpec kSwitches[] = {
+constexpr OptionEntry kSwitches[] = {
     {"Vibrate On Key Press", "VibrateOnKeyPress", "NO"},
     {"Mute Key Press", "MuteOnKeyPress", "NO"},
     {"Large Arrow Keys", "LargeUpDownButtons", "NO"},
