@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
-  libzip-dev libxml2-dev
+  libzip-dev libxml2-dev liboauth-dev
 )
 missing=()
 for p in "${packages[@]}"; do
