@@ -306,14 +306,9 @@ void AutoCompleteManager::fingerHold() {
     ABRecordRef person = ABAddressBookGetPersonWithRecordID(addressBook, current.recordID);
     if (!person)
         return;
-    Ref<ABPersonViewController> card = makeViewController<ABPersonViewController>();
-    if (!card)
-        return;
-    card->setDisplayedPerson(person);
-    card->setPersonViewDelegate(WeakProtocol<ABPersonViewControllerDelegate>(this));
-    card->setAllowsEditing(true);
-    Ref<UINavigationController> navigation = make<UINavigationController>();
-    if (!navigation->initWithRootViewController(card))
+    Ref<UINavigationController> navigation =
+        personCardInNavigation(person, WeakProtocol<ABPersonViewControllerDelegate>(this));
+    if (!navigation)
         return;
     navigation->setDelegate(WeakProtocol<UINavigationControllerDelegate>(this));
 

@@ -200,14 +200,10 @@ void JBVelqoDialerWrapper::showPersonDetails(PersonInfo* info) {
     if (personViewController)
         doClosePersonDetails();
 
-    Ref<ABPersonViewController> card = makeViewController<ABPersonViewController>();
-    if (!card)
-        return;
-    card->setDisplayedPerson(person);
-    card->setPersonViewDelegate(WeakProtocol<ABPersonViewControllerDelegate>(this));
-    card->setAllowsEditing(true);
-    Ref<UINavigationController> navigation = make<UINavigationController>();
-    if (!navigation->initWithRootViewController(card))
+    Ref<ABPersonViewController> card;
+    Ref<UINavigationController> navigation =
+        personCardInNavigation(person, WeakProtocol<ABPersonViewControllerDelegate>(this), &card);
+    if (!navigation)
         return;
     personViewController = navigation;
     navigation->setDelegate(WeakProtocol<UINavigationControllerDelegate>(this));

@@ -2,6 +2,7 @@
 
 #include "runtime/Messaging.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -29,4 +30,21 @@ void presentOverPhoneApp(Ref<UIViewController> controller, CGRect frame) {
     view->setClipsToBounds(true);
     window->addSubview(Ref<UIView>(view));
     window->bringSubviewToFront(view);
+}
+
+Ref<UINavigationController> personCardInNavigation(const ABRecordRef& person,
+                                                   WeakProtocol<ABPersonViewControllerDelegate> delegate,
+                                                   Ref<ABPersonViewController>* card) {
+    Ref<ABPersonViewController> made = makeViewController<ABPersonViewController>();
+    if (!made)
+        return nullptr;
+    made->setDisplayedPerson(person);
+    made->setPersonViewDelegate(delegate);
+    made->setAllowsEditing(true);
+    Ref<UINavigationController> navigation = make<UINavigationController>();
+    if (!navigation->initWithRootViewController(made))
+        return nullptr;
+    if (card)
+        *card = made;
+    return navigation;
 }

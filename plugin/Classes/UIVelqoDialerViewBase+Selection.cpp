@@ -3,6 +3,7 @@
 // table, the contact card, the dialer screen's comings and goings, shaking,
 // the search field's delegate and the contact index's callbacks.
 
+#include "ModalPresentation.h"
 #include "ContactSearchIndex.h"
 #include "PatternMatcher.h"
 #include "PersonInfo.h"
@@ -387,14 +388,10 @@ void UIVelqoDialerViewBase::showPersonDetails(PersonInfo* info) {
     if (!person)
         return;
     doClosePersonDetails();
-    Ref<ABPersonViewController> card = makeViewController<ABPersonViewController>();
-    if (!card)
-        return;
-    card->setDisplayedPerson(person);
-    card->setPersonViewDelegate(WeakProtocol<ABPersonViewControllerDelegate>(this));
-    card->setAllowsEditing(true);
-    Ref<UINavigationController> navigation = make<UINavigationController>();
-    if (!navigation->initWithRootViewController(card))
+    Ref<ABPersonViewController> card;
+    Ref<UINavigationController> navigation =
+        personCardInNavigation(person, WeakProtocol<ABPersonViewControllerDelegate>(this), &card);
+    if (!navigation)
         return;
     card->navigationItem()->setLeftBarButtonItem(make<UIBarButtonItem>(
         localizeString("CANCEL"), UIBarButtonItemStylePlain, this, [this](UIBarButtonItem&) { doClosePersonDetails(); }));
