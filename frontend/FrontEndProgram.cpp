@@ -13,12 +13,14 @@
 #include "frontend/TerminalFrontEnd.h"
 #include "runtime/PluginLoader.h"
 #include "uikit/UIDevice.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
 std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& host) {
     std::string text = std::string("usage: ") + programName +
-                       " --root DIR [--system-version V] [--keys \"SCRIPT\"] [--json] [--png FILE]\n"
+                       " --root DIR [--system-version V] [--screen 320x568] [--keys \"SCRIPT\"] [--json]\n"
+                       "       [--png FILE]\n"
                        "       " + programName + " --help\n"
                        "In a terminal it runs until q; with --keys (or --json, or not in a terminal) it runs\n"
                        "the script on a clock of its own and prints the screen (--json: as one JSON object;\n"
@@ -51,6 +53,11 @@ FrontEndProgram::FrontEndProgram(const char* programName, int argc, char** argv,
         script = ScreenScript::parse(options->keys, words, &error);
     if (options && script && !std::filesystem::is_directory(options->root))
         error = "no device root at " + options->root;
+    // The 4-inch phones came with 6.0.
+    if (options && script && error.empty() && HostOptions::screenHeight(options->screen).value_or(480) > 480 &&
+        UIDevice::versionValue(options->systemVersion.empty() ? UIDevice::currentDevice()->systemVersion()
+                                                              : options->systemVersion) < 6.0)
+        error = "the 320x568 screen needs --system-version 6.0 or later";
     if (!options || !script || !error.empty()) {
         std::fprintf(stderr, "%s: %s\n%s", programName, error.c_str(), usage(programName, words).c_str());
         options.reset();
@@ -68,6 +75,8 @@ void FrontEndProgram::start() {
     setNSLogHandler(NSLogFileHandler(DevicePaths::map(kSystemLog)));
     if (!options->systemVersion.empty())
         UIDevice::currentDevice()->setSystemVersion(options->systemVersion);
+    if (std::optional<int> height = HostOptions::screenHeight(options->screen))
+        UIScreen::setMainScreen(make<UIScreen>(CGRectMake(0, 0, 320, *height), 2.0));
     if (!interactive)
         RunLoop::main().useManualClock(0);
 }

@@ -14,6 +14,7 @@ std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string
         }
         std::string* slot = option == "--root"             ? &options.root
                             : option == "--system-version" ? &options.systemVersion
+                            : option == "--screen"         ? &options.screen
                             : option == "--keys"           ? &options.keys
                             : option == "--png"            ? &options.png
                                                            : nullptr;
@@ -26,10 +27,23 @@ std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string
         if (slot == &options.keys)
             options.keysGiven = true;
     }
+    if (!options.screen.empty() && !screenHeight(options.screen)) {
+        if (error)
+            *error = "--screen is 320x480 or 320x568, not " + options.screen;
+        return std::nullopt;
+    }
     if (options.root.empty() && !options.help) {
         if (error)
             *error = "--root DIR is required";
         return std::nullopt;
     }
     return options;
+}
+
+std::optional<int> HostOptions::screenHeight(const std::string& screen) {
+    if (screen == "320x480")
+        return 480;
+    if (screen == "320x568")
+        return 568;
+    return std::nullopt;
 }

@@ -3,6 +3,8 @@
 //   --root DIR              the device root (required, except with --help)
 //   --help                  print the usage and exit
 //   --system-version V      the system version to stand for (default 6.1)
+//   --screen 320x568        the 4-inch screen (6.0 and later) in place of
+//                           the 3.5-inch 320x480 one
 //   --keys "SCRIPT"         the scripted presses (ScreenScript.h)
 //   --json                  print the final screen as one JSON object
 //   --png FILE              write the screen as a PNG file (in the terminal,
@@ -14,11 +16,16 @@
 struct HostOptions {
     std::string root;
     std::string systemVersion;
+    std::string screen;
     std::string keys;
     bool keysGiven = false;
     bool json = false;
     bool help = false;
     std::string png;
+
+    // The screen's height in points for --screen: 480 or 568; nullopt for
+    // another screen.
+    static std::optional<int> screenHeight(const std::string& screen);
 
     // nullopt with the error text for an unknown option or a missing value.
     static std::optional<HostOptions> parse(int argc, char** argv, std::string* error);

@@ -164,19 +164,15 @@ Ref<UIView> DialerController::ownViewWithFrame(CGRect frame) {
     Ref<UIView> screen = makeView<UIView>(frame);
     double lcdHeight = sendClass<double>(Class::named("DialerLCDField"), "defaultHeight");
     Ref<DialerLCDField> field = makeView<DialerLCDField>(CGRectMake(0, 0, frame.size.width, lcdHeight));
-    CGFloat padHeight = std::max<CGFloat>(0, frame.size.height - lcdHeight - DialerView::kButtonBarHeight);
-    Ref<DialerPhonePad> keys = makeView<DialerPhonePad>(CGRectMake(0, lcdHeight, frame.size.width, padHeight));
-    CGFloat third = frame.size.width / 3;
-    CGFloat buttonsTop = lcdHeight + padHeight;
+    Ref<DialerPhonePad> keys = makeView<DialerPhonePad>(CGRectZero);
     Ref<UIButton> addButton = UIButton::buttonWithType(UIButtonTypeCustom);
     Ref<UIButton> callButton = UIButton::buttonWithType(UIButtonTypeCustom);
     Ref<UIButton> deleteButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    addButton->setFrame(CGRectMake(0, buttonsTop, third, DialerView::kButtonBarHeight));
-    callButton->setFrame(CGRectMake(third, buttonsTop, third, DialerView::kButtonBarHeight));
-    deleteButton->setFrame(CGRectMake(2 * third, buttonsTop, third, DialerView::kButtonBarHeight));
-    addButton->setTitle("+", UIControlStateNormal);
-    callButton->setTitle("Call", UIControlStateNormal);
-    deleteButton->setTitle("Delete", UIControlStateNormal);
+    UIScreen* device = UIScreen::mainScreen();
+    DialerView::layOut(DialerGeometry::forScreen(PhoneAppProfile::kBelow5, device ? device->bounds().size.height : 480),
+                       screen->bounds(), field.get(), keys.get(), addButton.get(), callButton.get(),
+                       deleteButton.get());
+    DialerView::styleBarButtons(addButton.get(), callButton.get(), deleteButton.get());
     for (UIView* view : std::initializer_list<UIView*>{field.get(), keys.get(), addButton.get(), callButton.get(),
                                                         deleteButton.get()})
         if (view)

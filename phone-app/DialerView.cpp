@@ -1,6 +1,18 @@
 #include "DialerView.h"
 
 #include "runtime/Messaging.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIScreen.h"
+
+namespace {
+
+DialerGeometry geometry() {
+    UIScreen* screen = UIScreen::mainScreen();
+    return DialerGeometry::forScreen(PhoneAppProfile::kSix, screen ? screen->bounds().size.height : 480);
+}
+
+}  // namespace
 
 void DialerView::registerMethods(Class& cls) {
     bool ok = cls.addMethod("lcdView", IMP::of([](DialerView* self) { return self->lcdView(); }));
@@ -16,14 +28,13 @@ void DialerView::registerMethods(Class& cls) {
 UIView* DialerView::initWithFrame(CGRect frame) {
     if (!UIView::initWithFrame(frame))
         return nullptr;
-    Ref<DialerLCDView> field = makeView<DialerLCDView>(CGRectMake(0, 0, frame.size.width, DialerLCDView::kHeight));
+    Ref<DialerLCDView> field =
+        makeView<DialerLCDView>(CGRectMake(0, 0, frame.size.width, geometry().displayHeight));
     Ref<DialerPhonePad> keys = makeView<DialerPhonePad>(CGRectZero);
     Ref<UIButton> addButton = UIButton::buttonWithType(UIButtonTypeCustom);
     Ref<UIButton> callButton = UIButton::buttonWithType(UIButtonTypeCustom);
     Ref<UIButton> deleteButton = UIButton::buttonWithType(UIButtonTypeCustom);
-    addButton->setTitle("+", UIControlStateNormal);
-    callButton->setTitle("Call", UIControlStateNormal);
-    deleteButton->setTitle("Delete", UIControlStateNormal);
+    styleBarButtons(addButton.get(), callButton.get(), deleteButton.get());
     for (UIView* view : std::initializer_list<UIView*>{field.get(), keys.get(), addButton.get(), callButton.get(),
                                                         deleteButton.get()})
         if (view)
@@ -40,19 +51,50 @@ UIView* DialerView::initWithFrame(CGRect frame) {
 void DialerView::layoutSubviews() { send<void>(this, "layoutSubviews"); }
 
 void DialerView::ownLayoutSubviews() {
-    CGRect area = bounds();
-    CGFloat top = DialerLCDView::kHeight;
-    CGFloat padHeight = std::max<CGFloat>(0, area.size.height - top - kButtonBarHeight);
-    if (PhoneNumberField* field = lcd.get())
-        field->setFrame(CGRectMake(0, 0, area.size.width, top));
-    if (DialerPhonePad* keys = pad.get())
-        keys->setFrame(CGRectMake(0, top, area.size.width, padHeight));
-    CGFloat third = area.size.width / 3;
-    CGFloat buttonsTop = top + padHeight;
-    if (UIButton* b = add.get())
-        b->setFrame(CGRectMake(0, buttonsTop, third, kButtonBarHeight));
-    if (UIButton* b = call.get())
-        b->setFrame(CGRectMake(third, buttonsTop, third, kButtonBarHeight));
-    if (UIButton* b = remove.get())
-        b->setFrame(CGRectMake(2 * third, buttonsTop, third, kButtonBarHeight));
+    layOut(geometry(), bounds(), lcd.get(), pad.get(), add.get(), call.get(), remove.get());
+}
+
+void DialerView::layOut(const DialerGeometry& geometry, CGRect area, UIView* display, TPPhonePad* keys,
+                        UIButton* addButton, UIButton* callButton, UIButton* deleteButton) {
+    const CGFloat width = area.size.width;
+    if (display)
+        display->setFrame(CGRectMake(0, 0, width, geometry.displayHeight));
+    if (keys) {
+        keys->setFrame(CGRectMake(0, geometry.padTop(), width, geometry.padHeight));
+        keys->setRowTops(geometry.rowTops);
+    }
+    // The bar's buttons stand under the keypad's columns, down to the tab bar.
+    const CGFloat top = geometry.barTop();
+    const CGFloat height = std::max<CGFloat>(0, area.size.height - top);
+    const CGFloat scale = width / 320;
+    UIButton* buttons[DialerGeometry::kColumns] = {addButton, callButton, deleteButton};
+    for (int i = 0; i < DialerGeometry::kColumns; ++i) {
+        const CGFloat left = DialerGeometry::kColumnStarts[i] * scale;
+        const CGFloat right = i + 1 < DialerGeometry::kColumns ? DialerGeometry::kColumnStarts[i + 1] * scale : width;
+        if (buttons[i])
+            buttons[i]->setFrame(CGRectMake(left, top, right - left, height));
+    }
+}
+
+void DialerView::styleBarButtons(UIButton* addButton, UIButton* callButton, UIButton* deleteButton) {
+    struct Look {
+        UIButton* button;
+        const char* title;
+        CGFloat fontSize;
+        Ref<UIColor> background;
+    };
+    const Look looks[] = {
+        {addButton, "+", 30, UIColor::colorWithWhite(0.16, 1)},
+        {callButton, "Call", 20, UIColor::colorWithRed(0.27, 0.70, 0.30, 1)},
+        {deleteButton, "Delete", 15, UIColor::colorWithWhite(0.16, 1)},
+    };
+    for (const Look& look : looks) {
+        if (!look.button)
+            continue;
+        look.button->setTitle(look.title, UIControlStateNormal);
+        look.button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        look.button->setTitleColor(UIColor::lightGrayColor(), UIControlStateHighlighted);
+        look.button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(look.fontSize));
+        look.button->setBackgroundColor(look.background);
+    }
 }

@@ -1,5 +1,6 @@
 // The Phone app stand-in:
-//     MobilePhone --root DIR [--system-version V] [--keys "5 6 # call"] [--json] [--png FILE]
+//     MobilePhone --root DIR [--system-version V] [--screen 320x568] [--keys "5 6 # call"] [--json]
+//                 [--png FILE]
 //     MobilePhone --help
 // installs its bundle into the device root, loads the plug-ins whose filter
 // names it and builds its window and tabs. With --keys (or --json, or when

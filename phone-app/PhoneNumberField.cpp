@@ -3,6 +3,7 @@
 #include "runtime/Messaging.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIPhoneNumberFormatting.h"
 
 void PhoneNumberField::registerFieldMethods(Class& cls) {
     bool ok = cls.addMethod("initWithFrame:", IMP::of([](PhoneNumberField* self, CGRect frame) -> Object* {
@@ -35,6 +36,8 @@ UIView* PhoneNumberField::ownInitWithFrame(CGRect frame) {
     numberView = makeView<UILabel>(CGRectMake(0, 0, frame.size.width, numberHeight));
     numberView->setFont(UIFont::systemFontOfSize(36));
     numberView->setTextColor(UIColor::whiteColor());
+    // Labels below 6.0 are white unless told otherwise.
+    numberView->setBackgroundColor(UIColor::clearColor());
     numberView->setTextAlignment(UITextAlignmentCenter);
     numberView->setAdjustsFontSizeToFitWidth(true);
     numberView->setMinimumFontSize(18);
@@ -52,7 +55,7 @@ void PhoneNumberField::ownSetText(std::string text, bool needsFormat) {
     number = std::move(text);
     formatFlag = needsFormat;
     if (numberView)
-        numberView->setText(number);
+        numberView->setText(needsFormat ? UIFormattedPhoneNumberFromString(number) : number);
 }
 
 void PhoneNumberField::ownSetNumberLabel(std::string label) {

@@ -11,8 +11,9 @@
 //   setNumberLabel:          void(std::string label)
 //   setName:                 void(std::string name)
 //   setLabel:                void(std::string label)
-// The number is shown as it was typed; needsFormat is kept but the stand-in
-// formats nothing.
+// With needsFormat the number is shown formatted as the system formats
+// phone numbers (a whole North American number as "(415) 555-0045"), else
+// as it was given; text answers it as given.
 
 #include <string>
 
@@ -69,12 +70,10 @@ private:
     static void registerMethods(Class& cls);
 };
 
-// The number display of the 6.x Phone app; its height is its frame's.
+// The number display of the 6.x Phone app; its height is its frame's
+// (DialerGeometry).
 class DialerLCDView : public PhoneNumberField {
     OBJECT_CLASS_WITH_METHODS(DialerLCDView, UIView)
-public:
-    static constexpr CGFloat kHeight = 86;
-
 protected:
     Ref<PhoneNameAndLabelView> makeNameAndLabelView(CGRect frame) override;
     CGFloat nameAndLabelHeight() const override { return DialerLCDNameAndLabelView::kHeight; }

@@ -1,5 +1,6 @@
 #include "TPPhonePad.h"
 
+#include "DialerGeometry.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -11,22 +12,27 @@
 
 namespace {
 
-constexpr int kColumns = 3;
-constexpr int kRows = 4;
+constexpr int kColumns = DialerGeometry::kColumns;
+constexpr int kRows = DialerGeometry::kRows;
 
-// A keypad-sized picture: keys of one colour with darker lines between them.
-Ref<UIImage> keypadPicture(CGSize size, std::uint32_t key, std::uint32_t line) {
-    int width = static_cast<int>(size.width);
-    int height = static_cast<int>(size.height);
+// A keypad-sized picture: keys of one colour with darker lines on the keys' edges.
+Ref<UIImage> keypadPicture(const TPPhonePad& pad, std::uint32_t key, std::uint32_t line) {
+    int width = static_cast<int>(pad.bounds().size.width);
+    int height = static_cast<int>(pad.bounds().size.height);
     if (width <= 0 || height <= 0)
         return nullptr;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), key);
-    int keyWidth = std::max(1, width / kColumns);
-    int keyHeight = std::max(1, height / kRows);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (x % keyWidth == 0 || y % keyHeight == 0)
-                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = line;
+    auto at = [&](int x, int y) -> std::uint32_t& {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    };
+    for (int index = 0; index < TPPhonePad::kKeyCount; ++index) {
+        CGRect r = pad.keyRect(index);
+        int left = static_cast<int>(r.origin.x), top = static_cast<int>(r.origin.y);
+        for (int x = left; x < std::min(width, left + static_cast<int>(r.size.width)); ++x)
+            at(x, std::min(top, height - 1)) = line;
+        for (int y = top; y < std::min(height, top + static_cast<int>(r.size.height)); ++y)
+            at(std::min(left, width - 1), y) = line;
+    }
     return UIImage::imageWithPixels(width, height, std::move(pixels));
 }
 
@@ -61,12 +67,28 @@ int TPPhonePad::indexOfCharacter(char character) {
     return at ? static_cast<int>(at - kKeys) : -1;
 }
 
+void TPPhonePad::setRowTops(const std::array<CGFloat, 4>& tops) {
+    rowTops = tops;
+    keypadArtwork = nullptr;
+    pressedArtwork = nullptr;
+    setNeedsDisplay();
+}
+
 CGRect TPPhonePad::keyRect(int index) const {
     if (index < 0 || index >= kKeyCount)
         return CGRectZero;
-    CGFloat width = bounds().size.width / kColumns;
-    CGFloat height = bounds().size.height / kRows;
-    return CGRectMake(width * (index % kColumns), height * (index / kColumns), width, height);
+    const CGSize size = bounds().size;
+    const int column = index % kColumns, row = index / kColumns;
+    // The device's columns, for a keypad of another width in proportion.
+    const CGFloat scale = size.width / 320;
+    auto columnStart = [&](int c) { return c < kColumns ? DialerGeometry::kColumnStarts[c] * scale : size.width; };
+    auto rowStart = [&](int r) {
+        if (r >= kRows)
+            return size.height;
+        return rowTops ? (*rowTops)[r] : size.height * r / kRows;
+    };
+    const CGFloat left = columnStart(column), top = rowStart(row);
+    return CGRectMake(left, top, columnStart(column + 1) - left, std::max<CGFloat>(0, rowStart(row + 1) - top));
 }
 
 CGPoint TPPhonePad::keyCenter(int index) const {
@@ -133,12 +155,12 @@ void TPPhonePad::drawRect(CGRect) {
 
 UIImage* TPPhonePad::ownKeypadImage() {
     if (!keypadArtwork)
-        keypadArtwork = keypadPicture(bounds().size, 0xFF2A2A2Eu, 0xFF111114u);
+        keypadArtwork = keypadPicture(*this, 0xFF2A2A2Eu, 0xFF111114u);
     return keypadArtwork.get();
 }
 
 UIImage* TPPhonePad::ownPressedImage() {
     if (!pressedArtwork)
-        pressedArtwork = keypadPicture(bounds().size, 0xFF1F5FBFu, 0xFF111114u);
+        pressedArtwork = keypadPicture(*this, 0xFF1F5FBFu, 0xFF111114u);
     return pressedArtwork.get();
 }

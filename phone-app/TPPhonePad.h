@@ -1,5 +1,7 @@
 #pragma once
 // The telephone keypad: twelve keys, "1" to "9", "*", "0", "#", in four rows.
+// The rows are as high as the dialer gives them (setRowTops; evenly split
+// until then), the columns those of the device's keypad (DialerGeometry).
 //
 // A finger on a key plays its tone (_playSoundForKey:) and tells the
 // delegate phonePad:keyDown: with the key's character, then
@@ -17,6 +19,8 @@
 //   phonePad:appendString:   void(Object* pad, std::string text)
 //   phonePad:keyUp:          void(Object* pad, int character)
 
+#include <array>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -42,6 +46,8 @@ public:
     static char characterAtIndex(int index);
     // The index of a key character; -1 when it is none.
     static int indexOfCharacter(char character);
+    // Where each of the four rows starts; the last ends at the bottom.
+    void setRowTops(const std::array<CGFloat, 4>& tops);
     // The key's rectangle and centre in the keypad's own coordinates.
     CGRect keyRect(int index) const;
     CGPoint keyCenter(int index) const;
@@ -68,6 +74,7 @@ private:
 
     WeakRef<Object> padDelegate;
     int pressed = -1;
+    std::optional<std::array<CGFloat, 4>> rowTops;
     Ref<UIImage> keypadArtwork;
     Ref<UIImage> pressedArtwork;
 };

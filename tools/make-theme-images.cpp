@@ -81,13 +81,17 @@ constexpr KeypadStyle kClassicKeypad{rgb(22, 30, 42), rgb(52, 66, 88), rgb(88, 1
 constexpr KeypadStyle kFlatKeypad{rgb(176, 180, 188), rgb(242, 243, 246), rgb(120, 170, 230), rgb(40, 44, 52),
                                   rgb(255, 255, 255)};
 
-// Three columns and four rows of keys; the digit sits in the upper half of
-// each key, the lower half is left for the letters the plug-in lays over it.
+// Three columns and four rows of keys where the Phone app's keypad has them
+// (rows of 69, 68, 68 and 68 points on the 3.5-inch keypad, 77, 76, 77 and 77
+// on the 4-inch one); the digit sits in the upper half of each key, the lower
+// half is left for the letters the plug-in lays over it.
 Draw keypad(const KeypadStyle& style, bool pressed) {
     return [style, pressed](cairo_t* cr, double width, double height) {
         static const char* const kKeys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"};
-        const double columns[4] = {0, 107, 214, width};
-        const double rowHeight = height / 4;
+        const double columns[4] = {0, 107, 212, width};
+        const bool tall = height > 300;
+        const double rows[5] = {0, tall ? 77.0 : 69.0, tall ? 153.0 : 137.0, tall ? 230.0 : 205.0, height};
+        const double rowHeight = rows[2] - rows[1];
         setColor(cr, style.background);
         cairo_paint(cr);
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
@@ -95,9 +99,9 @@ Draw keypad(const KeypadStyle& style, bool pressed) {
         for (int row = 0; row < 4; ++row) {
             for (int column = 0; column < 3; ++column) {
                 double x = columns[column] + 1;
-                double y = row * rowHeight + 1;
+                double y = rows[row] + 1;
                 double w = columns[column + 1] - columns[column] - 2;
-                double h = rowHeight - 2;
+                double h = rows[row + 1] - rows[row] - 2;
                 setColor(cr, pressed ? style.pressedKey : style.key);
                 roundedRect(cr, x, y, w, h, 4);
                 cairo_fill(cr);
@@ -406,12 +410,12 @@ int main(int argc, char** argv) {
     const Rgba mailBlue = rgb(40, 110, 200);
     const Image images[] = {
         // Keypad backgrounds (theme images 0 and 1).
-        {"keypad.png", 320, 272, keypad(kClassicKeypad, false)},
-        {"keypad_pressed.png", 320, 272, keypad(kClassicKeypad, true)},
+        {"keypad.png", 320, 273, keypad(kClassicKeypad, false)},
+        {"keypad_pressed.png", 320, 273, keypad(kClassicKeypad, true)},
         {"keypad-ios6.png", 320, 272, keypad(kFlatKeypad, false)},
         {"keypad_presssed-ios6.png", 320, 272, keypad(kFlatKeypad, true)},
-        {"keypad-568h.png", 320, 308, keypad(kFlatKeypad, false)},
-        {"keypad_pressed-568h.png", 320, 308, keypad(kFlatKeypad, true)},
+        {"keypad-568h.png", 320, 307, keypad(kFlatKeypad, false)},
+        {"keypad_pressed-568h.png", 320, 307, keypad(kFlatKeypad, true)},
         // Arrow buttons before 6.0 (images 2 to 9).
         {"downarrow.png", 107, 67, arrowButton(kClassicButton, Direction::kDown)},
         {"downarrow_high.png", 107, 67, arrowButton(kClassicButtonPressed, Direction::kDown)},

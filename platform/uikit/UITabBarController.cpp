@@ -2,7 +2,56 @@
 
 #include <algorithm>
 
+#include "uikit/CGContext.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIStringDrawing.h"
+#include "uikit/UITabBarItem.h"
+
+namespace {
+
+// A tab of the bar, drawn as the device draws it: the item's picture above
+// its title in small bold letters, the selected tab lit.
+class UITabBarButton : public UIButton {
+    OBJECT_CLASS(UITabBarButton, UIButton)
+public:
+    static constexpr CGFloat kTitleFontSize = 10;
+    static constexpr CGFloat kImageSize = 30;
+
+    void drawRect(CGRect) override {
+        CGContextRef context = UIGraphicsGetCurrentContext();
+        if (!context)
+            return;
+        const CGRect b = bounds();
+        context->saveGState();
+        if (isSelected()) {
+            context->setRGBFillColor(1, 1, 1, 0.15);
+            context->fillRect(CGRectInset(b, 2, 2));
+        }
+        Ref<UIImage> image = currentImage();
+        if (image && image->size().width > 0 && image->size().height > 0) {
+            CGSize size = image->size();
+            CGFloat s = std::min<CGFloat>({1, kImageSize / size.width, kImageSize / size.height});
+            context->drawImage(CGRectMake(b.origin.x + (b.size.width - size.width * s) / 2, b.origin.y + 3,
+                                          size.width * s, size.height * s),
+                               image.get());
+        }
+        Ref<UIFont> font = UIFont::boldSystemFontOfSize(kTitleFontSize);
+        const std::string title = currentTitle();
+        CGFloat fontSize = kTitleFontSize;
+        CGSize text = sizeWithFont(title, *font, 8, &fontSize, b.size.width - 2, UILineBreakModeTailTruncation);
+        // Without a picture the title stands in the middle.
+        CGFloat top = image ? CGRectGetMaxY(b) - text.height - 2 : b.origin.y + (b.size.height - text.height) / 2;
+        if (isSelected())
+            context->setRGBFillColor(1, 1, 1, 1);
+        else
+            context->setRGBFillColor(0.6, 0.6, 0.6, 1);
+        drawAtPoint(title, CGPointMake(b.origin.x + (b.size.width - text.width) / 2, top), b.size.width - 2, *font,
+                    fontSize, UILineBreakModeTailTruncation, UIBaselineAdjustmentAlignBaselines);
+        context->restoreGState();
+    }
+};
+
+}  // namespace
 
 void UITabBarController::dealloc() {
     for (auto& controller : tabs)
@@ -98,9 +147,11 @@ void UITabBarController::rebuildTabBar() {
         return;
     CGFloat width = bar->bounds().size.width / static_cast<CGFloat>(tabs.size());
     for (std::size_t i = 0; i < tabs.size(); ++i) {
-        Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
-        button->setFrame(CGRectMake(width * static_cast<CGFloat>(i), 0, width, kTabBarHeight));
-        button->setTitle(tabs[i]->tabBarItem()->title(), UIControlStateNormal);
+        Ref<UITabBarButton> button = makeView<UITabBarButton>(
+            CGRectMake(width * static_cast<CGFloat>(i), 0, width, kTabBarHeight));
+        UITabBarItem* item = tabs[i]->tabBarItem();
+        button->setTitle(item->title(), UIControlStateNormal);
+        button->setImage(item->image(), UIControlStateNormal);
         button->setSelected(i == selected);
         button->addTarget(this, [this, i](UIControl&) { tabBarItemClicked(i); }, UIControlEventTouchUpInside);
         bar->addSubview(button);

@@ -4,7 +4,18 @@
 #include <cmath>
 
 #include "foundation/NSLog.h"
+#include "uikit/UIColor.h"
 #include "uikit/UITouch.h"
+
+UIView* UITableView::initWithFrame(CGRect frame) {
+    if (!UIView::initWithFrame(frame))
+        return nullptr;
+    setClipsToBounds(true);
+    // A plain table is white until given another colour.
+    if (tableStyle == UITableViewStylePlain)
+        setBackgroundColor(UIColor::whiteColor());
+    return this;
+}
 
 UITableView* UITableView::initWithFrame(CGRect frame, UITableViewStyle style) {
     tableStyle = style;

@@ -87,8 +87,9 @@ public:
     // A finger that moves this far is scrolling, not choosing a row.
     static constexpr CGFloat kDragThreshold = 10;
 
-    // initWithFrame alone makes a plain table.
-    using UIView::initWithFrame;
+    // initWithFrame alone makes a plain table. A table clips its rows to its
+    // bounds, as every scroll view does; a plain one starts white.
+    UIView* initWithFrame(CGRect frame) override;
     UITableView* initWithFrame(CGRect frame, UITableViewStyle style);
 
     UITableViewStyle style() const { return tableStyle; }

@@ -1,6 +1,14 @@
 #include "uikit/UIWindow.h"
 
+#include <ctime>
+
+#include "foundation/NSDate.h"
+#include "uikit/CGContext.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIStringDrawing.h"
 #include "uikit/UIViewController.h"
 
 namespace {
@@ -89,4 +97,35 @@ UIWindow* UIWindow::windowOfView(const UIView* view) {
     while (Ref<UIView> up = top->superview())
         top = up;
     return dynamic_cast<UIWindow*>(top.get());
+}
+
+void UIWindow::drawStatusBar() const {
+    UIApplication* app = UIApplication::sharedApplication();
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context || frame().origin.y > 0 || (app && app->isStatusBarHidden()))
+        return;
+    const CGFloat width = bounds().size.width;
+    const CGFloat height = UIScreen::kStatusBarHeight;
+    context->saveGState();
+    context->setRGBFillColor(0, 0, 0, 1);
+    context->fillRect(CGRectMake(0, 0, width, height));
+    context->setRGBFillColor(1, 1, 1, 1);
+    Ref<UIFont> font = UIFont::boldSystemFontOfSize(12);
+    const CGFloat textTop = (height - sizeWithFont("0", *font).height) / 2;
+    drawAtPoint("Carrier", CGPointMake(6, textTop), *font);
+    std::time_t now = static_cast<std::time_t>(NSDate::timeIntervalSince1970Now());
+    std::tm local{};
+    char clock[8] = "";
+    if (localtime_r(&now, &local))
+        std::strftime(clock, sizeof clock, "%H:%M", &local);
+    drawAtPoint(clock, CGPointMake((width - sizeWithFont(clock, *font).width) / 2, textTop), *font);
+    // A full battery: its outline, its cap and its charge.
+    const CGRect battery = CGRectMake(width - 31, 6, 24, 9);
+    context->fillRect(battery);
+    context->fillRect(CGRectMake(CGRectGetMaxX(battery), 8.5, 2, 4));
+    context->setRGBFillColor(0, 0, 0, 1);
+    context->fillRect(CGRectInset(battery, 1, 1));
+    context->setRGBFillColor(1, 1, 1, 1);
+    context->fillRect(CGRectInset(battery, 2, 2));
+    context->restoreGState();
 }

@@ -4,6 +4,11 @@
 // one that takes key presses and that alerts and modal controllers without a
 // window of their own go to.
 //
+// A window that reaches the top of the screen has the status bar over it
+// (carrier, time, battery) unless the application hides it; the renderer
+// draws it over everything in the window, as its own window lies over the
+// app's on the device.
+//
 // A window starts hidden; makeKeyAndVisible shows it, and only then does its
 // root controller appear. Whoever makes the window keeps it; the key window
 // is known weakly.
@@ -35,6 +40,9 @@ public:
 
     // Where the content of the window goes: its bounds less the status bar.
     CGRect contentFrame() const;
+
+    // The status bar, into the current context in the window's coordinates.
+    void drawStatusBar() const;
 
     // The window at the root of the view's tree; null when the root is no window.
     static UIWindow* windowOfView(const UIView* view);

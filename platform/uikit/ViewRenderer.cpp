@@ -21,6 +21,7 @@
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -420,6 +421,8 @@ Ref<UIImage> renderViewToImage(UIView* root, double scale) {
     if (!scope.get())
         return nullptr;
     drawTree(scope.get(), root, true);
+    if (auto* window = dynamic_cast<UIWindow*>(root); window && !window->isHidden())
+        window->drawStatusBar();
     return UIGraphicsGetImageFromCurrentImageContext();
 }
 

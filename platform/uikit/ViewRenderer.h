@@ -6,7 +6,8 @@
 // views and views with alpha below 0.01 are left out with their subviews.
 //
 // The root is drawn at the top left whatever its frame; the bitmap is the
-// root's bounds size times the scale, transparent where nothing is drawn.
+// root's bounds size times the scale, transparent where nothing is drawn. A
+// window root gets its status bar over everything (UIWindow::drawStatusBar).
 
 #include <string>
 

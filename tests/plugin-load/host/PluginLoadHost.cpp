@@ -1,5 +1,6 @@
 // A host for the plug-in's load-time tests, one configuration per process:
-//     plugin_load_host --root DIR [--system-version V] [--bundle ID] [--keys "SCRIPT"]
+//     plugin_load_host --root DIR [--system-version V] [--screen 320x568] [--bundle ID]
+//                      [--keys "SCRIPT"] [--layout]
 // It starts as the host of that bundle identifier would (the Phone app by
 // default, "com.apple.springboard" as SpringBoard, any other as a program
 // that has the Phone app's classes but is not the Phone app), loads the
@@ -20,9 +21,21 @@
 //   cell: X PHOTO            on the Contacts tab, once the screen is drawn: per
 //                            row, where its name is drawn and its photo view
 //                            ("none", "empty" or "image")
+// and with --layout, rectangles "x y w h" in window coordinates:
+//   key: C RECT              per key of the keypad
+//   bar: add|call|delete RECT  the buttons under the keypad
+//   tabbar: RECT
+//   arrow: RECT              per arrow button the search view put on the dialer
+//   decoration: N KIND RECT TEXT  per view laid on the keypad, in the order
+//                            they were added: KIND "label" or "image", RECT
+//                            where it draws (the pixels that change when it
+//                            is shown at full opacity; "none" for nothing),
+//                            TEXT a label's text, line breaks as "|"
+//   results: RECT INK        the results table's frame and where it draws
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +55,9 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UITableView.h"
 #include "uikit/ViewRenderer.h"
 
 namespace {
@@ -55,13 +71,24 @@ struct Options {
     std::string version;
     std::string bundle = PhoneApplication::kBundleIdentifier;
     std::string keys;
+    std::string screen;
+    bool layout = false;
 };
 
 bool parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         std::string name = argv[i];
+        if (name == "--layout") {
+            options.layout = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
         std::string value = argv[i + 1];
-        if (name == "--root")
+        if (name == "--screen")
+            options.screen = value;
+        else if (name == "--root")
             options.root = value;
         else if (name == "--system-version")
             options.version = value;
@@ -72,7 +99,7 @@ bool parse(int argc, char** argv, Options& options) {
         else
             return false;
     }
-    return argc % 2 == 1 && !options.root.empty();
+    return !options.root.empty();
 }
 
 void printPluginLog(const std::vector<PluginLoader::Library>& libraries) {
@@ -158,6 +185,100 @@ void printPhoneApp(PhoneApplication& app) {
     std::printf("\n");
 }
 
+std::string rectText(CGRect r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%g %g %g %g", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    return text;
+}
+
+CGRect inWindow(UIView* view, CGRect rect) {
+    Ref<UIView> parent = view;
+    // Frames here carry no transforms but the icons' shift, which is the
+    // plug-in's and stays out of the keypad's own geometry.
+    for (; parent && parent->superview(); parent = parent->superview()) {
+        CGRect b = parent->bounds();
+        rect = CGRectOffset(rect, parent->frame().origin.x - b.origin.x, parent->frame().origin.y - b.origin.y);
+    }
+    return rect;
+}
+
+// Where the view draws: the pixels of the window that differ between the
+// screen with the view hidden and with it shown at full opacity.
+std::string inkOf(UIWindow* window, UIView* view) {
+    const bool hidden = view->isHidden();
+    const CGFloat alpha = view->alpha();
+    view->setHidden(true);
+    Ref<UIImage> without = renderViewToImage(window);
+    view->setHidden(false);
+    view->setAlpha(1);
+    Ref<UIImage> with = renderViewToImage(window);
+    view->setHidden(hidden);
+    view->setAlpha(alpha);
+    if (!without || !with)
+        return "none";
+    const int width = with->pixelWidth(), height = with->pixelHeight();
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (with->pixelAt(x, y) != without->pixelAt(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return "none";
+    return rectText(CGRectMake(left, top, right - left + 1, bottom - top + 1));
+}
+
+UITableView* findTable(UIView* view) {
+    if (auto* table = dynamic_cast<UITableView*>(view); table && !table->isHidden())
+        return table;
+    for (const Ref<UIView>& child : view->subviews())
+        if (UITableView* found = findTable(child.get()))
+            return found;
+    return nullptr;
+}
+
+void printLayout(PhoneApplication& app) {
+    DialerController* dialer = app.dialerController();
+    DialerPhonePad* pad = dialer ? dialer->phonePad() : nullptr;
+    UIWindow* window = app.window();
+    if (!pad || !window)
+        return;
+    window->layoutIfNeeded();
+    for (int key = 0; key < TPPhonePad::kKeyCount; ++key)
+        std::printf("key: %c %s\n", TPPhonePad::characterAtIndex(key), rectText(inWindow(pad, pad->keyRect(key))).c_str());
+    const std::pair<const char*, UIButton*> bar[] = {
+        {"add", dialer->addButton()}, {"call", dialer->callButton()}, {"delete", dialer->deleteButton()}};
+    for (const auto& [name, button] : bar)
+        if (button)
+            std::printf("bar: %s %s\n", name, rectText(inWindow(button, button->bounds())).c_str());
+    if (UITabBarController* tabs = app.tabBarController(); tabs && tabs->tabBar())
+        std::printf("tabbar: %s\n", rectText(inWindow(tabs->tabBar(), tabs->tabBar()->bounds())).c_str());
+    if (Ref<UIView> screen = pad->superview())
+        for (const Ref<UIView>& view : screen->subviews())
+            if (auto* button = dynamic_cast<UIButton*>(view.get());
+                button && button != dialer->addButton() && button != dialer->callButton() &&
+                button != dialer->deleteButton())
+                std::printf("arrow: %s\n", rectText(inWindow(button, button->bounds())).c_str());
+    std::vector<Ref<UIView>> decorations = pad->subviews();
+    for (std::size_t i = 0; i < decorations.size(); ++i) {
+        UIView* view = decorations[i].get();
+        auto* label = dynamic_cast<UILabel*>(view);
+        std::string text = label ? label->text() : "";
+        for (char& c : text)
+            if (c == '\n')
+                c = '|';
+        std::printf("decoration: %zu %s %s %s\n", i, label ? "label" : "image", inkOf(window, view).c_str(),
+                    text.c_str());
+    }
+    if (UIView* screen = pad->superview().get())
+        if (UITableView* table = findTable(screen))
+            std::printf("results: %s %s\n", rectText(inWindow(table, table->bounds())).c_str(),
+                        inkOf(window, table).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +295,8 @@ int main(int argc, char** argv) {
     DevicePaths::setRoot(options.root);
     if (!options.version.empty())
         UIDevice::currentDevice()->setSystemVersion(options.version);
+    if (options.screen == "320x568")
+        UIScreen::setMainScreen(make<UIScreen>(CGRectMake(0, 0, 320, 568), 2.0));
     RunLoop::main().useManualClock(0);
 
     bool phoneApp = options.bundle == PhoneApplication::kBundleIdentifier;
@@ -202,5 +325,7 @@ int main(int argc, char** argv) {
     std::printf("replaced: %d\n", replacedMethods());
     if (app)
         printPhoneApp(*app);
+    if (app && options.layout)
+        printLayout(*app);
     return 0;
 }
