@@ -1,10 +1,10 @@
 #include "TPPhonePad.h"
 
-#include "DialerGeometry.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "DialerGeometry.h"
 #include "audiotoolbox/AudioServices.h"
 #include "runtime/Messaging.h"
 #include "uikit/CGContext.h"
