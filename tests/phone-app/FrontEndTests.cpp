@@ -873,6 +873,45 @@ TEST_F(MobilePhoneProgramTest, EveryTabCanBeReached) {
     EXPECT_EQ(phone("")["tab"].string, "keypad");
 }
 
+TEST_F(MobilePhoneProgramTest, TheFourInchScreenIsDrawnWholeAndOnlyWithSixOrLater) {
+    // The PNG's size is in its header: width and height from byte 16.
+    auto pngSize = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        unsigned char header[24] = {};
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        auto big32 = [&](int at) {
+            return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+        };
+        return std::make_pair(big32(16), big32(20));
+    };
+    struct Case {
+        const char* name;
+        const char* options;
+        bool runs;
+        std::pair<int, int> size;
+    };
+    const Case cases[] = {
+        {"default", "", true, {320, 480}},
+        {"4-inch on 6.1", "--screen 320x568", true, {320, 568}},
+        {"4-inch on 6.0", "--system-version 6.0 --screen 320x568", true, {320, 568}},
+        {"4-inch below 6.0", "--system-version 5.1 --screen 320x568", false, {}},
+        {"a screen the phones never had", "--screen 768x1024", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string png = root.path() + "/screen.png";
+        std::filesystem::remove(png);
+        int status = -1;
+        runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " " + c.options +
+                       " --keys 5 --png " + shellQuoted(png),
+                   &status);
+        EXPECT_EQ(status == 0, c.runs) << status;
+        EXPECT_EQ(std::filesystem::exists(png), c.runs);
+        if (c.runs)
+            EXPECT_EQ(pngSize(png), c.size);
+    }
+}
+
 TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
     int status = 0;
     runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path() + "/nowhere") + " --keys 5", &status);
