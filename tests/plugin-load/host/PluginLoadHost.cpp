@@ -29,7 +29,8 @@
 //   decoration: N KIND RECT TEXT  per view laid on the keypad, in the order
 //                            they were added: KIND "label" or "image", RECT
 //                            where it draws (the pixels that change when it
-//                            is shown at full opacity; "none" for nothing),
+//                            is shown at full opacity, with nothing else of
+//                            the dialer over the keypad; "none" for nothing),
 //                            TEXT a label's text, line breaks as "|"
 //   results: RECT INK        the results table's frame and where it draws
 
@@ -262,6 +263,16 @@ void printLayout(PhoneApplication& app) {
                 button && button != dialer->addButton() && button != dialer->callButton() &&
                 button != dialer->deleteButton())
                 std::printf("arrow: %s\n", rectText(inWindow(button, button->bounds())).c_str());
+    // What lies over the keypad (the bar, the arrows, the search view) is
+    // put aside while the decorations are looked at, so that a piece that
+    // reaches past its key shows.
+    std::vector<std::pair<Ref<UIView>, bool>> aside;
+    if (Ref<UIView> screen = pad->superview())
+        for (const Ref<UIView>& view : screen->subviews())
+            if (view.get() != pad) {
+                aside.emplace_back(view, view->isHidden());
+                view->setHidden(true);
+            }
     std::vector<Ref<UIView>> decorations = pad->subviews();
     for (std::size_t i = 0; i < decorations.size(); ++i) {
         UIView* view = decorations[i].get();
@@ -273,6 +284,8 @@ void printLayout(PhoneApplication& app) {
         std::printf("decoration: %zu %s %s %s\n", i, label ? "label" : "image", inkOf(window, view).c_str(),
                     text.c_str());
     }
+    for (const auto& [view, hidden] : aside)
+        view->setHidden(hidden);
     if (UIView* screen = pad->superview().get())
         if (UITableView* table = findTable(screen))
             std::printf("results: %s %s\n", rectText(inWindow(table, table->bounds())).c_str(),
