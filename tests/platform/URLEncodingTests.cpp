@@ -21,3 +21,23 @@ TEST(URLEncoding, ValuesCannotAddPartsToALink) {
         EXPECT_EQ(URLEncoding::encodeComponent(c.value, c.keep), c.encoded);
     }
 }
+
+TEST(URLEncoding, DecodingTurnsEscapesBackAndRefusesBrokenOnes) {
+    struct Case {
+        const char* value;
+        std::optional<std::string> decoded;
+    };
+    const Case cases[] = {
+        {"a%2Fb%2e%2E", std::string("a/b..")},
+        {"a+b%20c", std::string("a+b c")},
+        {"%D7%90", std::string("\xD7\x90")},
+        {"", std::string()},
+        {"100%", std::nullopt},
+        {"%4", std::nullopt},
+        {"%zz", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(URLEncoding::decodeComponent(c.value), c.decoded);
+    }
+}
