@@ -10,9 +10,7 @@
 
 namespace {
 
-const std::string kBinary = VELQO_BINARY_DIR;
 const std::string kProgram = VELQO_SETTINGS_TEST_PROGRAM;
-const std::string kMakeDevice = kBinary + "/tools/make-device";
 constexpr const char* kInstalledFile = "/var/mobile/Library/VelqoDialer/installed-by-update.txt";
 
 std::string signWithBuildKey(const std::string& bytes) {
@@ -33,9 +31,13 @@ protected:
     CountingServer server;
 
     void SetUp() override {
-        int status = -1;
-        runCommand(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
-        ASSERT_EQ(status, 0);
+        // The app's bundle and the plug-in's file are all it needs of a device.
+        std::error_code ec;
+        std::filesystem::create_directories(root.host("/Applications"), ec);
+        std::filesystem::copy(std::string(VELQO_DATA_DIR) + "/VelqoDialer.app",
+                              root.host("/Applications/VelqoDialer.app"), std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kPluginPath, "plug-in"));
         ASSERT_TRUE(root.write(SCNetworkReachability::kSettingsPath,
                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                                "<key>Reachable</key><true/></dict></plist>"));
