@@ -21,29 +21,33 @@ std::string encodeComponent(const std::string& value, const std::string& keep) {
     return out;
 }
 
-std::optional<std::string> decodeComponent(const std::string& value) {
+}  // namespace URLEncoding
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string URLEncoding::decodeComponent(const std::string& text, PlusSign plus) {
     std::string out;
-    out.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            out += value[i];
-            continue;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+' && plus == PlusSign::kSpace) {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
         }
-        if (i + 2 >= value.size())
-            return std::nullopt;
-        const auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        };
-        const int high = hex(value[i + 1]), low = hex(value[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
     }
     return out;
 }
-
-}  // namespace URLEncoding

@@ -1,7 +1,6 @@
 #pragma once
 // Percent-encoding of values that go into URLs.
 
-#include <optional>
 #include <string>
 
 namespace URLEncoding {
@@ -11,8 +10,9 @@ namespace URLEncoding {
 // URL it goes into.
 std::string encodeComponent(const std::string& value, const std::string& keep = "");
 
-// Every %XX turned back into its byte; nullopt when a "%" is not followed by
-// two hexadecimal digits. "+" stays as it is.
-std::optional<std::string> decodeComponent(const std::string& value);
+enum class PlusSign { kLiteral, kSpace };
+// Every well-formed %XX turned back into its byte (a malformed one stays as
+// it is); "+" becomes a blank where a form's encoding says so.
+std::string decodeComponent(const std::string& text, PlusSign plus = PlusSign::kLiteral);
 
 }  // namespace URLEncoding

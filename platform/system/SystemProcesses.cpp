@@ -26,7 +26,7 @@ std::vector<std::string>& records() {
     return list;
 }
 
-void record(const std::string& request) {
+void recordRequest(const std::string& request) {
     {
         std::lock_guard<std::mutex> lock(recordMutex());
         records().push_back(request);
@@ -34,15 +34,15 @@ void record(const std::string& request) {
     SystemLog::append(request);
 }
 
-struct Run {
+struct ToolRun {
     int status = -1;
     std::string output;
 };
 
 // Starts the program (found on PATH) with the arguments, no shell, and waits
 // for it; its standard output is kept, standard error too when asked.
-Run spawnAndWait(const std::vector<std::string>& argv, bool keepErrors) {
-    Run run;
+ToolRun spawnAndWait(const std::vector<std::string>& argv, bool keepErrors) {
+    ToolRun run;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return run;
@@ -86,14 +86,14 @@ Run spawnAndWait(const std::vector<std::string>& argv, bool keepErrors) {
 }  // namespace
 
 void SystemProcesses::killAll(const std::string& processName) {
-    record("killall " + processName);
+    recordRequest("killall " + processName);
 }
 
 int SystemProcesses::runPackageTool(const std::vector<std::string>& arguments) {
     std::string request = "dpkg";
     for (const std::string& argument : arguments)
         request += " " + argument;
-    record(request);
+    recordRequest(request);
     std::vector<std::string> rest = arguments;
     if (!rest.empty() && rest.front() == "--force-all")
         rest.erase(rest.begin());
@@ -101,14 +101,14 @@ int SystemProcesses::runPackageTool(const std::vector<std::string>& arguments) {
         NSLog("SystemProcesses: the package tool stand-in does not know \"%s\"", request.c_str());
         return 2;
     }
-    Run run = spawnAndWait({"dpkg-deb", "--extract", DevicePaths::map(rest[1]), DevicePaths::root()}, true);
+    ToolRun run = spawnAndWait({"dpkg-deb", "--extract", DevicePaths::map(rest[1]), DevicePaths::root()}, true);
     if (!run.output.empty())
         SystemLog::append("dpkg: " + run.output);
     return run.status;
 }
 
 std::optional<std::string> SystemProcesses::packageField(const std::string& devicePath, const std::string& field) {
-    Run run = spawnAndWait({"dpkg-deb", "--field", DevicePaths::map(devicePath), field}, false);
+    ToolRun run = spawnAndWait({"dpkg-deb", "--field", DevicePaths::map(devicePath), field}, false);
     while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r'))
         run.output.pop_back();
     if (run.status != 0 || run.output.empty())

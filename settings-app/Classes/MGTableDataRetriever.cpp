@@ -23,13 +23,13 @@ std::string withoutQuotes(const std::string& text) {
     return text.substr(first, text.find_last_not_of('"') - first + 1);
 }
 
-void walk(MGTableDataRetriever& retriever, const pugi::xml_node& element) {
+void walkFeed(MGTableDataRetriever& retriever, const pugi::xml_node& element) {
     retriever.didStartElement(element.name());
     for (const pugi::xml_node& child : element.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
             retriever.foundCharacters(child.value());
         else if (child.type() == pugi::node_element)
-            walk(retriever, child);
+            walkFeed(retriever, child);
     }
     retriever.didEndElement(element.name());
 }
@@ -52,7 +52,7 @@ MGTableDataRetriever* MGTableDataRetriever::initWithData(const std::string& byte
     }
     for (const pugi::xml_node& child : document.children())
         if (child.type() == pugi::node_element)
-            walk(*this, child);
+            walkFeed(*this, child);
     if (!jailbroken.load())
         removeStoreOnlyEntries();
     return this;

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 // The text's leading number as the device's single-precision reading
 // takes it; 0 when it has none.
 float floatValue(const std::string& text) {

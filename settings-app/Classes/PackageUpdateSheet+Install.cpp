@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string& publicKey() {
+std::string& updatePublicKey() {
     static std::string key;
     return key;
 }
@@ -28,14 +28,14 @@ void PackageUpdateSheet::setPublicKey(const std::string& hex) {
         length != key.size()) {
         if (!hex.empty())
             NSLog("Package update: the public key is not 64 hexadecimal digits; packages cannot be verified");
-        publicKey().clear();
+        updatePublicKey().clear();
         return;
     }
-    publicKey() = key;
+    updatePublicKey() = key;
 }
 
 bool PackageUpdateSheet::verifyPackage(const std::string& path) {
-    const std::string& key = publicKey();
+    const std::string& key = updatePublicKey();
     if (key.size() != crypto_sign_PUBLICKEYBYTES) {
         NSLog("Package update: no public key is built in; %s cannot be verified", path.c_str());
         return false;

@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 std::string descriptionOf(const NSError& error) {
     auto it = error.userInfo.find("NSLocalizedDescription");
     return it == error.userInfo.end() ? error.domain + " " + std::to_string(error.code) : it->second;
@@ -98,8 +94,9 @@ std::optional<std::string> PackageUpdateSheet::packageFileName(const std::string
     if (slash == std::string::npos)
         return std::nullopt;
     path = path.substr(slash);
+    // A malformed escape stays as it is and then fails the character test.
     std::optional<std::string> name = URLEncoding::decodeComponent(path.substr(path.rfind('/') + 1));
-    if (!name || name->size() <= 4 || name->front() == '.' || name->compare(name->size() - 4, 4, ".deb") != 0)
+    if (name->size() <= 4 || name->front() == '.' || name->compare(name->size() - 4, 4, ".deb") != 0)
         return std::nullopt;
     const bool plain = std::all_of(name->begin(), name->end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '_' || c == '+' || c == '~' || c == '-';

@@ -22,22 +22,23 @@ TEST(URLEncoding, ValuesCannotAddPartsToALink) {
     }
 }
 
-TEST(URLEncoding, DecodingTurnsEscapesBackAndRefusesBrokenOnes) {
+TEST(URLEncoding, DecodingUndoesWellFormedEscapesOnly) {
     struct Case {
-        const char* value;
-        std::optional<std::string> decoded;
+        const char* text;
+        URLEncoding::PlusSign plus;
+        const char* decoded;
     };
     const Case cases[] = {
-        {"a%2Fb%2e%2E", std::string("a/b..")},
-        {"a+b%20c", std::string("a+b c")},
-        {"%D7%90", std::string("\xD7\x90")},
-        {"", std::string()},
-        {"100%", std::nullopt},
-        {"%4", std::nullopt},
-        {"%zz", std::nullopt},
+        {"a%20b%2Bc", URLEncoding::PlusSign::kLiteral, "a b+c"},
+        {"a+b", URLEncoding::PlusSign::kLiteral, "a+b"},
+        {"a+b", URLEncoding::PlusSign::kSpace, "a b"},
+        {"100%", URLEncoding::PlusSign::kLiteral, "100%"},
+        {"%zz%4", URLEncoding::PlusSign::kLiteral, "%zz%4"},
+        {"%D7%90", URLEncoding::PlusSign::kLiteral, "\xD7\x90"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(URLEncoding::decodeComponent(c.value), c.decoded);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(URLEncoding::decodeComponent(c.text, c.plus), c.decoded);
     }
+    EXPECT_EQ(URLEncoding::decodeComponent(URLEncoding::encodeComponent("a b&c=%")), "a b&c=%");
 }
