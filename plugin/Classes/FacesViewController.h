@@ -114,7 +114,7 @@ public:
 
     void transformView2ToLandscape();
     // The name order changed: every tile redraws.
-    void observeValueForKeyPath(const std::string& keyPath);
+    virtual void observeValueForKeyPath(const std::string& keyPath);
 
     bool isLocked() const;
     void setIsLocked(bool value);

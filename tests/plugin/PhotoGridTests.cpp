@@ -330,8 +330,27 @@ TEST_F(PhotoGridTest, TilesAreRebuiltOnlyAfterTheStoreChanged) {
     EXPECT_FALSE(grid->dbChanged());
 }
 
+// Counts the name-order reports it hears.
+class CountingGrid : public FacesViewController {
+    OBJECT_CLASS(CountingGrid, FacesViewController)
+public:
+    int reports = 0;
+    void observeValueForKeyPath(const std::string& keyPath) override {
+        ++reports;
+        FacesViewController::observeValueForKeyPath(keyPath);
+    }
+};
+
 TEST_F(PhotoGridTest, TheNameOrderIsObservedOnceHoweverOftenTheViewIsBuilt) {
-    show(true);
+    Ref<CountingGrid> counting = makeViewController<CountingGrid>();
+    grid = counting;
+    grid->setIsPortrait(true);
+    ASSERT_TRUE(grid->view());
+    grid->beginAppearanceTransition(true, false);
+    grid->endAppearanceTransition();
+    // The Favorites tab drops its view at every disappearance.
+    grid->setView(nullptr);
+    ASSERT_TRUE(grid->view());
     grid->setView(nullptr);
     ASSERT_TRUE(grid->view());
     grid->beginAppearanceTransition(false, false);
@@ -341,14 +360,47 @@ TEST_F(PhotoGridTest, TheNameOrderIsObservedOnceHoweverOftenTheViewIsBuilt) {
     for (int k = 0; k < 12; ++k)
         tile(k)->clearNeedsDisplay();
     AppSettings::getInstance()->setNameDisplayOrder(1);
+    EXPECT_EQ(counting->reports, 1);
     for (int k = 0; k < 12; ++k)
         EXPECT_TRUE(tile(k)->needsDisplay()) << "tile " << k;
     // Once gone, the grid hears nothing.
     WeakRef<FacesViewController> gone(grid.get());
+    counting = nullptr;
     grid = nullptr;
     loop().runUntilIdle();
     EXPECT_FALSE(gone);
     AppSettings::getInstance()->setNameDisplayOrder(0);
+}
+
+// --- Rotation -------------------------------------------------------------
+
+TEST_F(PhotoGridTest, TheGridTurnsOnlyToLandscape) {
+    show(false);
+    EXPECT_FLOAT_EQ(degreesToRadians(90), static_cast<float>(M_PI / 2));
+    const bool answers[] = {false, false, true, true};
+    for (int o = 1; o <= 4; ++o)
+        EXPECT_EQ(grid->shouldAutorotateToInterfaceOrientation(static_cast<UIInterfaceOrientation>(o)), answers[o - 1])
+            << "orientation " << o;
+
+    struct Case {
+        const char* name;
+        UIDeviceOrientation orientation;
+        CGFloat angle;
+        CGPoint centre;
+    } cases[] = {
+        {"landscape left", UIDeviceOrientationLandscapeLeft, static_cast<CGFloat>(M_PI / 2), {150, 240}},
+        {"landscape right", UIDeviceOrientationLandscapeRight, static_cast<CGFloat>(-M_PI / 2), {170, 240}},
+        {"face up: upright again", UIDeviceOrientationFaceUp, 0, {170, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIDevice::currentDevice()->setOrientation(c.orientation);
+        grid->transformView2ToLandscape();
+        const CGAffineTransform t = grid->view()->transform();
+        EXPECT_NEAR(std::atan2(t.b, t.a), c.angle, 1e-6);
+        EXPECT_TRUE(CGPointEqualToPoint(grid->view()->center(), c.centre));
+        EXPECT_EQ(UIViewAnimation::lastAnimationOf(grid->view())->animationID(), "stam");
+    }
 }
 
 // --- The tile -----------------------------------------------------------
@@ -375,6 +427,7 @@ TEST_F(PhotoGridTest, TheFramePictureFollowsTheAvatarId) {
         EXPECT_EQ(pixelsOf(face->whiteFrame()), avatarPixels(c.frame));
     }
     EXPECT_EQ(face->accessibilityLabel(), "Anna, Berg");
+    EXPECT_EQ(face->description(), "Face.frame: {{0, 0}, {76, 94}} \nHolding Person: " + slot(0)->description());
 }
 
 TEST_F(PhotoGridTest, TheRemoveQuestionHasThreeOutcomes) {
