@@ -139,6 +139,8 @@ private:
     // Where a tile flies to: on the line from the view's centre through the
     // tile, well off the screen; the tile's own centre when there is no line.
     CGPoint farPointOf(const UIView* tile) const;
+    // The tiles among the view's subviews, back to front.
+    std::vector<Ref<FaceView>> facesOnView() const;
     void flyFaces(bool appearing);
     void endEditingOfAllFaces();
     void endEditingOfAssignedFaces();
