@@ -117,6 +117,38 @@ std::vector<UIBarButtonItem*> barButtons(UIViewController* shown) {
     return items;
 }
 
+// A screen without a table or bar buttons (a picture picker) is answered
+// through what it shows: its plain buttons, and as rows the other views on
+// show that take touches and say what they are.
+void collectPlainChoices(UIView* view, std::vector<UIButton*>& buttons, std::vector<UIView*>& rows) {
+    for (const Ref<UIView>& child : view->subviews()) {
+        if (!OnScreen::isOnShow(child.get()) || !child->isUserInteractionEnabled())
+            continue;
+        if (auto* button = dynamic_cast<UIButton*>(child.get())) {
+            if (!button->currentTitle().empty())
+                buttons.push_back(button);
+            continue;
+        }
+        if (!child->accessibilityLabel().empty() && !dynamic_cast<UILabel*>(child.get()))
+            rows.push_back(child.get());
+        else
+            collectPlainChoices(child.get(), buttons, rows);
+    }
+}
+
+struct PlainChoices {
+    std::vector<UIButton*> buttons;
+    std::vector<UIView*> rows;
+};
+
+PlainChoices plainChoices(UIViewController* shown) {
+    PlainChoices choices;
+    UIView* view = shown->viewIfLoaded();
+    if (view && !firstTable(view) && barButtons(shown).empty())
+        collectPlainChoices(view, choices.buttons, choices.rows);
+    return choices;
+}
+
 // The rows of a table, each row's texts joined, every row of every section.
 std::vector<std::string> tableRows(UITableView* table) {
     std::vector<std::string> rows;
@@ -172,6 +204,11 @@ ScreenPrompts::Prompt modalPrompt(UIViewController* modal) {
     for (UIBarButtonItem* button : barButtons(shown))
         prompt.buttons.push_back(button->title());
     prompt.rows = tableRows(firstTable(shown->viewIfLoaded()));
+    const PlainChoices plain = plainChoices(shown);
+    for (UIButton* button : plain.buttons)
+        prompt.buttons.push_back(button->currentTitle());
+    for (UIView* row : plain.rows)
+        prompt.rows.push_back(row->accessibilityLabel());
     return prompt;
 }
 
@@ -248,6 +285,12 @@ bool ScreenPrompts::tapTopmost(long buttonIndex, UIView* root) {
     if (modals.empty())
         return false;
     std::vector<UIBarButtonItem*> buttons = barButtons(shownController(modals.back().get()));
+    const PlainChoices plain = plainChoices(shownController(modals.back().get()));
+    if (buttons.empty() && buttonIndex >= 0 && buttonIndex < static_cast<long>(plain.buttons.size())) {
+        Ref<UIButton>(plain.buttons[static_cast<std::size_t>(buttonIndex)])
+            ->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        return true;
+    }
     if (buttonIndex < 0 || buttonIndex >= static_cast<long>(buttons.size()))
         return false;
     Ref<UIBarButtonItem> button(buttons[static_cast<std::size_t>(buttonIndex)]);
@@ -261,6 +304,11 @@ bool ScreenPrompts::pickRow(long rowIndex, UIView* root) {
     if (modals.empty())
         return false;
     Ref<UIViewController> shown(shownController(modals.back().get()));
+    const PlainChoices plain = plainChoices(shown.get());
+    if (root && rowIndex >= 0 && rowIndex < static_cast<long>(plain.rows.size())) {
+        TouchScreen(root).tap(OnScreen::centerInWindow(plain.rows[static_cast<std::size_t>(rowIndex)]));
+        return true;
+    }
     Ref<UITableView> table(firstTable(shown->viewIfLoaded()));
     UITableViewDataSource* source = table ? table->dataSource() : nullptr;
     if (!source || rowIndex < 0)

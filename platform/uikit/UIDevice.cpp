@@ -43,6 +43,7 @@ void UIDevice::resetToDefaults() {
     modelName = kDefaultModel;
     deviceName = "iPhone";
     idiom = UIUserInterfaceIdiomPhone;
+    deviceOrientation = UIDeviceOrientationPortrait;
 }
 
 double UIDevice::versionValue(const std::string& text) {

@@ -14,6 +14,16 @@ enum UIUserInterfaceIdiom {
     UIUserInterfaceIdiomPad = 1,
 };
 
+enum UIDeviceOrientation {
+    UIDeviceOrientationUnknown = 0,
+    UIDeviceOrientationPortrait = 1,
+    UIDeviceOrientationPortraitUpsideDown = 2,
+    UIDeviceOrientationLandscapeLeft = 3,
+    UIDeviceOrientationLandscapeRight = 4,
+    UIDeviceOrientationFaceUp = 5,
+    UIDeviceOrientationFaceDown = 6,
+};
+
 class UIDevice : public Object {
     OBJECT_CLASS(UIDevice, Object)
 public:
@@ -31,6 +41,10 @@ public:
     void setName(std::string name) { deviceName = std::move(name); }
     UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom; }
     void setUserInterfaceIdiom(UIUserInterfaceIdiom value) { idiom = value; }
+
+    // How the device is held; portrait unless set.
+    UIDeviceOrientation orientation() const { return deviceOrientation; }
+    void setOrientation(UIDeviceOrientation value) { deviceOrientation = value; }
 
     // Back to an iPhone on the default system version.
     void resetToDefaults();
@@ -54,4 +68,5 @@ private:
     std::string modelName = kDefaultModel;
     std::string deviceName = "iPhone";
     UIUserInterfaceIdiom idiom = UIUserInterfaceIdiomPhone;
+    UIDeviceOrientation deviceOrientation = UIDeviceOrientationPortrait;
 };
