@@ -16,10 +16,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string_view>
 
+#include "BenchDeviceRoot.h"
 #include "ContactSearchIndex.h"
 #include "PersonInfo.h"
 #include "QumoAddressBookArray.h"
@@ -55,26 +55,18 @@ Ref<QumoAddressBookArray> loadIndex() {
 // so neither another size nor another run can be read in its place.
 class Fixture {
 public:
-    explicit Fixture(int count) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("velqo-bench-" + std::to_string(count) + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root = pattern;
+    explicit Fixture(int count) : device("velqo-bench-" + std::to_string(count)), root(device.path) {
         if (!buildSyntheticAddressBook(root, count))
             std::abort();
         DevicePaths::setRoot(root);
         index = loadIndex();
     }
-    ~Fixture() {
-        index = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    ~Fixture() { index = nullptr; }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
 
-    std::string root;
+    BenchDeviceRoot device;
+    const std::string root;
     Ref<QumoAddressBookArray> index;
 };
 
@@ -128,7 +120,7 @@ void BM_PlainSqliteRead(benchmark::State& state) {
     const std::string path = DevicePaths::map(ABDatabaseSchema::kAddressBookPath);
     for (auto _ : state) {
         SQLiteDatabase db;
-        if (!db.open(path, SQLiteDatabase::OpenMode::ReadOnly))
+        if (!db.open(path, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
             std::abort();
         std::size_t bytes = 0;
         auto people = db.prepare("SELECT ROWID, First, Last, Organization FROM ABPerson");
@@ -143,8 +135,36 @@ void BM_PlainSqliteRead(benchmark::State& state) {
     setEntries(state, f.index->count());
 }
 
-// Made once when the index has finished loading, before its first search.
+// The load's record of the index's contacts, as the reload thread has it
+// when it makes the search keys: the contacts in name order, each with its
+// run of entries.
+ContactKeys loadRecord(const PersonList::Snapshot& entries) {
+    ContactKeys contacts;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PersonInfo& p = *entries[i];
+        if (i == 0 || entries[i - 1]->recordID() != p.recordID())
+            contacts.addContact(p.fullName(), p.organization());
+        contacts.addEntry(ContactSearchIndex::flagsOf(p));
+    }
+    return contacts;
+}
+
+// Made by the reload thread from what the load recorded, once the index is
+// sorted, before its first search.
 void BM_SearchKeysBuild(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    const std::shared_ptr<const PersonList::Snapshot> snapshot = f.index->snapshot();
+    const ContactKeys contacts = loadRecord(*snapshot);
+    for (auto _ : state) {
+        ContactSearchIndex keys(snapshot, contacts);
+        benchmark::DoNotOptimize(keys.size());
+    }
+    setEntries(state, f.index->count());
+}
+
+// Made from the entries themselves, as the search does when the list has
+// changed since its last reload.
+void BM_SearchKeysFromEntries(benchmark::State& state) {
     Fixture& f = fixture(state);
     const std::shared_ptr<const PersonList::Snapshot> snapshot = f.index->snapshot();
     for (auto _ : state) {
@@ -295,7 +315,8 @@ void registerAll(const std::vector<int>& sizes) {
     using Case = void (*)(benchmark::State&);
     const std::pair<const char*, Case> cases[] = {
         {"BM_PlainSqliteRead", BM_PlainSqliteRead},   {"BM_IndexLoad", BM_IndexLoad},
-        {"BM_SearchKeysBuild", BM_SearchKeysBuild},   {"BM_DigitCopyFirstKey", BM_DigitCopyFirstKey},
+        {"BM_SearchKeysBuild", BM_SearchKeysBuild},   {"BM_SearchKeysFromEntries", BM_SearchKeysFromEntries},
+        {"BM_DigitCopyFirstKey", BM_DigitCopyFirstKey},
         {"BM_PlainIcuFirstKey", BM_PlainIcuFirstKey}, {"BM_FirstKey", BM_FirstKey},
         {"BM_NarrowingKey", BM_NarrowingKey},         {"BM_ForcedListing", BM_ForcedListing},
     };
