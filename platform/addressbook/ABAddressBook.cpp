@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_set>
 
@@ -128,10 +129,17 @@ std::optional<LoadedPeople> loadPeople(const std::string& databasePath,
         readValues(id, phones, emails);
         if (valueStep == SQLiteStatement::Step::Error)
             return std::nullopt;
-        ABMultiValueRef phoneValues = phones.empty() ? nullptr : make<ABMultiValue>(std::move(phones));
-        ABMultiValueRef emailValues = emails.empty() ? nullptr : make<ABMultiValue>(std::move(emails));
-        phones.clear();
-        emails.clear();
+        // Copied to lists of their exact size; the two read here keep their room.
+        auto valuesOf = [](std::vector<ABMultiValue::Entry>& read) -> ABMultiValueRef {
+            if (read.empty())
+                return nullptr;
+            auto kept = make<ABMultiValue>(std::vector<ABMultiValue::Entry>(std::make_move_iterator(read.begin()),
+                                                                            std::make_move_iterator(read.end())));
+            read.clear();
+            return kept;
+        };
+        ABMultiValueRef phoneValues = valuesOf(phones);
+        ABMultiValueRef emailValues = valuesOf(emails);
         loaded.push_back(make<ABPerson>(id, std::move(texts), std::move(phoneValues), std::move(emailValues),
                                         imagesPath, withImages.count(id) > 0));
     }

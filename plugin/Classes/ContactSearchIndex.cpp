@@ -8,6 +8,13 @@ namespace {
 
 bool hasDialableDigits(const std::string& number) { return number.find_first_not_of(" )(-") != std::string::npos; }
 
+// Appends the text; where it begins in `to`.
+uint32_t append(std::vector<char16_t>& to, const char16_t* text, uint32_t length) {
+    const auto at = static_cast<uint32_t>(to.size());
+    to.insert(to.end(), text, text + length);
+    return at;
+}
+
 }  // namespace
 
 void ContactKeys::addContact(const icu::UnicodeString& name, const icu::UnicodeString& company) {
@@ -16,12 +23,10 @@ void ContactKeys::addContact(const icu::UnicodeString& name, const icu::UnicodeS
     // shorter name ends in zeros, and equal prefixes compare the whole names.
     for (int32_t i = 0; i < 4; ++i)
         contact.prefix = (contact.prefix << 16) | (i < name.length() ? name.charAt(i) : 0);
-    contact.name = static_cast<uint32_t>(texts.size());
     contact.nameLength = static_cast<uint32_t>(name.length());
-    texts.insert(texts.end(), name.getBuffer(), name.getBuffer() + name.length());
-    contact.company = static_cast<uint32_t>(texts.size());
+    contact.name = append(texts, name.getBuffer(), contact.nameLength);
     contact.companyLength = static_cast<uint32_t>(company.length());
-    texts.insert(texts.end(), company.getBuffer(), company.getBuffer() + company.length());
+    contact.company = append(texts, company.getBuffer(), contact.companyLength);
     contact.first = static_cast<uint32_t>(entryFlags.size());
     list.push_back(contact);
 }
@@ -69,12 +74,10 @@ ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapsho
         if (previous && previous->fullName() == name && previous->organization() == company) {
             key = keys[i - 1];
         } else {
-            key.nameOffset = static_cast<uint32_t>(characters.size());
             key.nameLength = static_cast<uint32_t>(name.length());
-            characters.insert(characters.end(), name.getBuffer(), name.getBuffer() + name.length());
-            key.companyOffset = static_cast<uint32_t>(characters.size());
+            key.nameOffset = append(characters, name.getBuffer(), key.nameLength);
             key.companyLength = static_cast<uint32_t>(company.length());
-            characters.insert(characters.end(), company.getBuffer(), company.getBuffer() + company.length());
+            key.companyOffset = append(characters, company.getBuffer(), key.companyLength);
         }
         key.flags = flagsOf(p);
         previous = &p;
@@ -96,13 +99,10 @@ ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapsho
         // Namesakes of one company next to each other share their texts.
         if (!previous || !same(previous->name, previous->nameLength, contact.name, contact.nameLength) ||
             !same(previous->company, previous->companyLength, contact.company, contact.companyLength)) {
-            key.nameOffset = static_cast<uint32_t>(characters.size());
             key.nameLength = contact.nameLength;
-            characters.insert(characters.end(), sorted.text(contact.name), sorted.text(contact.name) + contact.nameLength);
-            key.companyOffset = static_cast<uint32_t>(characters.size());
+            key.nameOffset = append(characters, sorted.text(contact.name), contact.nameLength);
             key.companyLength = contact.companyLength;
-            characters.insert(characters.end(), sorted.text(contact.company),
-                              sorted.text(contact.company) + contact.companyLength);
+            key.companyOffset = append(characters, sorted.text(contact.company), contact.companyLength);
         }
         for (uint32_t k = 0; k < contact.count; ++k) {
             key.flags = sorted.flags(contact.first + k);
