@@ -14,6 +14,8 @@
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -104,12 +106,30 @@ void setEntries(benchmark::State& state, std::size_t entries) {
                                                              benchmark::Counter::kInvert);
 }
 
+// CPU time of every thread of the process so far, in seconds.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// "all_cpu_ms": the CPU time of every thread per iteration since `before`.
+void setAllThreadsCpu(benchmark::State& state, double before) {
+    state.counters["all_cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - before) * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+// The load runs on a thread of its own: besides the wall clock, the CPU time
+// of all threads per load ("all_cpu_ms"), which a busy machine disturbs less.
 void BM_IndexLoad(benchmark::State& state) {
     Fixture& f = fixture(state);
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         Ref<QumoAddressBookArray> index = loadIndex();
         benchmark::DoNotOptimize(index->count());
     }
+    setAllThreadsCpu(state, cpuBefore);
     setEntries(state, f.index->count());
 }
 
@@ -118,6 +138,7 @@ void BM_IndexLoad(benchmark::State& state) {
 void BM_PlainSqliteRead(benchmark::State& state) {
     Fixture& f = fixture(state);
     const std::string path = DevicePaths::map(ABDatabaseSchema::kAddressBookPath);
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         SQLiteDatabase db;
         if (!db.open(path, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
@@ -132,6 +153,7 @@ void BM_PlainSqliteRead(benchmark::State& state) {
             bytes += values->columnText(4).size() + static_cast<std::size_t>(values->columnInt(0));
         benchmark::DoNotOptimize(bytes);
     }
+    setAllThreadsCpu(state, cpuBefore);
     setEntries(state, f.index->count());
 }
 
