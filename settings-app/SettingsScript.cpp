@@ -17,6 +17,7 @@
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIPickerView.h"
+#include "uikit/UIProgressHUD.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
@@ -79,6 +80,8 @@ public:
     std::optional<std::string> page;
     std::vector<WidgetScreen::Picker> pickers;
     long badge = 0;
+    // The loading panel's text while one is on show.
+    std::optional<std::string> hud;
     std::vector<std::string> requests;
     std::vector<std::string> log;
     long focus = -1;
@@ -96,6 +99,8 @@ public:
             out.push_back("page: " + *page);
         for (const WidgetScreen::Picker& picker : pickers)
             out.push_back(WidgetScreen::pickerLine(picker));
+        if (hud)
+            out.push_back("loading: " + *hud);
         if (badge)
             out.push_back("badge: " + std::to_string(badge));
         for (const std::string& request : requests)
@@ -129,6 +134,11 @@ public:
             json.null();
         WidgetScreen::writePickersJSON(json, pickers);
         json.key("badge").value(static_cast<std::int64_t>(badge));
+        json.key("loading");
+        if (hud)
+            json.value(*hud);
+        else
+            json.null();
         json.key("restartRequests").beginArray();
         for (const std::string& request : requests)
             json.value(request);
@@ -183,12 +193,19 @@ std::optional<std::pair<long, long>> SettingsScript::findRow(const std::string& 
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t s = 0; s < sections.size(); ++s) {
             for (size_t r = 0; r < sections[s].rows.size(); ++r) {
-                const std::string& rowText = sections[s].rows[r].text;
-                if (pass == 0 ? rowText == text : rowText.rfind(text, 0) == 0)
+                // A row without a title (a speed-dial key) is known by its detail.
+                const WidgetScreen::Row& shown = sections[s].rows[r];
+                const std::string& rowText = shown.text.empty() ? shown.detail : shown.text;
+                if (!rowText.empty() && (pass == 0 ? rowText == text : rowText.rfind(text, 0) == 0))
                     return std::make_pair(static_cast<long>(s), static_cast<long>(r));
             }
         }
     }
+    // An empty row has no words at all: its place names it.
+    std::optional<std::pair<long, long>> at = place(text);
+    if (at && at->first >= 0 && at->first < static_cast<long>(sections.size()) && at->second >= 0 &&
+        at->second < static_cast<long>(sections[static_cast<size_t>(at->first)].rows.size()))
+        return at;
     return std::nullopt;
 }
 
@@ -289,7 +306,7 @@ bool SettingsScript::isHostWord(const std::string& word) const {
         const size_t dash = arg.find('-');
         return dash != std::string::npos && place(arg.substr(0, dash)) && place(arg.substr(dash + 1));
     }
-    return head == "row" || head == "toggle" || head == "tab" || head == "pick" || head == "type";
+    return head == "row" || head == "toggle" || head == "tab" || head == "pick";
 }
 
 double SettingsScript::perform(const Step& step) {
@@ -326,15 +343,6 @@ double SettingsScript::perform(const Step& step) {
             NSLog("SettingsScript: no picker row %s", arg.c_str());
         return ScreenScript::kPressGap;
     }
-    if (head == "type") {
-        std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
-        UITextField* field = alerts.empty() ? nullptr : alerts.back()->textFieldAtIndex(0);
-        if (field)
-            field->setText(words(arg));
-        else
-            NSLog("SettingsScript: no text field to type into");
-        return 0;
-    }
     std::optional<CGPoint> point = pointFor(word);
     if (!point) {
         NSLog("SettingsScript: no %s on screen", word.c_str());
@@ -345,7 +353,7 @@ double SettingsScript::perform(const Step& step) {
 }
 
 std::string SettingsScript::scriptWords() const {
-    return "row:TEXT toggle:TEXT back tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit";
+    return "row:TEXT|S.R toggle:TEXT back tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit";
 }
 
 std::optional<std::string> SettingsScript::pressTargetForKey(const TerminalKey& key) const {
@@ -427,6 +435,10 @@ std::unique_ptr<ScreenSnapshot> SettingsScript::capture(long, long) const {
     }
     shot->pickers = WidgetScreen::visiblePickers();
     shot->badge = app->applicationIconBadgeNumber();
+    if (win)
+        for (const Ref<UIView>& view : win->subviews())
+            if (auto* panel = dynamic_cast<UIProgressHUD*>(view.get()); panel && panel->isShowing())
+                shot->hud = panel->text();
     shot->requests = SystemProcesses::recordedKills();
     for (const std::string& request : SystemPrivileges::recordedRequests())
         shot->requests.push_back(request);

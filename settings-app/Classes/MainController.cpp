@@ -29,10 +29,6 @@ constexpr long kSwitchCount = 8;
 constexpr long kQuickMailRow = 6;
 constexpr const char* kOptionRows[] = {"Search Options", "Languages", "Keypad Options", "Speed Dial"};
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 }  // namespace
 
 MainController* MainController::init() {
@@ -56,7 +52,7 @@ void MainController::loadView() {
                 self->doShare();
         }));
     if (Shared::isConnectedToNetwork())
-        NSLog("Update check: not available in this version yet");
+        checkForUpdate(true);
 }
 
 void MainController::viewWillAppear(bool animated) {
@@ -163,8 +159,8 @@ Ref<UITableViewCell> MainController::cellForRowAtIndexPath(UITableView* table, N
         return cell;
     }
     Ref<UITableViewCell> cell = SettingsTable::dequeueCell(table, "update-cell", made);
-    cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
     cell->textLabel()->setText(L("Check For Update"));
+    showUpdateActivity(cell.get());
     return cell;
 }
 
@@ -199,8 +195,8 @@ void MainController::didSelectRowAtIndexPath(UITableView*, NSIndexPath* indexPat
         } else if (row == 3 && speedDial) {
             push(speedDial);
         }
-    } else if (section == 2) {
-        NSLog("Update check: not available in this version yet");
+    } else if (section == 2 && !checkUpdate) {
+        checkForUpdate(false);
     }
     SettingsTable::deselectLater(this, 0.2);
 }

@@ -50,6 +50,10 @@ public:
     // A text value as it stands; nullopt when absent or not a text.
     static std::optional<std::string> readString(const std::string& key);
 
+    // A text setting of the app bundle's Info.plist (a server's address, say);
+    // the default when it is absent, empty or not a text.
+    static std::string bundleSetting(const std::string& key, const std::string& defaultValue);
+
     static bool isConnectedToNetwork();
     static bool isDeviceOnThreeO();
     static bool isDeviceOnFourO();
@@ -62,6 +66,11 @@ public:
     // given texts; the format is never handed to printf.
     static std::string format(const std::string& format, std::initializer_list<std::string> values);
 };
+
+// The app's text for the English key, as Shared::localizeString.
+inline std::string L(const std::string& text) {
+    return Shared::localizeString(text);
+}
 
 // System version at least 5.0.
 bool isiOS5();
