@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchDeviceRoot.h"
 #include "ContactsDB.h"
 #include "addressbook/ABDatabaseSchema.h"
 #include "db/SQLiteDatabase.h"
@@ -22,11 +22,9 @@ constexpr int kContacts = 100000;
 // The device root with the synthetic book, built once; and typed prefixes
 // taken from its numbers.
 const std::vector<std::string>& prefixes() {
+    static BenchDeviceRoot device("velqo-bench-autocomplete");
     static std::vector<std::string> typed = [] {
-        const std::string root =
-            (std::filesystem::temp_directory_path() / "velqo-bench-autocomplete").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
+        const std::string& root = device.path;
         if (!buildSyntheticAddressBook(root, kContacts))
             std::abort();
         DevicePaths::setRoot(root);

@@ -14,12 +14,14 @@
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string_view>
 
+#include "BenchDeviceRoot.h"
 #include "ContactSearchIndex.h"
 #include "PersonInfo.h"
 #include "QumoAddressBookArray.h"
@@ -55,26 +57,18 @@ Ref<QumoAddressBookArray> loadIndex() {
 // so neither another size nor another run can be read in its place.
 class Fixture {
 public:
-    explicit Fixture(int count) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("velqo-bench-" + std::to_string(count) + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root = pattern;
+    explicit Fixture(int count) : device("velqo-bench-" + std::to_string(count)), root(device.path) {
         if (!buildSyntheticAddressBook(root, count))
             std::abort();
         DevicePaths::setRoot(root);
         index = loadIndex();
     }
-    ~Fixture() {
-        index = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    ~Fixture() { index = nullptr; }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
 
-    std::string root;
+    BenchDeviceRoot device;
+    const std::string root;
     Ref<QumoAddressBookArray> index;
 };
 
@@ -112,12 +106,30 @@ void setEntries(benchmark::State& state, std::size_t entries) {
                                                              benchmark::Counter::kInvert);
 }
 
+// CPU time of every thread of the process so far, in seconds.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// "all_cpu_ms": the CPU time of every thread per iteration since `before`.
+void setAllThreadsCpu(benchmark::State& state, double before) {
+    state.counters["all_cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - before) * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+// The load runs on a thread of its own: besides the wall clock, the CPU time
+// of all threads per load ("all_cpu_ms"), which a busy machine disturbs less.
 void BM_IndexLoad(benchmark::State& state) {
     Fixture& f = fixture(state);
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         Ref<QumoAddressBookArray> index = loadIndex();
         benchmark::DoNotOptimize(index->count());
     }
+    setAllThreadsCpu(state, cpuBefore);
     setEntries(state, f.index->count());
 }
 
@@ -126,9 +138,10 @@ void BM_IndexLoad(benchmark::State& state) {
 void BM_PlainSqliteRead(benchmark::State& state) {
     Fixture& f = fixture(state);
     const std::string path = DevicePaths::map(ABDatabaseSchema::kAddressBookPath);
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         SQLiteDatabase db;
-        if (!db.open(path, SQLiteDatabase::OpenMode::ReadOnly))
+        if (!db.open(path, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
             std::abort();
         std::size_t bytes = 0;
         auto people = db.prepare("SELECT ROWID, First, Last, Organization FROM ABPerson");
@@ -140,11 +153,40 @@ void BM_PlainSqliteRead(benchmark::State& state) {
             bytes += values->columnText(4).size() + static_cast<std::size_t>(values->columnInt(0));
         benchmark::DoNotOptimize(bytes);
     }
+    setAllThreadsCpu(state, cpuBefore);
     setEntries(state, f.index->count());
 }
 
-// Made once when the index has finished loading, before its first search.
+// The load's record of the index's contacts, as the reload thread has it
+// when it makes the search keys: the contacts in name order, each with its
+// run of entries.
+ContactKeys loadRecord(const PersonList::Snapshot& entries) {
+    ContactKeys contacts;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PersonInfo& p = *entries[i];
+        if (i == 0 || entries[i - 1]->recordID() != p.recordID())
+            contacts.addContact(p.fullName(), p.organization());
+        contacts.addEntry(ContactSearchIndex::flagsOf(p));
+    }
+    return contacts;
+}
+
+// Made by the reload thread from what the load recorded, once the index is
+// sorted, before its first search.
 void BM_SearchKeysBuild(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    const std::shared_ptr<const PersonList::Snapshot> snapshot = f.index->snapshot();
+    const ContactKeys contacts = loadRecord(*snapshot);
+    for (auto _ : state) {
+        ContactSearchIndex keys(snapshot, contacts);
+        benchmark::DoNotOptimize(keys.size());
+    }
+    setEntries(state, f.index->count());
+}
+
+// Made from the entries themselves, as the search does when the list has
+// changed since its last reload.
+void BM_SearchKeysFromEntries(benchmark::State& state) {
     Fixture& f = fixture(state);
     const std::shared_ptr<const PersonList::Snapshot> snapshot = f.index->snapshot();
     for (auto _ : state) {
@@ -295,7 +337,8 @@ void registerAll(const std::vector<int>& sizes) {
     using Case = void (*)(benchmark::State&);
     const std::pair<const char*, Case> cases[] = {
         {"BM_PlainSqliteRead", BM_PlainSqliteRead},   {"BM_IndexLoad", BM_IndexLoad},
-        {"BM_SearchKeysBuild", BM_SearchKeysBuild},   {"BM_DigitCopyFirstKey", BM_DigitCopyFirstKey},
+        {"BM_SearchKeysBuild", BM_SearchKeysBuild},   {"BM_SearchKeysFromEntries", BM_SearchKeysFromEntries},
+        {"BM_DigitCopyFirstKey", BM_DigitCopyFirstKey},
         {"BM_PlainIcuFirstKey", BM_PlainIcuFirstKey}, {"BM_FirstKey", BM_FirstKey},
         {"BM_NarrowingKey", BM_NarrowingKey},         {"BM_ForcedListing", BM_ForcedListing},
     };

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
@@ -102,12 +101,13 @@ void ScreenScript::settle() {
         loop.runUntilIdle();
         if (loop.liveThreadCount() == 0)
             break;
-        if (std::chrono::steady_clock::now() > giveUp) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > giveUp) {
             NSLog("ScreenScript: worker threads still running after %lld s; going on",
                   static_cast<long long>(kLongestWait.count()));
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loop.waitForPostOrThreadsEnd(std::chrono::duration<double>(giveUp - now).count());
     }
     loop.runUntilIdle();
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_set>
 
@@ -32,15 +33,13 @@ void leaveRegistry(ABAddressBook* book) {
     books.erase(std::remove(books.begin(), books.end(), book), books.end());
 }
 
-struct LoadedPeople {
-    std::vector<Ref<ABPerson>> people;
-    std::unordered_map<ABRecordID, Ref<ABPerson>> byID;
-};
+// In the order of their record identifiers.
+using LoadedPeople = std::vector<Ref<ABPerson>>;
 
 std::unordered_set<ABRecordID> recordsWithImages(const std::string& imagesPath) {
     std::unordered_set<ABRecordID> ids;
     SQLiteDatabase db;
-    if (!db.open(imagesPath, SQLiteDatabase::OpenMode::ReadOnly))
+    if (!db.open(imagesPath, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
         return ids;
     auto select = db.prepare("SELECT record_id FROM ABFullSizeImage WHERE data IS NOT NULL"
                              " UNION SELECT record_id FROM ABThumbnailImage WHERE data IS NOT NULL");
@@ -55,7 +54,7 @@ std::unordered_set<ABRecordID> recordsWithImages(const std::string& imagesPath) 
 std::optional<LoadedPeople> loadPeople(const std::string& databasePath,
                                        const std::shared_ptr<const std::string>& imagesPath) {
     SQLiteDatabase db;
-    if (!db.open(databasePath, SQLiteDatabase::OpenMode::ReadOnly))
+    if (!db.open(databasePath, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
         return std::nullopt;
 
     std::unordered_map<std::int64_t, std::string> labels;
@@ -70,30 +69,34 @@ std::optional<LoadedPeople> loadPeople(const std::string& databasePath,
     if (step == SQLiteStatement::Step::Error)
         return std::nullopt;
 
-    struct Values {
-        std::vector<ABMultiValue::Entry> phones;
-        std::vector<ABMultiValue::Entry> emails;
-    };
-    std::unordered_map<ABRecordID, Values> values;
+    // Read beside the persons, both in the order of their record
+    // identifiers: each person takes the values of its own identifier and
+    // values of no person are passed over.
     auto valueRows = db.prepare("SELECT record_id, property, identifier, label, value FROM ABMultiValue"
                                 " WHERE property IN (?, ?) ORDER BY record_id, UID");
     if (!valueRows || !valueRows->bindInt64(1, kABPersonPhoneProperty) ||
         !valueRows->bindInt64(2, kABPersonEmailProperty))
         return std::nullopt;
-    while ((step = valueRows->step()) == SQLiteStatement::Step::Row) {
-        ABMultiValue::Entry entry;
-        entry.identifier = valueRows->columnIsNull(2) ? kABMultiValueInvalidIdentifier : valueRows->columnInt(2);
-        if (!valueRows->columnIsNull(3)) {
-            auto label = labels.find(valueRows->columnInt64(3));
-            if (label != labels.end())
-                entry.label = label->second;
+    SQLiteStatement::Step valueStep = valueRows->step();
+    auto readValues = [&](ABRecordID id, std::vector<ABMultiValue::Entry>& phones,
+                          std::vector<ABMultiValue::Entry>& emails) {
+        for (; valueStep == SQLiteStatement::Step::Row; valueStep = valueRows->step()) {
+            const ABRecordID owner = valueRows->columnInt(0);
+            if (owner > id)
+                return;
+            if (owner < id)
+                continue;
+            ABMultiValue::Entry entry;
+            entry.identifier = valueRows->columnIsNull(2) ? kABMultiValueInvalidIdentifier : valueRows->columnInt(2);
+            if (!valueRows->columnIsNull(3)) {
+                auto label = labels.find(valueRows->columnInt64(3));
+                if (label != labels.end())
+                    entry.label = label->second;
+            }
+            entry.value = valueRows->columnText(4);
+            (valueRows->columnInt(1) == kABPersonPhoneProperty ? phones : emails).push_back(std::move(entry));
         }
-        entry.value = valueRows->columnText(4);
-        Values& person = values[valueRows->columnInt(0)];
-        (valueRows->columnInt(1) == kABPersonPhoneProperty ? person.phones : person.emails).push_back(std::move(entry));
-    }
-    if (step == SQLiteStatement::Step::Error)
-        return std::nullopt;
+    };
 
     const std::unordered_set<ABRecordID> withImages = recordsWithImages(*imagesPath);
 
@@ -107,24 +110,38 @@ std::optional<LoadedPeople> loadPeople(const std::string& databasePath,
     if (!personRows)
         return std::nullopt;
     LoadedPeople loaded;
+    std::string columns[std::size(kTextColumns)];
+    std::vector<ABMultiValue::Entry> phones, emails;
     while ((step = personRows->step()) == SQLiteStatement::Step::Row) {
         const ABRecordID id = personRows->columnInt(0);
+        // The device keeps no empty texts: empty reads as absent.
+        std::size_t present = 0;
+        for (std::size_t i = 0; i < std::size(kTextColumns); ++i) {
+            columns[i] = personRows->columnText(static_cast<int>(i) + 1);
+            present += !columns[i].empty();
+        }
         ABPerson::TextValues texts;
-        for (int i = 0; i < static_cast<int>(std::size(kTextColumns)); ++i) {
-            // The device keeps no empty texts: empty reads as absent.
-            std::string text = personRows->columnText(i + 1);
-            if (!text.empty())
-                texts.emplace_back(kTextColumns[i], std::move(text));
+        texts.reserve(present);
+        for (std::size_t i = 0; i < std::size(kTextColumns); ++i) {
+            if (!columns[i].empty())
+                texts.emplace_back(kTextColumns[i], std::move(columns[i]));
         }
-        ABMultiValueRef phones, emails;
-        if (auto found = values.find(id); found != values.end()) {
-            phones = make<ABMultiValue>(std::move(found->second.phones));
-            emails = make<ABMultiValue>(std::move(found->second.emails));
-        }
-        auto person = make<ABPerson>(id, std::move(texts), std::move(phones), std::move(emails), imagesPath,
-                                     withImages.count(id) > 0);
-        loaded.byID.emplace(id, person);
-        loaded.people.push_back(std::move(person));
+        readValues(id, phones, emails);
+        if (valueStep == SQLiteStatement::Step::Error)
+            return std::nullopt;
+        // Copied to lists of their exact size; the two read here keep their room.
+        auto valuesOf = [](std::vector<ABMultiValue::Entry>& read) -> ABMultiValueRef {
+            if (read.empty())
+                return nullptr;
+            auto kept = make<ABMultiValue>(std::vector<ABMultiValue::Entry>(std::make_move_iterator(read.begin()),
+                                                                            std::make_move_iterator(read.end())));
+            read.clear();
+            return kept;
+        };
+        ABMultiValueRef phoneValues = valuesOf(phones);
+        ABMultiValueRef emailValues = valuesOf(emails);
+        loaded.push_back(make<ABPerson>(id, std::move(texts), std::move(phoneValues), std::move(emailValues),
+                                        imagesPath, withImages.count(id) > 0));
     }
     if (step == SQLiteStatement::Step::Error)
         return std::nullopt;
@@ -178,8 +195,7 @@ void ABAddressBook::ensureLoaded() {
     if (!loaded)
         loaded.emplace();  // no database: no people
     std::lock_guard lock(mutex);
-    people = std::move(loaded->people);
-    peopleByID = std::move(loaded->byID);
+    people = std::move(*loaded);
     loadedGeneration = generation;
     readFailedValue = false;
 }
@@ -204,8 +220,10 @@ long ABAddressBook::personCount() {
 ABRecordRef ABAddressBook::personWithRecordID(ABRecordID id) {
     ensureLoaded();
     std::lock_guard lock(mutex);
-    auto found = peopleByID.find(id);
-    return found == peopleByID.end() ? nullptr : ABRecordRef(found->second);
+    // The people stand in the order of their identifiers.
+    auto found = std::lower_bound(people.begin(), people.end(), id,
+                                  [](const Ref<ABPerson>& person, ABRecordID wanted) { return person->recordID() < wanted; });
+    return found == people.end() || (*found)->recordID() != id ? nullptr : ABRecordRef(*found);
 }
 
 void ABAddressBook::revert() {

@@ -84,8 +84,7 @@ private:
     std::uint64_t wantedGeneration = 1;  // counts reverts
     std::uint64_t loadedGeneration = 0;
     bool readFailedValue = false;
-    std::vector<Ref<ABPerson>> people;
-    std::unordered_map<ABRecordID, Ref<ABPerson>> peopleByID;
+    std::vector<Ref<ABPerson>> people;  // in the order of their identifiers
     std::vector<FileStamp> lastStamp;
     std::vector<Registration> registrations;
     RunLoop::TimerId pollTimer = 0;

@@ -2,12 +2,23 @@
 
 #include "db/SQLiteDatabase.h"
 
+namespace {
+
+// Values never change, so every person without phones or e-mails shares one
+// (kept to the end of the process).
+const ABMultiValueRef& noValues() {
+    static const ABMultiValueRef* const empty = new ABMultiValueRef(make<ABMultiValue>());
+    return *empty;
+}
+
+}  // namespace
+
 ABPerson::ABPerson(ABRecordID id, TextValues texts, ABMultiValueRef phones, ABMultiValueRef emails,
                    std::shared_ptr<const std::string> imagesPath, bool hasStoredImage)
     : ABRecord(id, kABPersonType),
       texts(std::move(texts)),
-      phones(phones ? std::move(phones) : make<ABMultiValue>()),
-      emails(emails ? std::move(emails) : make<ABMultiValue>()),
+      phones(phones ? std::move(phones) : noValues()),
+      emails(emails ? std::move(emails) : noValues()),
       imagesPath(std::move(imagesPath)),
       hasStoredImage(hasStoredImage) {}
 

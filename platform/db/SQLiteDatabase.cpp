@@ -71,9 +71,9 @@ SQLiteDatabase& SQLiteDatabase::operator=(SQLiteDatabase&& other) noexcept {
 
 SQLiteDatabase::~SQLiteDatabase() { close(); }
 
-bool SQLiteDatabase::open(const std::string& hostPath, OpenMode mode) {
+bool SQLiteDatabase::open(const std::string& hostPath, OpenMode mode, Threads threads) {
     close();
-    int flags = SQLITE_OPEN_FULLMUTEX;
+    int flags = threads == Threads::One ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
     case OpenMode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;

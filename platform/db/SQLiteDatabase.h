@@ -21,6 +21,9 @@ using SQLiteValue = std::variant<std::monostate, std::int64_t, double, std::stri
 class SQLiteDatabase {
 public:
     enum class OpenMode { ReadOnly, ReadWrite, ReadWriteCreate };
+    // Which threads use the connection: any (SQLite serializes their calls)
+    // or only the one that opened it, which spares a lock on every call.
+    enum class Threads { Any, One };
     // How long every connection waits for another one's lock before a
     // statement fails as busy.
     static constexpr int kBusyTimeoutMilliseconds = 5000;
@@ -34,7 +37,7 @@ public:
     ~SQLiteDatabase();
 
     // A file of the host (":memory:" for a private in-memory database).
-    [[nodiscard]] bool open(const std::string& hostPath, OpenMode mode);
+    [[nodiscard]] bool open(const std::string& hostPath, OpenMode mode, Threads threads = Threads::Any);
     // A device path, mapped under the device root.
     [[nodiscard]] bool openDevicePath(const std::string& devicePath, OpenMode mode);
     void close();

@@ -393,6 +393,12 @@ int RunLoop::liveThreadCount() const {
     return liveThreads;
 }
 
+void RunLoop::waitForPostOrThreadsEnd(double seconds) {
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, std::chrono::duration<double>(std::clamp(seconds, 0.0, kLongestDelay)),
+                  [&] { return !tasks.empty() || liveThreads == 0; });
+}
+
 void RunLoop::threadEnded() {
     {
         std::lock_guard lock(mutex);

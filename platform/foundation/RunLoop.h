@@ -103,6 +103,11 @@ public:
     void threadEnded();
     // Threads started through NSThread that have not ended yet.
     int liveThreadCount() const;
+    // Waits, by the host's clock and whichever clock the loop runs on, at
+    // most `seconds` until a task is posted or no such thread is left; runs
+    // nothing. For a caller that waits for workers: a worker that hands a
+    // step to the main thread is served at once, not at the next poll.
+    void waitForPostOrThreadsEnd(double seconds);
 
     // Drops every pending task, timer and delayed call.
     void resetForTesting();

@@ -1,12 +1,60 @@
 #include "ContactSearchIndex.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 bool hasDialableDigits(const std::string& number) { return number.find_first_not_of(" )(-") != std::string::npos; }
 
+// Appends the text; where it begins in `to`.
+uint32_t append(std::vector<char16_t>& to, const char16_t* text, uint32_t length) {
+    const auto at = static_cast<uint32_t>(to.size());
+    to.insert(to.end(), text, text + length);
+    return at;
+}
+
 }  // namespace
+
+void ContactKeys::addContact(const icu::UnicodeString& name, const icu::UnicodeString& company) {
+    Contact contact{};
+    // Unit by unit from the top, so that prefixes order as the names do; a
+    // shorter name ends in zeros, and equal prefixes compare the whole names.
+    for (int32_t i = 0; i < 4; ++i)
+        contact.prefix = (contact.prefix << 16) | (i < name.length() ? name.charAt(i) : 0);
+    contact.nameLength = static_cast<uint32_t>(name.length());
+    contact.name = append(texts, name.getBuffer(), contact.nameLength);
+    contact.companyLength = static_cast<uint32_t>(company.length());
+    contact.company = append(texts, company.getBuffer(), contact.companyLength);
+    contact.first = static_cast<uint32_t>(entryFlags.size());
+    list.push_back(contact);
+}
+
+void ContactKeys::keepEntries(std::size_t entries) {
+    if (entries >= entryFlags.size())
+        return;
+    entryFlags.resize(entries);
+    while (!list.empty() && list.back().first >= entries)
+        list.pop_back();
+    if (!list.empty())
+        list.back().count = static_cast<uint32_t>(entries - list.back().first);
+}
+
+void ContactKeys::sortByName() {
+    const char16_t* const names = texts.data();
+    std::stable_sort(list.begin(), list.end(), [names](const Contact& a, const Contact& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return std::u16string_view(names + a.name, a.nameLength) < std::u16string_view(names + b.name, b.nameLength);
+    });
+}
+
+uint8_t ContactSearchIndex::flagsOf(const PersonInfo& p) {
+    return static_cast<uint8_t>((hasDialableDigits(p.phoneNumber()) ? kDialable : 0) |
+                                (p.inHistory() ? kInHistory : 0) | (p.inFavorites() ? kInFavorites : 0) |
+                                (p.inSpeedDial() ? kInSpeedDial : 0));
+}
 
 ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapshot> snapshot)
     : people(std::move(snapshot)) {
@@ -26,17 +74,41 @@ ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapsho
         if (previous && previous->fullName() == name && previous->organization() == company) {
             key = keys[i - 1];
         } else {
-            key.nameOffset = static_cast<uint32_t>(characters.size());
             key.nameLength = static_cast<uint32_t>(name.length());
-            characters.insert(characters.end(), name.getBuffer(), name.getBuffer() + name.length());
-            key.companyOffset = static_cast<uint32_t>(characters.size());
+            key.nameOffset = append(characters, name.getBuffer(), key.nameLength);
             key.companyLength = static_cast<uint32_t>(company.length());
-            characters.insert(characters.end(), company.getBuffer(), company.getBuffer() + company.length());
+            key.companyOffset = append(characters, company.getBuffer(), key.companyLength);
         }
-        key.flags = static_cast<uint8_t>((hasDialableDigits(p.phoneNumber()) ? kDialable : 0) |
-                                         (p.inHistory() ? kInHistory : 0) | (p.inFavorites() ? kInFavorites : 0) |
-                                         (p.inSpeedDial() ? kInSpeedDial : 0));
+        key.flags = flagsOf(p);
         previous = &p;
+    }
+    characters.shrink_to_fit();
+}
+
+ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapshot> snapshot,
+                                       const ContactKeys& sorted)
+    : people(std::move(snapshot)) {
+    keys.reserve(sorted.entries());
+    characters.reserve(sorted.textLength());
+    const ContactKeys::Contact* previous = nullptr;
+    auto same = [&sorted](uint32_t a, uint32_t aLength, uint32_t b, uint32_t bLength) {
+        return aLength == bLength && std::memcmp(sorted.text(a), sorted.text(b), aLength * sizeof(char16_t)) == 0;
+    };
+    Key key{};
+    for (const ContactKeys::Contact& contact : sorted.contacts()) {
+        // Namesakes of one company next to each other share their texts.
+        if (!previous || !same(previous->name, previous->nameLength, contact.name, contact.nameLength) ||
+            !same(previous->company, previous->companyLength, contact.company, contact.companyLength)) {
+            key.nameLength = contact.nameLength;
+            key.nameOffset = append(characters, sorted.text(contact.name), contact.nameLength);
+            key.companyLength = contact.companyLength;
+            key.companyOffset = append(characters, sorted.text(contact.company), contact.companyLength);
+        }
+        for (uint32_t k = 0; k < contact.count; ++k) {
+            key.flags = sorted.flags(contact.first + k);
+            keys.push_back(key);
+        }
+        previous = &contact;
     }
     characters.shrink_to_fit();
 }

@@ -18,6 +18,44 @@
 #include "PadKeyCodes.h"
 #include "PersonList.h"
 
+// What a load records of each contact as it makes the contact's entries, in
+// load order: name, company, where its entries stand, and each entry's
+// search flags. Sorting the contacts and making the search keys then read
+// these flat arrays instead of the entries scattered over the heap.
+class ContactKeys {
+public:
+    struct Contact {
+        uint64_t prefix;  // the name's first four UTF-16 units, for the sort
+        uint32_t name, nameLength, company, companyLength;
+        uint32_t first, count;  // its entries, by position in load order
+    };
+
+    // Room for this many contacts, so the list grows only once.
+    void reserve(std::size_t contacts) { list.reserve(contacts); }
+    // A contact whose entries follow.
+    void addContact(const icu::UnicodeString& name, const icu::UnicodeString& company);
+    // The next entry, of the contact added last.
+    void addEntry(uint8_t flags) {
+        entryFlags.push_back(flags);
+        ++list.back().count;
+    }
+    // Only the first `entries` entries stay (a load that stopped part way).
+    void keepEntries(std::size_t entries);
+    // Stable, by name by UTF-16 unit, as comparePersonsUsingSelector.
+    void sortByName();
+
+    const std::vector<Contact>& contacts() const { return list; }
+    const char16_t* text(uint32_t offset) const { return texts.data() + offset; }
+    uint8_t flags(uint32_t entry) const { return entryFlags[entry]; }
+    std::size_t entries() const { return entryFlags.size(); }
+    std::size_t textLength() const { return texts.size(); }
+
+private:
+    std::vector<Contact> list;
+    std::vector<char16_t> texts;
+    std::vector<uint8_t> entryFlags;
+};
+
 class ContactSearchIndex {
 public:
     enum Flag : uint8_t { kDialable = 1, kInHistory = 2, kInFavorites = 4, kInSpeedDial = 8 };
@@ -38,6 +76,12 @@ public:
 
     // The keys of every entry of the snapshot, in its order.
     explicit ContactSearchIndex(std::shared_ptr<const PersonList::Snapshot> snapshot);
+    // The same, from the load's record of the snapshot's entries: the
+    // snapshot lists the contacts' entries in the order of `sorted`.
+    ContactSearchIndex(std::shared_ptr<const PersonList::Snapshot> snapshot, const ContactKeys& sorted);
+
+    // What an entry's key carries in `flags`.
+    static uint8_t flagsOf(const PersonInfo& entry);
 
     std::size_t size() const { return keys.size(); }
     const Key& key(std::size_t row) const { return keys[row]; }

@@ -213,8 +213,9 @@ void QumoAddressBookArray::executeReloadData() {
     ReloadResult result;
     std::vector<Ref<PersonInfo>> package;
     std::vector<ABRecordRef> people;
+    ContactKeys contacts;
     try {
-        loadPeople(result, package, people);
+        loadPeople(result, package, people, contacts);
     } catch (...) {
         // The entries delivered so far stay; the closing step below reports
         // the end as always. The plug-in keeps no log.
@@ -222,51 +223,31 @@ void QumoAddressBookArray::executeReloadData() {
     // Sorting and the search keys here keep the main thread free: it only
     // takes the result.
     if (!result.readFailed) {
-        sortByName(*result.sorted);
+        contacts.keepEntries(result.sorted->size());
+        sortByName(*result.sorted, contacts);
         result.sortedAll = true;
-        result.searchKeys = std::make_shared<ContactSearchIndex>(result.sorted);
+        result.searchKeys = std::make_shared<ContactSearchIndex>(result.sorted, contacts);
     }
     RunLoop::main().performAndWait([this, &result] { finishReload(result); });
     package.clear();
     people.clear();
 }
 
-void QumoAddressBookArray::sortByName(PersonList::Snapshot& entries) {
+void QumoAddressBookArray::sortByName(PersonList::Snapshot& entries, ContactKeys& contacts) {
     // The entries of one contact come one after another and share one name:
-    // the contacts are sorted, each as one run, by a flat copy of their
-    // names. A stable sort of the runs is a stable sort of the entries.
-    struct Run {
-        uint32_t name, length, first, count;
-    };
-    std::vector<Run> runs;
-    std::vector<char16_t> names;
-    for (std::size_t i = 0; i < entries.size();) {
-        const PersonInfo& person = *entries[i];
-        std::size_t end = i + 1;
-        while (end < entries.size() && entries[end]->recordID() == person.recordID() &&
-               entries[end]->fullName() == person.fullName())
-            ++end;
-        const icu::UnicodeString& name = person.fullName();
-        runs.push_back({static_cast<uint32_t>(names.size()), static_cast<uint32_t>(name.length()),
-                        static_cast<uint32_t>(i), static_cast<uint32_t>(end - i)});
-        names.insert(names.end(), name.getBuffer(), name.getBuffer() + name.length());
-        i = end;
-    }
-    // By UTF-16 unit, as comparePersonsUsingSelector.
-    std::stable_sort(runs.begin(), runs.end(), [&names](const Run& a, const Run& b) {
-        return std::u16string_view(names.data() + a.name, a.length) <
-               std::u16string_view(names.data() + b.name, b.length);
-    });
+    // the contacts are sorted, each with its run of entries. A stable sort
+    // of the contacts is a stable sort of the entries.
+    contacts.sortByName();
     PersonList::Snapshot sorted;
     sorted.reserve(entries.size());
-    for (const Run& run : runs)
-        for (uint32_t k = 0; k < run.count; ++k)
-            sorted.push_back(std::move(entries[run.first + k]));
+    for (const ContactKeys::Contact& contact : contacts.contacts())
+        for (uint32_t k = 0; k < contact.count; ++k)
+            sorted.push_back(std::move(entries[contact.first + k]));
     entries.swap(sorted);
 }
 
 void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<PersonInfo>>& package,
-                                      std::vector<ABRecordRef>& people) {
+                                      std::vector<ABRecordRef>& people, ContactKeys& contacts) {
     // A handle of this thread's own: the main thread's `ab` is never read here.
     ABAddressBookRef book = ABAddressBookCreate();
     people = ABAddressBookCopyArrayOfAllPeople(book);
@@ -275,6 +256,10 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
         result.readFailed = true;
         return;
     }
+    // From here on `people` holds the only references: each record goes once
+    // read, and the entries take the memory the records leave.
+    book = nullptr;
+    contacts.reserve(people.size());
     RunLoop::main().performAndWait([this] { reloadDataInit(); });
     const std::optional<NumberSet> recentCalls = numberSet(getCallHistory());
     const std::optional<NumberSet> favorites = numberSet(getFavorites());
@@ -297,7 +282,8 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
 
     int limit = kFirstPackageLimit;
     int counter = 0;
-    for (const ABRecordRef& person : people) {
+    for (ABRecordRef& record : people) {
+        const ABRecordRef person = std::move(record);
         std::optional<icu::UnicodeString> firstName = nameText(ABRecordCopyValue(person, kABPersonFirstNameProperty));
         std::optional<icu::UnicodeString> lastName = nameText(ABRecordCopyValue(person, kABPersonLastNameProperty));
         const std::optional<icu::UnicodeString> organization =
@@ -314,6 +300,7 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
             continue;
         // One list of e-mail addresses for all of the contact's entries.
         std::shared_ptr<const std::vector<std::string>> emails;
+        bool listed = false;
         const std::vector<ABMultiValue::Entry>& phoneValues = phones->allEntries();
         for (std::size_t i = 0; i < phoneValues.size(); ++i) {
             const ABMultiValue::Entry& value = phoneValues[i];
@@ -322,9 +309,15 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
             std::string number = trimPhoneNumber(value.value);
             if (number.empty())
                 continue;
-            if (!emails)
-                emails = std::make_shared<const std::vector<std::string>>(
-                    ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty)));
+            if (!listed) {
+                listed = true;
+                // A contact without e-mail addresses shares the empty list of every entry.
+                std::vector<std::string> addresses =
+                    ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty));
+                if (!addresses.empty())
+                    emails = std::make_shared<const std::vector<std::string>>(std::move(addresses));
+                contacts.addContact(*fullName, organization.value_or(icu::UnicodeString()));
+            }
 
             auto entry = make<PersonInfo>();
             entry->setRecordID(recordID);
@@ -338,6 +331,7 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
             entry->setInFavorites(contains(favorites, number));
             entry->setInSpeedDial(contains(speedDial, number));
             entry->setPhoneNumber(number);
+            contacts.addEntry(ContactSearchIndex::flagsOf(*entry));
             package.push_back(std::move(entry));
 
             if (counter < limit) {

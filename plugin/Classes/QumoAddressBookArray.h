@@ -151,13 +151,14 @@ private:
     void addressBookChangedOutside();
     // Another reload after a read that failed.
     void scheduleRetry();
-    // Stable, by fullName as comparePersonsUsingSelector orders it.
-    static void sortByName(PersonList::Snapshot& entries);
+    // Stable, by fullName as comparePersonsUsingSelector orders it: the
+    // entries as the contacts the load recorded, which it sorts.
+    static void sortByName(PersonList::Snapshot& entries, ContactKeys& contacts);
     void finishReload(ReloadResult& result);
     void adoptAddressBook(ABAddressBookRef fresh);
     // Reads the whole book into packages; throws whatever interrupts it.
     void loadPeople(ReloadResult& result, std::vector<Ref<PersonInfo>>& package,
-                    std::vector<ABRecordRef>& people);
+                    std::vector<ABRecordRef>& people, ContactKeys& contacts);
 
     WeakProtocol<QumoAddressBookArrayDelegate> delegateValue;
     ABAddressBookRef addressBook;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ContactSearchIndex.h"
 #include "PersonInfo.h"
 #include "foundation/PhoneNumberTrim.h"
 #include "QumoAddressBookArray.h"
@@ -400,6 +401,59 @@ TEST_F(ContactIndexTest, SortedByNameAtTheEnd) {
     reloadAndWait();
     EXPECT_EQ(whileLoading, (std::vector<std::string>{"abe", "Zed", "\u00C9mile", "Bob", "Adam"}));
     EXPECT_EQ(names(), (std::vector<std::string>{"Adam", "Bob", "Zed", "abe", "\u00C9mile"}));
+}
+
+TEST_F(ContactIndexTest, EqualNamesKeepTheAddressBookOrder) {
+    // Zed's numbers fill the first package and go on in the next one.
+    std::vector<std::string> zedNumbers;
+    for (int i = 0; i < 45; ++i)
+        zedNumbers.push_back("555 02" + std::to_string(100 + i));
+    writeContacts({contact("Zed", "", zedNumbers), contact("Ann", "Lee", {"5550001", "5550002"}),
+                   contact("Bob", "", {"5550003"}), contact("Ann", "Lee", {"5550004"}, "Acme"),
+                   contact("Ann Lee", "", {"5550005", "", "5550006"})});
+    makeIndex();
+    reloadAndWait();
+
+    std::vector<std::pair<std::string, int>> expected = {
+        {"5550001", 0}, {"5550002", 1}, {"5550004", 0}, {"5550005", 0}, {"5550006", 2}, {"5550003", 0}};
+    for (int i = 0; i < 45; ++i)
+        expected.emplace_back("55502" + std::to_string(100 + i), i);
+    std::vector<std::pair<std::string, int>> listed;
+    for (size_t i = 0; i < index->count(); ++i)
+        listed.emplace_back(index->objectAtIndex(i)->phoneNumber(), index->objectAtIndex(i)->identifier());
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(ContactIndexTest, ReloadSearchKeysAreThoseOfTheSortedList) {
+    writeContacts({contact("Ann", "Lee", {"5550001", "5550002"}, "Acme"), contact("Bob", "", {"5550003"}),
+                   contact("Ann", "Lee", {"5550004"}, "Acme"), contact("Ann", "Lee", {"5550005"}),
+                   contact("", "", {"5550006"}, "Zeta Works"), contact("\u00C9mile", "", {"5550007", "5550008"})});
+    ASSERT_TRUE(DeviceDatabases::writeCallHistory(root.path(), {{"5550002", 1000, 10, SampleCall::kOutgoing, -1}}));
+    ASSERT_TRUE(PropertyList::writeFile("/var/mobile/Library/VelqoDialer/speeddial.plist",
+                                        PlistDictionary{{"2", "5550007"}}, PropertyList::Format::Xml));
+    makeIndex();
+    reloadAndWait();
+
+    const std::shared_ptr<ContactSearchIndex> made = index->searchKeys();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->snapshot(), index->snapshot());
+    const ContactSearchIndex fromList(index->snapshot());
+    ASSERT_EQ(made->size(), index->count());
+    ASSERT_EQ(fromList.size(), index->count());
+    auto text = [](const ContactSearchIndex& keys, uint32_t offset, uint32_t length) {
+        return std::u16string(keys.text(offset), length);
+    };
+    int flagged = 0;
+    for (size_t row = 0; row < made->size(); ++row) {
+        SCOPED_TRACE(row);
+        const ContactSearchIndex::Key& a = made->key(row);
+        const ContactSearchIndex::Key& b = fromList.key(row);
+        EXPECT_EQ(text(*made, a.nameOffset, a.nameLength), text(fromList, b.nameOffset, b.nameLength));
+        EXPECT_EQ(text(*made, a.companyOffset, a.companyLength), text(fromList, b.companyOffset, b.companyLength));
+        EXPECT_EQ(a.flags, b.flags);
+        flagged += (a.flags & (ContactSearchIndex::kInHistory | ContactSearchIndex::kInSpeedDial)) != 0;
+    }
+    EXPECT_EQ(flagged, 2);
 }
 
 TEST_F(ContactIndexTest, PresenceFlags) {
