@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "uikit/UIBarButtonItem.h"
-#include "uikit/UITableViewCell.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -17,23 +15,11 @@ std::vector<Ref<FBDialog>>& openList() {
 
 Ref<FBDialog> FBDialog::show(const std::string& action, Parameters params, WeakProtocol<FBDialogDelegate> delegate) {
     Ref<FBDialog> dialog = make<FBDialog>();
-    if (!dialog->initWithStyle(UITableViewStylePlain))
+    if (!dialog->initWithTitle("Facebook", "Publish"))
         return nullptr;
     dialog->method = action;
     dialog->parameters = std::move(params);
     dialog->delegate = delegate;
-    dialog->setTitle("Facebook");
-    WeakRef<FBDialog> weak(dialog.get());
-    dialog->navigationItem()->setLeftBarButtonItem(
-        make<UIBarButtonItem>("Cancel", UIBarButtonItemStyleBordered, dialog.get(), [weak](UIBarButtonItem&) {
-            if (FBDialog* self = weak.get())
-                (void)self->cancel();
-        }));
-    dialog->navigationItem()->setRightBarButtonItem(
-        make<UIBarButtonItem>("Publish", UIBarButtonItemStyleDone, dialog.get(), [weak](UIBarButtonItem&) {
-            if (FBDialog* self = weak.get())
-                (void)self->publish();
-        }));
     openList().push_back(dialog);
     UIWindow* window = UIWindow::keyWindow();
     if (UIViewController* root = window ? window->rootViewController() : nullptr)
@@ -72,22 +58,9 @@ void FBDialog::removeAllForTesting() {
     openList().clear();
 }
 
-long FBDialog::numberOfRowsInSection(UITableView*, long) {
-    return 1 + static_cast<long>(parameters.size());
-}
-
-Ref<UITableViewCell> FBDialog::cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
-    Ref<UITableViewCell> cell = table->dequeueReusableCellWithIdentifier("dialog-row");
-    if (!cell) {
-        cell = make<UITableViewCell>();
-        cell->initWithStyle(UITableViewCellStyleDefault, "dialog-row");
-        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-    }
-    std::string text = method;
-    long row = indexPath->row();
-    for (auto it = parameters.begin(); row > 0 && it != parameters.end(); ++it)
-        if (--row == 0)
-            text = it->first + ": " + it->second;
-    cell->textLabel()->setText(text);
-    return cell;
+std::vector<std::string> FBDialog::rows() const {
+    std::vector<std::string> lines{method};
+    for (const auto& [name, value] : parameters)
+        lines.push_back(name + ": " + value);
+    return lines;
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "runtime/WeakProtocol.h"
-#include "uikit/UITableViewController.h"
+#include "uikit/ModalListController.h"
 
 class FBDialog;
 
@@ -27,8 +27,8 @@ public:
     virtual void dialogDidNotComplete(FBDialog*) {}
 };
 
-class FBDialog : public UITableViewController {
-    OBJECT_CLASS(FBDialog, UITableViewController)
+class FBDialog : public ModalListController {
+    OBJECT_CLASS(FBDialog, ModalListController)
 public:
     using Parameters = std::map<std::string, std::string>;
 
@@ -45,8 +45,10 @@ public:
     static std::vector<Ref<FBDialog>> openDialogs();
     static void removeAllForTesting();
 
-    long numberOfRowsInSection(UITableView*, long) override;
-    Ref<UITableViewCell> cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;
+    void cancelPressed() override { (void)cancel(); }
+    void actionPressed() override { (void)publish(); }
+    // The method, then "name: value" per parameter.
+    std::vector<std::string> rows() const override;
 
 private:
     bool finish(bool published);

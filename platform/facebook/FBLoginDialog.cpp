@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "net/NSURLConnection.h"
-#include "uikit/UIBarButtonItem.h"
-#include "uikit/UITableViewCell.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -28,21 +26,12 @@ void FBLoginDialog::show(const std::string& dialogURL, Finish finish) {
         return;
     }
     Ref<FBLoginDialog> dialog = make<FBLoginDialog>();
-    dialog->initWithStyle(UITableViewStylePlain);
+    if (!dialog->initWithTitle("Facebook", "Log In")) {
+        finish(kLoginFailed);
+        return;
+    }
     dialog->url = dialogURL;
     dialog->finish = std::move(finish);
-    dialog->setTitle("Facebook");
-    WeakRef<FBLoginDialog> weak(dialog.get());
-    dialog->navigationItem()->setLeftBarButtonItem(
-        make<UIBarButtonItem>("Cancel", UIBarButtonItemStyleBordered, dialog.get(), [weak](UIBarButtonItem&) {
-            if (FBLoginDialog* self = weak.get())
-                self->cancel();
-        }));
-    dialog->navigationItem()->setRightBarButtonItem(
-        make<UIBarButtonItem>("Log In", UIBarButtonItemStyleDone, dialog.get(), [weak](UIBarButtonItem&) {
-            if (FBLoginDialog* self = weak.get())
-                self->logIn();
-        }));
     root->presentModalViewController(dialog, true);
 }
 
@@ -50,8 +39,7 @@ void FBLoginDialog::logIn() {
     if (loading || !finish)
         return;
     loading = true;
-    if (isViewLoaded())
-        tableView()->reloadData();
+    reloadRows();
     auto redirect = std::make_shared<std::string>();
     NSURLConnection::Events events;
     events.didReceiveResponse = [redirect](const NSHTTPURLResponse& response) {
@@ -62,12 +50,13 @@ void FBLoginDialog::logIn() {
     };
     // Weak: the handlers' copies end on the worker, a view controller ends on the main thread.
     events.didFinish = [weak = WeakRef<FBLoginDialog>(this), redirect](const std::optional<NSError>&) {
-        // The redirect to fbconnect: cannot be followed; that failure is the end of a good login.
         if (FBLoginDialog* self = weak.get())
             self->done(redirect->empty() ? std::string(kLoginFailed) : *redirect);
     };
     NSURLRequest request;
     request.URL = url;
+    // The fbconnect: redirect ends the login; it is read, not followed.
+    request.followsRedirects = false;
     NSURLConnection::start(request, std::move(events));
 }
 
@@ -84,14 +73,6 @@ void FBLoginDialog::done(const std::string& redirectURL) {
     callback(redirectURL);
 }
 
-Ref<UITableViewCell> FBLoginDialog::cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
-    Ref<UITableViewCell> cell = table->dequeueReusableCellWithIdentifier("login-row");
-    if (!cell) {
-        cell = make<UITableViewCell>();
-        cell->initWithStyle(UITableViewCellStyleDefault, "login-row");
-        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-    }
-    cell->textLabel()->setText(indexPath->row() == 0 ? (loading ? "Logging in..." : "Log in to Facebook")
-                                                     : hostOf(url));
-    return cell;
+std::vector<std::string> FBLoginDialog::rows() const {
+    return {loading ? "Logging in..." : "Log in to Facebook", hostOf(url)};
 }

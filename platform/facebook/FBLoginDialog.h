@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
-#include "uikit/UITableViewController.h"
+#include "uikit/ModalListController.h"
 
-class FBLoginDialog : public UITableViewController {
-    OBJECT_CLASS(FBLoginDialog, UITableViewController)
+class FBLoginDialog : public ModalListController {
+    OBJECT_CLASS(FBLoginDialog, ModalListController)
 public:
     using Finish = std::function<void(const std::string& redirectURL)>;
 
@@ -25,8 +25,9 @@ public:
     void logIn();
     void cancel();
 
-    long numberOfRowsInSection(UITableView*, long) override { return 2; }
-    Ref<UITableViewCell> cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;
+    void cancelPressed() override { cancel(); }
+    void actionPressed() override { logIn(); }
+    std::vector<std::string> rows() const override;
 
 private:
     void done(const std::string& redirectURL);

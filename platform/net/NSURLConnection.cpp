@@ -59,6 +59,7 @@ struct Transfer {
     NSHTTPURLResponse head;
     bool inHead = false;
     bool redirecting = false;
+    bool follows = true;
 
     void headerLine(std::string_view line) {
         std::string text = trimmed(line);
@@ -75,7 +76,7 @@ struct Transfer {
         if (text.empty()) {
             inHead = false;
             auto location = head.valueForHTTPHeaderField("Location");
-            redirecting = head.statusCode >= 300 && head.statusCode < 400 && location.has_value();
+            redirecting = follows && head.statusCode >= 300 && head.statusCode < 400 && location.has_value();
             // 1xx heads (100 Continue) are not responses of their own.
             if (head.statusCode >= 200 && !redirecting && events->didReceiveResponse)
                 events->didReceiveResponse(head);
@@ -135,6 +136,7 @@ std::string NSHTTPURLResponse::localizedStringForStatusCode(int statusCode) {
 void NSURLConnection::perform(const NSURLRequest& request, const Events& events) {
     globalInit();
     Transfer transfer{&events, request.URL, request.allHTTPHeaderFields, {}};
+    transfer.follows = request.followsRedirects;
     auto finish = [&](const std::optional<NSError>& error) {
         if (events.didFinish)
             events.didFinish(error);
@@ -151,7 +153,7 @@ void NSURLConnection::perform(const NSURLRequest& request, const Events& events)
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followsRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirections);
     if (request.timeoutInterval > 0)
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutInterval * 1000));

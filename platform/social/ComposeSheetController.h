@@ -1,7 +1,7 @@
 #pragma once
 // What the system's compose sheets share: a sheet presented modally that
 // shows what it was given (a text, images, links) and is finished once by
-// the person's Cancel or Post.
+// the person's Cancel or Post (the title of the action: initWithTitle).
 //
 // Nothing is sent from this machine: the sheet records what it was given
 // and what the person answered. Its screen is a navigation title, Cancel
@@ -13,14 +13,11 @@
 
 #include "runtime/Ref.h"
 #include "uikit/UIImage.h"
-#include "uikit/UITableViewController.h"
+#include "uikit/ModalListController.h"
 
-class ComposeSheetController : public UITableViewController {
-    OBJECT_CLASS(ComposeSheetController, UITableViewController)
+class ComposeSheetController : public ModalListController {
+    OBJECT_CLASS(ComposeSheetController, ModalListController)
 public:
-    // The sheet's title and the title of its post button.
-    ComposeSheetController* initWithTitle(const std::string& title, const std::string& postTitle);
-
     bool setInitialText(const std::string& text);
     bool addImage(Ref<UIImage> image);
     bool addURL(const std::string& url);
@@ -34,8 +31,9 @@ public:
     bool cancel();
     bool isFinished() const { return finished; }
 
-    long numberOfRowsInSection(UITableView*, long) override;
-    Ref<UITableViewCell> cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;
+    void cancelPressed() override { (void)cancel(); }
+    void actionPressed() override { (void)post(); }
+    std::vector<std::string> rows() const override;
 
 protected:
     // The answer, once; the subclass tells its handler or delegate.
@@ -43,7 +41,6 @@ protected:
 
 private:
     bool finish(bool posted);
-    std::vector<std::string> rows() const;
 
     std::string text;
     std::vector<Ref<UIImage>> imageList;

@@ -5,6 +5,7 @@
 
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
+#include "foundation/URLEncoding.h"
 #include "net/NSURLConnection.h"
 
 namespace {
@@ -19,31 +20,6 @@ Settings& settings() {
     return s;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string formDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // The fields of an "a=1&b=2" answer.
 std::map<std::string, std::string> formFields(const std::string& body) {
     std::map<std::string, std::string> fields;
@@ -55,7 +31,8 @@ std::map<std::string, std::string> formFields(const std::string& body) {
         const std::string pair = body.substr(pos, end - pos);
         const size_t eq = pair.find('=');
         if (eq != std::string::npos)
-            fields[formDecode(pair.substr(0, eq))] = formDecode(pair.substr(eq + 1));
+            fields[URLEncoding::decodeComponent(pair.substr(0, eq), URLEncoding::PlusSign::kSpace)] =
+                URLEncoding::decodeComponent(pair.substr(eq + 1), URLEncoding::PlusSign::kSpace);
         pos = end + 1;
     }
     return fields;

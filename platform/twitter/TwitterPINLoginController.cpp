@@ -1,28 +1,15 @@
 #include "twitter/TwitterPINLoginController.h"
 
-#include "uikit/UIBarButtonItem.h"
-#include "uikit/UITableViewCell.h"
-
 Ref<TwitterPINLoginController> TwitterPINLoginController::controllerToEnterCredentials(
     Ref<TwitterOAuthEngine> engine, WeakProtocol<TwitterPINLoginControllerDelegate> delegate) {
     if (!engine || engine->isAuthorized())
         return nullptr;
     Ref<TwitterPINLoginController> screen = make<TwitterPINLoginController>();
-    screen->initWithStyle(UITableViewStylePlain);
-    screen->setTitle("Twitter");
+    if (!screen->initWithTitle("Twitter", "Enter PIN"))
+        return nullptr;
     screen->engine = engine;
     screen->delegate = delegate;
     WeakRef<TwitterPINLoginController> weak(screen.get());
-    screen->navigationItem()->setLeftBarButtonItem(
-        make<UIBarButtonItem>("Cancel", UIBarButtonItemStyleBordered, screen.get(), [weak](UIBarButtonItem&) {
-            if (TwitterPINLoginController* self = weak.get())
-                self->cancel();
-        }));
-    screen->navigationItem()->setRightBarButtonItem(
-        make<UIBarButtonItem>("Enter PIN", UIBarButtonItemStyleDone, screen.get(), [weak](UIBarButtonItem&) {
-            if (TwitterPINLoginController* self = weak.get())
-                self->askForPIN();
-        }));
     engine->requestRequestToken([weak](std::optional<std::string> url) {
         TwitterPINLoginController* self = weak.get();
         if (!self)
@@ -32,14 +19,9 @@ Ref<TwitterPINLoginController> TwitterPINLoginController::controllerToEnterCrede
             return;
         }
         self->pinPage = url;
-        self->reload();
+        self->reloadRows();
     });
     return screen;
-}
-
-void TwitterPINLoginController::reload() {
-    if (isViewLoaded())
-        tableView()->reloadData();
 }
 
 void TwitterPINLoginController::askForPIN() {
@@ -62,7 +44,7 @@ void TwitterPINLoginController::enterPIN(const std::string& pin) {
     if (finished || exchanging || !pinPage || pin.empty())
         return;
     exchanging = true;
-    reload();
+    reloadRows();
     WeakRef<TwitterPINLoginController> weak(this);
     engine->requestAccessToken(pin, [weak](std::optional<std::string> username) {
         if (TwitterPINLoginController* self = weak.get()) {
@@ -94,18 +76,7 @@ void TwitterPINLoginController::finish(Outcome outcome, const std::string& usern
     }
 }
 
-Ref<UITableViewCell> TwitterPINLoginController::cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
-    Ref<UITableViewCell> cell = table->dequeueReusableCellWithIdentifier("pin-row");
-    if (!cell) {
-        cell = make<UITableViewCell>();
-        cell->initWithStyle(UITableViewCellStyleDefault, "pin-row");
-        cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-    }
-    std::string text;
-    if (indexPath->row() == 0)
-        text = exchanging ? "Checking the PIN..." : "Sign in at this page, then tap Enter PIN:";
-    else
-        text = pinPage ? *pinPage : "Loading...";
-    cell->textLabel()->setText(text);
-    return cell;
+std::vector<std::string> TwitterPINLoginController::rows() const {
+    return {exchanging ? "Checking the PIN..." : "Sign in at this page, then tap Enter PIN:",
+            pinPage ? *pinPage : "Loading..."};
 }

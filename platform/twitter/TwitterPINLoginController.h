@@ -15,7 +15,7 @@
 #include "runtime/WeakProtocol.h"
 #include "twitter/TwitterOAuthEngine.h"
 #include "uikit/UIAlertView.h"
-#include "uikit/UITableViewController.h"
+#include "uikit/ModalListController.h"
 
 class TwitterPINLoginController;
 
@@ -27,8 +27,8 @@ public:
     virtual void loginControllerCancelled(TwitterPINLoginController* controller) = 0;
 };
 
-class TwitterPINLoginController : public UITableViewController, public UIAlertViewDelegate {
-    OBJECT_CLASS(TwitterPINLoginController, UITableViewController)
+class TwitterPINLoginController : public ModalListController, public UIAlertViewDelegate {
+    OBJECT_CLASS(TwitterPINLoginController, ModalListController)
 public:
     // No screen (null) when the engine is authorized already.
     static Ref<TwitterPINLoginController> controllerToEnterCredentials(
@@ -42,13 +42,13 @@ public:
     void cancel();
 
     void clickedButtonAtIndex(UIAlertView* alert, long index) override;
-    long numberOfRowsInSection(UITableView*, long) override { return 2; }
-    Ref<UITableViewCell> cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;
+    void cancelPressed() override { cancel(); }
+    void actionPressed() override { askForPIN(); }
+    std::vector<std::string> rows() const override;
 
 private:
     enum class Outcome { kSucceeded, kFailed, kCancelled };
     void finish(Outcome outcome, const std::string& username = "");
-    void reload();
 
     Ref<TwitterOAuthEngine> engine;
     WeakProtocol<TwitterPINLoginControllerDelegate> delegate;
