@@ -4,30 +4,30 @@
 
 namespace {
 
-struct State {
+struct AnalyticsState {
     bool started = false;
     std::vector<std::string> events;
 };
 
-State& state() {
-    static State s;
+AnalyticsState& analyticsState() {
+    static AnalyticsState s;
     return s;
 }
 
 }  // namespace
 
 void AnalyticsClient::startSession(const std::string& applicationKey) {
-    state().started = true;
+    analyticsState().started = true;
     NSLog("Analytics session started%s", applicationKey.empty() ? " without an application key" : "");
 }
 
-bool AnalyticsClient::isSessionStarted() { return state().started; }
+bool AnalyticsClient::isSessionStarted() { return analyticsState().started; }
 
 void AnalyticsClient::logEvent(const std::string& name) {
-    state().events.push_back(name);
+    analyticsState().events.push_back(name);
     NSLog("Analytics event: %s", name.c_str());
 }
 
-std::vector<std::string> AnalyticsClient::loggedEvents() { return state().events; }
+std::vector<std::string> AnalyticsClient::loggedEvents() { return analyticsState().events; }
 
-void AnalyticsClient::resetForTesting() { state() = State{}; }
+void AnalyticsClient::resetForTesting() { analyticsState() = AnalyticsState{}; }

@@ -25,7 +25,7 @@ std::string encodeComponent(const std::string& value, const std::string& keep) {
 
 namespace {
 
-int hexDigit(char c) {
+int escapeDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -42,8 +42,8 @@ std::string URLEncoding::decodeComponent(const std::string& text, PlusSign plus)
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+' && plus == PlusSign::kSpace) {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+        } else if (text[i] == '%' && i + 2 < text.size() && escapeDigit(text[i + 1]) >= 0 && escapeDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(escapeDigit(text[i + 1]) * 16 + escapeDigit(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -10,13 +10,13 @@
 
 namespace {
 
-struct Settings {
+struct APISettings {
     std::mutex mutex;
     std::string api = "https://api.twitter.com";
 };
 
-Settings& settings() {
-    static Settings s;
+APISettings& apiSettings() {
+    static APISettings s;
     return s;
 }
 
@@ -41,13 +41,13 @@ std::map<std::string, std::string> formFields(const std::string& body) {
 }  // namespace
 
 void TwitterOAuthEngine::setAPIURL(const std::string& url) {
-    std::lock_guard lock(settings().mutex);
-    settings().api = url;
+    std::lock_guard lock(apiSettings().mutex);
+    apiSettings().api = url;
 }
 
 std::string TwitterOAuthEngine::apiURL() {
-    std::lock_guard lock(settings().mutex);
-    return settings().api;
+    std::lock_guard lock(apiSettings().mutex);
+    return apiSettings().api;
 }
 
 bool TwitterOAuthEngine::takeAccessData(const std::string& data) {

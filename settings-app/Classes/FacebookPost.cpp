@@ -18,10 +18,6 @@ std::vector<Ref<FacebookPost>>& keptPosts() {
     return posts;
 }
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 }  // namespace
 
 FacebookPost* FacebookPost::create() {

@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 const char* serviceType(long service) {
     switch (service) {
     case MainController::kComposeFacebook: return SLServiceTypeFacebook;

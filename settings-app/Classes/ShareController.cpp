@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 enum ShareButton { kFacebookButton = 0, kTwitterButton = 1, kEmailButton = 2 };
 
 }  // namespace
