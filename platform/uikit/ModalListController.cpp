@@ -1,6 +1,7 @@
 #include "uikit/ModalListController.h"
 
 #include "uikit/UIBarButtonItem.h"
+#include "uikit/UIColor.h"
 #include "uikit/UITableViewCell.h"
 
 ModalListController* ModalListController::initWithTitle(const std::string& title, const std::string& actionTitle) {
@@ -19,6 +20,12 @@ ModalListController* ModalListController::initWithTitle(const std::string& title
                 self->actionPressed();
         }));
     return this;
+}
+
+void ModalListController::loadView() {
+    UITableViewController::loadView();
+    if (UIView* table = viewIfLoaded())
+        table->setBackgroundColor(UIColor::whiteColor());
 }
 
 void ModalListController::reloadRows() {

@@ -22,6 +22,8 @@ public:
     // The rows read again, once the view is there.
     void reloadRows();
 
+    // The table on a white ground, so the screen under it does not show through.
+    void loadView() override;
     long numberOfRowsInSection(UITableView*, long) override;
     Ref<UITableViewCell> cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;
 };
