@@ -5,6 +5,7 @@
 
 #include "foundation/DevicePaths.h"
 #include "foundation/NSLog.h"
+#include "Shared.h"
 #include "frontend/JsonWriter.h"
 #include "frontend/OnScreen.h"
 #include "frontend/ScreenPrompts.h"
@@ -16,6 +17,7 @@
 #include "uikit/TouchScreen.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIBarButtonItem.h"
 #include "uikit/UIPickerView.h"
 #include "uikit/UIProgressHUD.h"
 #include "uikit/UISwitch.h"
@@ -297,7 +299,7 @@ std::optional<CGPoint> SettingsScript::pointFor(const std::string& target) const
 }
 
 bool SettingsScript::isHostWord(const std::string& word) const {
-    if (word == "back" || word == "quit")
+    if (word == "back" || word == "quit" || word == "share")
         return true;
     const auto [head, arg] = split(word);
     if (arg.empty())
@@ -315,6 +317,13 @@ double SettingsScript::perform(const Step& step) {
     if (word == "quit") {
         quit();
         return 0;
+    }
+    if (word == "share") {
+        UIViewController* shown = visibleController();
+        Ref<UIBarButtonItem> button(shown ? shown->navigationItem()->leftBarButtonItem() : nullptr);
+        if (!button || button->title() != Shared::localizeString("Share") || !button->sendAction())
+            NSLog("SettingsScript: no Share button on screen");
+        return ScreenScript::kPressGap;
     }
     if (head == "move") {
         const size_t dash = arg.find('-');
@@ -353,7 +362,7 @@ double SettingsScript::perform(const Step& step) {
 }
 
 std::string SettingsScript::scriptWords() const {
-    return "row:TEXT|S.R toggle:TEXT back tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit";
+    return "row:TEXT|S.R toggle:TEXT back share tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit";
 }
 
 std::optional<std::string> SettingsScript::pressTargetForKey(const TerminalKey& key) const {
@@ -381,6 +390,7 @@ std::optional<std::string> SettingsScript::pressTargetForKey(const TerminalKey& 
     switch (key.character) {
     case ' ': return std::string("focus-switch");
     case 'b': return std::string("back");
+    case 's': return std::string("share");
     case 't': return std::string("next-tab");
     case 'm': {
         // The drag: picked up at the first m, dropped at the focus with the second.
@@ -405,11 +415,13 @@ std::optional<ScreenScript::Step> SettingsScript::stepForKey(const TerminalKey& 
     std::optional<std::string> target = pressTargetForKey(key);
     if (!target)
         return std::nullopt;
+    if (*target == "share")
+        return Step{Step::Kind::kHost, *target};
     return Step{Step::Kind::kPress, *target};
 }
 
 std::string SettingsScript::keysHelp() const {
-    return "arrows focus  Enter tap  space switch  b back  t tab  m move";
+    return "arrows focus  Enter tap  space switch  b back  s share  t tab  m move";
 }
 
 std::unique_ptr<ScreenSnapshot> SettingsScript::capture(long, long) const {

@@ -6,6 +6,7 @@
 //   row:S.R         tap the row at section.row (counted from 0)
 //   toggle:TEXT     flip the row's switch
 //   back            the navigation bar's back button
+//   share           the navigation bar's Share button (Main and About)
 //   tab:N|NAME      tap a tab (0 Main, 1 About, 2 More Apps)
 //   move:S.R-S.R    drag a row to another place (section.row, counted from 0)
 //   pick:N          spin the open sheet's picker to the row titled with N
@@ -13,7 +14,7 @@
 //                   space, %XX any byte)
 //   quit            leave the app: every screen saved, restarts requested
 // In the terminal: the arrow keys move the focus (or spin an open picker),
-// Enter taps the focused row, space flips its switch, b back, t the next
+// Enter taps the focused row, space flips its switch, b back, s Share, t the next
 // tab, m picks up the focused row and, pressed again, drops it where the
 // focus is.
 

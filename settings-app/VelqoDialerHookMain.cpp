@@ -16,8 +16,11 @@
 #include "PackageUpdateSheet.h"
 #include "SettingsScript.h"
 #include "VelqoDialerHookAppDelegate.h"
+#include "facebook/FBLoginDialog.h"
+#include "facebook/Facebook.h"
 #include "foundation/NSBundle.h"
 #include "frontend/FrontEndProgram.h"
+#include "security/SecKeychain.h"
 #include "uikit/UIApplication.h"
 #ifdef VELQO_SOCIAL_LIBRARY
 #include "Socializer.h"
@@ -39,9 +42,9 @@ constexpr const char* kUsage =
     "usage: VelqoDialerHook [--root DIR] [--system-version V] [--keys \"row:Search_Options toggle:Auto_Off back quit\"]\n"
     "                       [--json] [--png FILE]\n"
     "  --root DIR   the device root (default ./sample-device; bash tools/run-phone.sh builds it)\n"
-    "  script words: row:TEXT toggle:TEXT back tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit\n"
+    "  script words: row:TEXT toggle:TEXT back share tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit\n"
     "               (a blank in a row's text is written _)\n"
-    "  terminal: arrows focus, Enter tap, space switch, b back, t tab, m move, digits answer, q quit\n";
+    "  terminal: arrows focus, Enter tap, space switch, b back, s share, t tab, m move, digits answer, q quit\n";
 
 }  // namespace
 
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
 #ifdef VELQO_SOCIAL_LIBRARY
     Socializer::load();
 #endif
+    // Credentials stay between runs, in the device root's keychain file.
+    SecKeychain::useFileStore();
+    // Facebook logins run in the in-app dialog, on screen.
+    Facebook::setLoginDialog(FBLoginDialog::show);
 
     Ref<UIApplication> app = make<UIApplication>();
     UIApplication::setSharedApplication(app);

@@ -199,3 +199,8 @@ Ref<FBRequest> Facebook::requestWithGraphPath(const std::string& graphPath, FBRe
                                               const std::string& httpMethod, Object* requestDelegate) {
     return openURL(graphURL() + "/" + graphPath, std::move(params), httpMethod, requestDelegate);
 }
+
+Ref<FBDialog> Facebook::dialog(const std::string& action, FBDialog::Parameters params,
+                               WeakProtocol<FBDialogDelegate> dialogDelegate) {
+    return FBDialog::show(action, std::move(params), dialogDelegate);
+}

@@ -18,6 +18,8 @@
 // offline token: it never expires. Without a login dialog a login fails at
 // once. Renewing tokens on its own is not done by this client.
 //
+// Dialogs (`dialog`) are FBDialog's, shown over the key window.
+//
 // Session notices reach the delegate on the main run loop; the delegate is
 // held weakly and must adopt FBSessionDelegate.
 
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "facebook/FBDialog.h"
 #include "facebook/FBRequest.h"
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
@@ -79,6 +82,10 @@ public:
     Ref<FBRequest> requestWithGraphPath(const std::string& graphPath, FBRequest::Parameters params, Object* delegate);
     Ref<FBRequest> requestWithGraphPath(const std::string& graphPath, FBRequest::Parameters params,
                                         const std::string& httpMethod, Object* delegate);
+
+    // Opens the dialog for the method ("stream.publish") with the parameters.
+    Ref<FBDialog> dialog(const std::string& action, FBDialog::Parameters params,
+                         WeakProtocol<FBDialogDelegate> dialogDelegate);
 
 private:
     static void registerMethods(Class& cls);

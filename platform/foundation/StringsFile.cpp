@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/PropertyList.h"
+#include "foundation/URLEncoding.h"
 
 namespace {
 
@@ -166,23 +167,13 @@ private:
         return s.substr(start, pos - start);
     }
 
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // \Uxxxx: one UTF-16 unit; nullopt when fewer than four hex digits follow.
     std::optional<UChar> readUnit() {
         if (pos + 4 > s.size())
             return std::nullopt;
         int unit = 0;
         for (int i = 0; i < 4; ++i) {
-            const int h = hexValue(s[pos + i]);
+            const int h = URLEncoding::hexDigitValue(s[pos + i]);
             if (h < 0)
                 return std::nullopt;
             unit = unit * 16 + h;

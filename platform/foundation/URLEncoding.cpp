@@ -23,9 +23,7 @@ std::string encodeComponent(const std::string& value, const std::string& keep) {
 
 }  // namespace URLEncoding
 
-namespace {
-
-int hexDigit(char c) {
+int URLEncoding::hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -35,15 +33,13 @@ int hexDigit(char c) {
     return -1;
 }
 
-}  // namespace
-
 std::string URLEncoding::decodeComponent(const std::string& text, PlusSign plus) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+' && plus == PlusSign::kSpace) {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+        } else if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

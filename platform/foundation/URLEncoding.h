@@ -10,6 +10,9 @@ namespace URLEncoding {
 // URL it goes into.
 std::string encodeComponent(const std::string& value, const std::string& keep = "");
 
+// The value of a hexadecimal digit; -1 for any other character.
+int hexDigitValue(char c);
+
 enum class PlusSign { kLiteral, kSpace };
 // Every well-formed %XX turned back into its byte (a malformed one stays as
 // it is); "+" becomes a blank where a form's encoding says so.

@@ -2,6 +2,7 @@
 
 #include "foundation/DevicePaths.h"
 #include "foundation/PropertyList.h"
+#include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 
@@ -86,6 +87,18 @@ void MFMailComposeViewController::loadView() {
     };
     addButton("Cancel", CGRectMake(5, 5, 70, 32), "mail-cancel", &MFMailComposeViewController::cancel);
     addButton("Send", CGRectMake(width - 75, 5, 70, 32), "mail-send", &MFMailComposeViewController::send);
+    // The same two answers as the navigation item's buttons, where the front ends look for them.
+    WeakRef<MFMailComposeViewController> weakSelf(this);
+    navigationItem()->setLeftBarButtonItem(
+        make<UIBarButtonItem>("Cancel", UIBarButtonItemStyleBordered, this, [weakSelf](UIBarButtonItem&) {
+            if (MFMailComposeViewController* self = weakSelf.get())
+                (void)self->cancel();
+        }));
+    navigationItem()->setRightBarButtonItem(
+        make<UIBarButtonItem>("Send", UIBarButtonItemStyleDone, this, [weakSelf](UIBarButtonItem&) {
+            if (MFMailComposeViewController* self = weakSelf.get())
+                (void)self->send();
+        }));
 
     CGFloat y = 44;
     for (int tag : {kToTag, kSubjectTag, kBodyTag}) {

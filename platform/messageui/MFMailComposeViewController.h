@@ -58,7 +58,8 @@ public:
     bool isFinished() const { return finished; }
 
     // The composer's screen: a Cancel and a Send button above labels with
-    // the recipients, the subject and the body.
+    // the recipients, the subject and the body; the two buttons are also
+    // its navigation item's left and right buttons.
     void loadView() override;
 
 private:

@@ -60,6 +60,7 @@ struct Transfer {
     NSHTTPURLResponse head;
     bool inHead = false;
     bool redirecting = false;
+    bool follows = true;
 
     void headerLine(std::string_view line) {
         std::string text = trimmed(line);
@@ -76,7 +77,7 @@ struct Transfer {
         if (text.empty()) {
             inHead = false;
             auto location = head.valueForHTTPHeaderField("Location");
-            redirecting = head.statusCode >= 300 && head.statusCode < 400 && location.has_value();
+            redirecting = follows && head.statusCode >= 300 && head.statusCode < 400 && location.has_value();
             // 1xx heads (100 Continue) are not responses of their own.
             if (head.statusCode >= 200 && !redirecting && events->didReceiveResponse)
                 events->didReceiveResponse(head);
@@ -152,6 +153,7 @@ void performTransfer(const NSURLRequest& request, const NSURLConnection::Events&
                      const NSURLConnection::Cancellation* cancellation) {
     globalInit();
     Transfer transfer{&events, cancellation, request.URL, request.allHTTPHeaderFields, {}};
+    transfer.follows = request.followsRedirects;
     auto finish = [&](const std::optional<NSError>& error) {
         if (events.didFinish)
             events.didFinish(error);
@@ -168,7 +170,7 @@ void performTransfer(const NSURLRequest& request, const NSURLConnection::Events&
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followsRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirections);
     if (request.timeoutInterval > 0)
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutInterval * 1000));

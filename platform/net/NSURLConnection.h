@@ -5,7 +5,8 @@
 // host name) and no setting turns that off. A transfer runs on the calling
 // thread (perform, for code that is already on a worker) or on a worker
 // thread of its own whose every report is posted to the main run loop
-// (sendAsynchronousRequest, start). Redirections are followed, at most 5.
+// (sendAsynchronousRequest, start). Redirections are followed, at most 5,
+// unless the request says otherwise.
 // Transport failures come back as NSError values in "NSURLErrorDomain" with
 // the device's codes (-1001 timed out, -1004 cannot connect, -1202 bad
 // certificate, -1 other); an HTTP error status is a response, not a failure.

@@ -15,6 +15,8 @@ struct NSURLRequest {
     std::string HTTPBody;
     // Seconds; the whole exchange is abandoned after it.
     double timeoutInterval = 60;
+    // Off: a 3xx answer is itself the response (its Location not followed).
+    bool followsRedirects = true;
 
     void setValue(const std::string& value, const std::string& field) { allHTTPHeaderFields.emplace_back(field, value); }
 };

@@ -6,6 +6,7 @@
 
 #include "foundation/NSFileManager.h"
 #include "foundation/RunLoop.h"
+#include "foundation/URLEncoding.h"
 #include "uikit/CGContext.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -14,32 +15,6 @@
 namespace {
 
 constexpr const char* kFileScheme = "file://";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 bool isBlock(const char* name) {
     static const char* const blocks[] = {"p", "div", "br", "h1", "h2", "h3", "h4", "h5", "h6", "li", "ul", "ol",
@@ -151,7 +126,7 @@ void UIWebView::finishLoad(unsigned generation) {
     std::string error;
     if (url.rfind(kFileScheme, 0) != 0) {
         error = "The Internet connection appears to be offline.";
-    } else if (std::optional<std::string> bytes = NSFileManager::contentsAtPath(percentDecoded(url.substr(7)))) {
+    } else if (std::optional<std::string> bytes = NSFileManager::contentsAtPath(URLEncoding::decodeComponent(url.substr(7)))) {
         readHTML(*bytes, title, text);
     } else {
         error = "The requested URL was not found on this server.";

@@ -81,10 +81,6 @@ void MainController::save() {
         NSLog("Cannot write the preferences file");
 }
 
-void MainController::doShare() {
-    NSLog("Share: not available in this version yet");
-}
-
 void MainController::switchEm(UISwitch& sender) {
     long row = SettingsTable::rowOfControl(tableView(), sender);
     if (row < 0 || row >= kSwitchCount)

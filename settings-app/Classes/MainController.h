@@ -22,13 +22,20 @@
 #include "UILanguageSelectView.h"
 #include "UISMSOptionsView.h"
 #include "UISpeedDialView.h"
+#include "uikit/UIActionSheet.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIImage.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITableViewController.h"
+#include "weibo/WBShareComposer.h"
 
 
-class MainController : public UITableViewController, public UIAlertViewDelegate, public PackageUpdateSheetDelegate {
+class MainController : public UITableViewController,
+                       public UIAlertViewDelegate,
+                       public PackageUpdateSheetDelegate,
+                       public UIActionSheetDelegate,
+                       public WBShareComposerDelegate {
     OBJECT_CLASS(MainController, UITableViewController)
 public:
     static constexpr const char* kVersion = "6.11";
@@ -43,7 +50,18 @@ public:
     bool isVelqoDialerEnabled();
     // The open option screens and all eight switches written, then one synchronize.
     void save();
+    // Recommending the product (MainController+Share.cpp).
+    static constexpr int kShareSheetTag = 33;
+    enum ComposeService { kComposeFacebook = 0, kComposeTwitter = 1, kComposeSinaWeibo = 2 };
     void doShare();
+    void shareButtonClicked();
+    void twitterButtonClicked();
+    void weiboButtonClicked();
+    // Whether a system compose sheet was presented.
+    bool openSocialComposeController(long service, const std::string& text, Ref<UIImage> image);
+    void weiboShareDidSucceed(WBShareComposer* composer) override;
+    void weiboShareDidFail(WBShareComposer* composer, const NSError& error) override;
+    void clickedButtonAtIndex(UIActionSheet* sheet, long buttonIndex) override;
     void switchEm(UISwitch& sender);
 
     long numberOfSectionsInTableView(UITableView*) override { return 3; }

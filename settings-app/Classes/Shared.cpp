@@ -10,6 +10,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/PhoneNumberTrim.h"
 #include "foundation/PreferenceValue.h"
+#include "foundation/URLEncoding.h"
 #include "systemconfiguration/SCNetworkReachability.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIDevice.h"
@@ -191,4 +192,12 @@ std::string Shared::format(const std::string& format, std::initializer_list<std:
 
 bool isiOS5() {
     return UIDevice::currentDevice()->systemVersionValue() >= 5.0;
+}
+
+std::string Shared::escapedURL(const std::string& text) {
+    return URLEncoding::encodeComponent(text, ":/?#[]@!$&'()*+,;=");
+}
+
+bool Shared::isiOS6() {
+    return UIDevice::currentDevice()->systemVersionValue() >= 6.0;
 }

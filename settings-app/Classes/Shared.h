@@ -57,6 +57,12 @@ public:
     static bool isConnectedToNetwork();
     static bool isDeviceOnThreeO();
     static bool isDeviceOnFourO();
+    // The text percent-escaped as a whole in UTF-8: every byte that may not
+    // stand in a URL (blanks, controls, non-ASCII, '"', '%', '<', '>', ...)
+    // is escaped; escapes already present are not decoded first.
+    static std::string escapedURL(const std::string& text);
+    // The Social framework's classes are there (system version 6 and later).
+    static bool isiOS6();
 
     // The named folder in the user's Documents folder, made on request
     // (failures are not reported); the path in every case.

@@ -5,7 +5,9 @@
 
 #include "MGTableTabViewController.h"
 #include "MainController.h"
+#include "ShareSettings.h"
 #include "Shared.h"
+#include "analytics/AnalyticsClient.h"
 #include "UIAboutView.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
@@ -78,6 +80,8 @@ void VelqoDialerHookAppDelegate::showAllViews() {
 }
 
 bool VelqoDialerHookAppDelegate::didFinishLaunchingWithOptions(UIApplication*) {
+    AnalyticsClient::startSession(ShareSettings::analyticsKey());
+    ShareSettings::apply();
     appWindow = makeView<UIWindow>(UIScreen::mainScreen()->bounds());
     appWindow->makeKeyAndVisible();
 

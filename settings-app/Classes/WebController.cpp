@@ -20,6 +20,7 @@ void WebController::dealloc() {
         web->setDelegate(nullptr);
     web = nullptr;
     spinner = nullptr;
+    sharer = nullptr;
     UIViewController::dealloc();
 }
 
@@ -35,7 +36,12 @@ void WebController::loadView() {
 }
 
 void WebController::doShare() {
-    NSLog("Share: not available in this version yet");
+    if (!sharer) {
+        sharer = make<ShareController>();
+        sharer->initWithViewController(this);
+    }
+    Ref<ShareController> keep = sharer;
+    keep->share();
 }
 
 void WebController::startActivityIndicator() {

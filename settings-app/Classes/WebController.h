@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ShareController.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWebView.h"
@@ -26,8 +27,11 @@ public:
     UIWebView* webView() const { return web.get(); }
     void setWebView(Ref<UIWebView> value) { web = std::move(value); }
     UIActivityIndicatorView* activityIndicator() const { return spinner.get(); }
+    // Made at the first Share press and kept.
+    ShareController* shareController() const { return sharer.get(); }
 
 private:
     Ref<UIWebView> web;
     Ref<UIActivityIndicatorView> spinner;
+    Ref<ShareController> sharer;
 };

@@ -133,3 +133,26 @@ TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {
             EXPECT_TRUE(value.isNone());
     }
 }
+
+TEST_F(SettingsProgramTest, TheRecommendSheetOpensTheTweetSheetWhichThePersonSends) {
+    // The sample device has no Twitter account: the tweet sheet, not the system compose sheet.
+    nlohmann::json screen = run(kSettingsApp, "share");
+    ASSERT_TRUE(screen.is_object());
+    ASSERT_EQ(screen["alerts"].size(), 1u);
+    EXPECT_EQ(screen["alerts"][0]["kind"], "sheet");
+    EXPECT_EQ(screen["alerts"][0]["title"], "Select Social Network");
+    EXPECT_EQ(screen["alerts"][0]["buttons"], nlohmann::json::array({"Twitter", "Weibo", "Later"}));
+
+    screen = run(kSettingsApp, "share tap:0");
+    ASSERT_EQ(screen["alerts"].size(), 1u);
+    EXPECT_EQ(screen["alerts"][0]["kind"], "modal");
+    EXPECT_EQ(screen["alerts"][0]["title"], "Tweet");
+    EXPECT_EQ(screen["alerts"][0]["buttons"], nlohmann::json::array({"Cancel", "Send"}));
+    EXPECT_EQ(screen["alerts"][0]["rows"],
+              nlohmann::json::array({"I Like Velqo Dialer for iPhone (from Cydia !)", "http://www.velqo.com/dialer"}));
+
+    screen = run(kSettingsApp, "share tap:0 tap:1");
+    EXPECT_TRUE(screen["alerts"].empty());
+    const nlohmann::json& log = screen["log"];
+    EXPECT_NE(std::find(log.begin(), log.end(), "Analytics event: Twitter Button Clicked"), log.end()) << log;
+}
