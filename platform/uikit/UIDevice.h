@@ -1,8 +1,11 @@
 #pragma once
-// The device the program runs on: model, system name and version.
+// The device the program runs on: model, system name and version, and how
+// it is held.
 //
 // The values are settable so that programs and tests can stand for any of the
-// system versions the plug-in supports.
+// system versions the plug-in supports. Turning the device (setOrientation)
+// posts UIDeviceOrientationDidChangeNotification, the device as its sender,
+// on the default notification centre, when the orientation changed.
 
 #include <string>
 
@@ -13,6 +16,18 @@ enum UIUserInterfaceIdiom {
     UIUserInterfaceIdiomPhone = 0,
     UIUserInterfaceIdiomPad = 1,
 };
+
+enum UIDeviceOrientation {
+    UIDeviceOrientationUnknown = 0,
+    UIDeviceOrientationPortrait = 1,
+    UIDeviceOrientationPortraitUpsideDown = 2,
+    UIDeviceOrientationLandscapeLeft = 3,
+    UIDeviceOrientationLandscapeRight = 4,
+    UIDeviceOrientationFaceUp = 5,
+    UIDeviceOrientationFaceDown = 6,
+};
+
+extern const char* const UIDeviceOrientationDidChangeNotification;
 
 class UIDevice : public Object {
     OBJECT_CLASS(UIDevice, Object)
@@ -32,7 +47,11 @@ public:
     UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom; }
     void setUserInterfaceIdiom(UIUserInterfaceIdiom value) { idiom = value; }
 
-    // Back to an iPhone on the default system version.
+    UIDeviceOrientation orientation() const { return deviceOrientation; }
+    // Main thread only: observers hear of the change before it returns.
+    void setOrientation(UIDeviceOrientation value);
+
+    // Back to an iPhone on the default system version, held upright.
     void resetToDefaults();
 
     // The system version read as one floating-point number, the way the
@@ -54,4 +73,5 @@ private:
     std::string modelName = kDefaultModel;
     std::string deviceName = "iPhone";
     UIUserInterfaceIdiom idiom = UIUserInterfaceIdiomPhone;
+    UIDeviceOrientation deviceOrientation = UIDeviceOrientationPortrait;
 };
