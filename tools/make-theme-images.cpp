@@ -5,7 +5,8 @@
 //
 // With a second folder it also draws the photo favourites' pictures there:
 // the empty slot, the picture of an imported favourite without a photo and
-// the catalogue's own pictures, all the size of a grid tile.
+// the catalogue's own pictures, all the size of a grid tile, and the grid's
+// own pieces (tile frames, delete badge, background, lock, button face).
 //
 // The sizes follow the places the plug-in shows them: keypad backgrounds the
 // size of the Phone app's keypad (3.5-inch and 4-inch), arrow buttons the
@@ -364,6 +365,93 @@ Draw shapeAvatar(Rgba background, Rgba shape, int sides, bool pointed) {
     };
 }
 
+// --- Grid pieces ------------------------------------------------------------
+
+// The white frame over a tile's picture; the empty slot's is dashed.
+Draw whiteFrame(bool dashed) {
+    return [=](cairo_t* cr, double w, double h) {
+        roundedRect(cr, 2, 2, w - 4, h - 4, 10);
+        if (dashed) {
+            const double dash[] = {5, 4};
+            cairo_set_dash(cr, dash, 2, 0);
+        }
+        cairo_set_line_width(cr, 3);
+        setColor(cr, rgb(255, 255, 255));
+        cairo_stroke(cr);
+    };
+}
+
+// The delete badge: a red disc with a white bar, in the middle of the button.
+void deleteBadge(cairo_t* cr, double w, double h) {
+    cairo_arc(cr, w / 2, h / 2, 13, 0, 2 * M_PI);
+    setColor(cr, rgb(210, 30, 40));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2);
+    setColor(cr, rgb(255, 255, 255));
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 4);
+    cairo_move_to(cr, w / 2 - 7, h / 2);
+    cairo_line_to(cr, w / 2 + 7, h / 2);
+    cairo_stroke(cr);
+}
+
+void gridBackground(cairo_t* cr, double w, double h) {
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(shade, 0, 0.16, 0.18, 0.24);
+    cairo_pattern_add_color_stop_rgb(shade, 1, 0.04, 0.05, 0.08);
+    cairo_set_source(cr, shade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shade);
+}
+
+// A padlock, shut or open.
+Draw padlock(bool closed) {
+    return [=](cairo_t* cr, double w, double h) {
+        setColor(cr, rgb(255, 255, 255));
+        cairo_set_line_width(cr, 5);
+        const double shackleX = closed ? w / 2 : w / 2 + 10;
+        cairo_arc(cr, shackleX, h * 0.42, 10, M_PI, 2 * M_PI);
+        cairo_line_to(cr, shackleX + 10, closed ? h * 0.5 : h * 0.42);
+        cairo_move_to(cr, shackleX - 10, h * 0.42);
+        cairo_line_to(cr, shackleX - 10, h * 0.5);
+        cairo_stroke(cr);
+        roundedRect(cr, w / 2 - 16, h * 0.5, 32, 24, 4);
+        cairo_fill(cr);
+    };
+}
+
+// A white rounded button face, stretched between its caps.
+void whiteButton(cairo_t* cr, double w, double h) {
+    roundedRect(cr, 1, 1, w - 2, h - 2, 8);
+    setColor(cr, rgb(250, 250, 250));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1);
+    setColor(cr, rgb(160, 165, 175));
+    cairo_stroke(cr);
+}
+
+bool drawGridPieces(const std::filesystem::path& folder) {
+    struct Piece {
+        const char* name;
+        int width;
+        int height;
+        Draw draw;
+    };
+    const Piece pieces[] = {
+        {"White_Frame.png", 76, 76, whiteFrame(false)},
+        {"White_Frame_for_emptyAvatar.png", 76, 76, whiteFrame(true)},
+        {"SBBadgeBG.png", 80, 80, deleteBadge},
+        {"App_BG.png", 480, 300, gridBackground},
+        {"Lock_Closed.png", 70, 70, padlock(true)},
+        {"Lock_Open.png", 70, 70, padlock(false)},
+        {"whiteButton.png", 25, 40, whiteButton},
+    };
+    for (const Piece& piece : pieces)
+        if (!save(folder, piece.name, piece.width, piece.height, piece.draw))
+            return false;
+    return true;
+}
+
 bool drawAvatars(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -384,7 +472,7 @@ bool drawAvatars(const std::filesystem::path& folder) {
         if (!save(folder, name, kTile, kTile, draw))
             return false;
     }
-    return true;
+    return drawGridPieces(folder);
 }
 
 int main(int argc, char** argv) {

@@ -47,6 +47,7 @@ public:
     UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom; }
     void setUserInterfaceIdiom(UIUserInterfaceIdiom value) { idiom = value; }
 
+    // How the device is held; portrait unless set.
     UIDeviceOrientation orientation() const { return deviceOrientation; }
     // Main thread only: observers hear of the change before it returns.
     void setOrientation(UIDeviceOrientation value);

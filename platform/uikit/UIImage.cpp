@@ -133,3 +133,10 @@ std::string UIImagePNGRepresentation(const UIImage* image) {
     cairo_surface_destroy(surface);
     return png;
 }
+
+Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeight) const {
+    Ref<UIImage> image = make<UIImage>(width, height, data, imageScale);
+    image->leftCap = leftCapWidth;
+    image->topCap = topCapHeight;
+    return image;
+}

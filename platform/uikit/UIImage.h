@@ -37,6 +37,12 @@ public:
     int pixelWidth() const { return width; }
     int pixelHeight() const { return height; }
     const std::vector<std::uint32_t>& pixels() const { return data; }
+    // The same pixels, to be stretched between caps of these widths (the
+    // renderer scales the whole image, caps included).
+    Ref<UIImage> stretchableImageWithLeftCapWidth(long leftCapWidth, long topCapHeight) const;
+    long leftCapWidth() const { return leftCap; }
+    long topCapHeight() const { return topCap; }
+
     // The premultiplied pixel at (x, y); 0 outside the image.
     std::uint32_t pixelAt(int x, int y) const;
 
@@ -45,6 +51,8 @@ private:
     int height;
     std::vector<std::uint32_t> data;
     CGFloat imageScale;
+    long leftCap = 0;
+    long topCap = 0;
 };
 
 // The image as PNG bytes; empty when there is no image or it cannot be encoded.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "uikit/CALayer.h"
+#include "uikit/UIViewController.h"
 #include "uikit/ViewRenderer.h"
 
 namespace {
@@ -14,6 +16,15 @@ constexpr CGFloat kMinimumHitAlpha = 0.01;
 UIView* UIView::initWithFrame(CGRect frame) {
     setFrame(frame);
     return this;
+}
+
+UIView::UIView() = default;
+UIView::~UIView() = default;
+
+CALayer* UIView::layer() {
+    if (!viewLayer)
+        viewLayer = make<CALayer>(this);
+    return viewLayer.get();
 }
 
 void UIView::dealloc() {
@@ -336,23 +347,38 @@ CGPoint UIView::convertPointFromView(CGPoint point, const UIView* view) const {
     return p;
 }
 
+UIViewController* UIView::viewController() const { return controllerRef.get() ? controller : nullptr; }
+
+void UIView::setViewController(UIViewController* value) {
+    controllerRef = value;
+    controller = value;
+}
+
 void UIView::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) {
-    if (Ref<UIView> next = superview())
+    if (Ref<UIViewController> owner{viewController()})
+        owner->touchesBegan(touches, event);
+    else if (Ref<UIView> next = superview())
         next->touchesBegan(touches, event);
 }
 
 void UIView::touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) {
-    if (Ref<UIView> next = superview())
+    if (Ref<UIViewController> owner{viewController()})
+        owner->touchesMoved(touches, event);
+    else if (Ref<UIView> next = superview())
         next->touchesMoved(touches, event);
 }
 
 void UIView::touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) {
-    if (Ref<UIView> next = superview())
+    if (Ref<UIViewController> owner{viewController()})
+        owner->touchesEnded(touches, event);
+    else if (Ref<UIView> next = superview())
         next->touchesEnded(touches, event);
 }
 
 void UIView::touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) {
-    if (Ref<UIView> next = superview())
+    if (Ref<UIViewController> owner{viewController()})
+        owner->touchesCancelled(touches, event);
+    else if (Ref<UIView> next = superview())
         next->touchesCancelled(touches, event);
 }
 

@@ -21,8 +21,10 @@
 #include "uikit/UIColor.h"
 #include "uikit/UIViewAnimation.h"
 
+class CALayer;
 class UIEvent;
 class UITouch;
+class UIViewController;
 
 enum UIViewAutoresizing : unsigned {
     UIViewAutoresizingNone = 0,
@@ -53,7 +55,7 @@ enum UIViewContentMode {
 class UIView : public Object {
     OBJECT_CLASS(UIView, Object)
 public:
-    UIView() = default;
+    UIView();
 
     // Second phase of creation. Answers this view, or null when it cannot be
     // made; overrides call the base version first and pass a null on.
@@ -77,6 +79,9 @@ public:
     void setCenter(CGPoint center);
     CGAffineTransform transform() const { return viewTransform; }
     void setTransform(CGAffineTransform transform);
+
+    // The layer behind the view, made on first use and owned by the view.
+    CALayer* layer();
 
     int tag() const { return viewTag; }
     void setTag(int tag) { viewTag = tag; }
@@ -161,8 +166,14 @@ public:
     CGPoint convertPointToSuperview(CGPoint point) const;
     CGPoint convertPointFromSuperview(CGPoint point) const;
 
+    // The controller whose view this is; null when none. The controller
+    // sets it when it takes the view.
+    UIViewController* viewController() const;
+    void setViewController(UIViewController* controller);
+
     // Touches delivered to the view the touch began on. By default a view
-    // passes them on to its superview, the next responder.
+    // passes them on to the next responder: its controller when it is a
+    // controller's view, else its superview.
     virtual void touchesBegan(const std::set<UITouch*>& touches, UIEvent* event);
     virtual void touchesMoved(const std::set<UITouch*>& touches, UIEvent* event);
     virtual void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event);
@@ -215,6 +226,9 @@ public:
     bool needsDisplay() const { return needsDisplayFlag; }
     void clearNeedsDisplay() { needsDisplayFlag = false; }
 
+protected:
+    ~UIView() override;
+
 private:
     // Where insertAt puts a view, worked out once the view has left its old
     // place: beside the sibling when it is a subview, else at the index.
@@ -251,6 +265,9 @@ private:
 
     std::vector<Ref<UIView>> children;
     WeakRef<UIView> superviewRef;
+    Ref<CALayer> viewLayer;
+    WeakRef<Object> controllerRef;
+    UIViewController* controller = nullptr;
 };
 
 // Constructs a T from the arguments and runs its initWithFrame; null when

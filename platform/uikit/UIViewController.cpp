@@ -25,7 +25,33 @@ UIView* UIViewController::view() {
     return loadedView.get();
 }
 
-void UIViewController::setView(Ref<UIView> view) { loadedView = std::move(view); }
+void UIViewController::setView(Ref<UIView> view) {
+    if (loadedView && loadedView->viewController() == this)
+        loadedView->setViewController(nullptr);
+    loadedView = std::move(view);
+    if (loadedView)
+        loadedView->setViewController(this);
+}
+
+void UIViewController::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) {
+    if (Ref<UIView> next = loadedView ? loadedView->superview() : nullptr)
+        next->touchesBegan(touches, event);
+}
+
+void UIViewController::touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) {
+    if (Ref<UIView> next = loadedView ? loadedView->superview() : nullptr)
+        next->touchesMoved(touches, event);
+}
+
+void UIViewController::touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) {
+    if (Ref<UIView> next = loadedView ? loadedView->superview() : nullptr)
+        next->touchesEnded(touches, event);
+}
+
+void UIViewController::touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) {
+    if (Ref<UIView> next = loadedView ? loadedView->superview() : nullptr)
+        next->touchesCancelled(touches, event);
+}
 
 void UIViewController::loadView() {
     UIScreen* screen = UIScreen::mainScreen();

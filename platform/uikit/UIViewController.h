@@ -16,6 +16,7 @@
 // A container owns its children, a presenter the controller it presents;
 // the child knows its parent, the presented one its presenter, weakly.
 
+#include <set>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,13 @@
 class UINavigationController;
 class UITabBarController;
 class UIWindow;
+
+enum UIInterfaceOrientation {
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
 
 class UIViewController : public Object {
     OBJECT_CLASS(UIViewController, Object)
@@ -61,6 +69,19 @@ public:
     virtual void viewDidDisappear(bool animated) {}
     virtual void viewWillUnload() {}
     virtual void viewDidUnload() {}
+
+    // Touches its view passed on. The base passes them to the view's
+    // superview, the next responder after the controller.
+    virtual void touchesBegan(const std::set<UITouch*>& touches, UIEvent* event);
+    virtual void touchesMoved(const std::set<UITouch*>& touches, UIEvent* event);
+    virtual void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event);
+    virtual void touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event);
+
+    // Whether the controller's view may turn to the orientation; the base
+    // keeps to portrait.
+    virtual bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+        return orientation == UIInterfaceOrientationPortrait;
+    }
 
     // The system is short of memory. The base lets a loaded view that is not
     // in a view tree go: viewWillUnload, the view released, viewDidUnload.
