@@ -7,8 +7,10 @@
 #include "uikit/TouchScreen.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIButton.h"
 #include "uikit/UICalloutView.h"
 #include "uikit/UIBarButtonItem.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
@@ -75,9 +77,15 @@ void collectModals(UIViewController* controller, std::vector<Ref<UIViewControlle
     for (const Ref<UIViewController>& child : children)
         collectModals(child.get(), found);
     if (UIViewController* presented = controller->modalViewController()) {
-        found.emplace_back(presented);
+        if (!ScreenPrompts::isScreenOfTheApp(presented))
+            found.emplace_back(presented);
         collectModals(presented, found);
     }
+}
+
+std::vector<std::string>& screenClasses() {
+    static std::vector<std::string> classes;
+    return classes;
 }
 
 std::vector<Ref<UIViewController>> modalsOver(UIView* root) {
@@ -138,6 +146,33 @@ std::vector<std::string> tableRows(UITableView* table) {
     return rows;
 }
 
+// A modal controller that draws its own choices (a picker of pictures): the
+// buttons in its view stand for bar buttons when it has none, and the other
+// views in it that take touches and tell a label stand for rows when it has
+// no table.
+std::vector<Ref<UIButton>> viewButtons(UIViewController* shown) {
+    std::vector<Ref<UIButton>> found;
+    UIView* view = shown->viewIfLoaded();
+    if (!view || !barButtons(shown).empty())
+        return found;
+    for (const Ref<UIView>& child : view->subviews())
+        if (Ref<UIButton> button = dynamicRef<UIButton>(child); button && OnScreen::isOnShow(button.get()))
+            found.push_back(button);
+    return found;
+}
+
+std::vector<Ref<UIView>> viewChoices(UIViewController* shown) {
+    std::vector<Ref<UIView>> found;
+    UIView* view = shown->viewIfLoaded();
+    if (!view || firstTable(view))
+        return found;
+    for (const Ref<UIView>& child : view->subviews())
+        if (!dynamic_cast<UIButton*>(child.get()) && !dynamic_cast<UILabel*>(child.get()) &&
+            child->isUserInteractionEnabled() && !child->accessibilityLabel().empty() && OnScreen::isOnShow(child.get()))
+            found.push_back(child);
+    return found;
+}
+
 ScreenPrompts::Prompt modalPrompt(UIViewController* modal) {
     UIViewController* shown = shownController(modal);
     ScreenPrompts::Prompt prompt{ScreenPrompts::Prompt::Kind::kModal, shown->navigationItem()->title(), "", {}};
@@ -145,7 +180,11 @@ ScreenPrompts::Prompt modalPrompt(UIViewController* modal) {
         prompt.title = shown->title();
     for (UIBarButtonItem* button : barButtons(shown))
         prompt.buttons.push_back(button->title());
+    for (const Ref<UIButton>& button : viewButtons(shown))
+        prompt.buttons.push_back(button->currentTitle());
     prompt.rows = tableRows(firstTable(shown->viewIfLoaded()));
+    for (const Ref<UIView>& choice : viewChoices(shown))
+        prompt.rows.push_back(choice->accessibilityLabel());
     return prompt;
 }
 
@@ -221,6 +260,11 @@ bool ScreenPrompts::tapTopmost(long buttonIndex, UIView* root) {
     if (modals.empty())
         return false;
     std::vector<UIBarButtonItem*> buttons = barButtons(shownController(modals.back().get()));
+    std::vector<Ref<UIButton>> drawn = viewButtons(shownController(modals.back().get()));
+    if (buttonIndex >= 0 && buttonIndex < static_cast<long>(drawn.size()) && root) {
+        TouchScreen(root).tap(OnScreen::centerInWindow(drawn[static_cast<std::size_t>(buttonIndex)].get()));
+        return true;
+    }
     if (buttonIndex < 0 || buttonIndex >= static_cast<long>(buttons.size()))
         return false;
     Ref<UIBarButtonItem> button(buttons[static_cast<std::size_t>(buttonIndex)]);
@@ -234,6 +278,11 @@ bool ScreenPrompts::pickRow(long rowIndex, UIView* root) {
     if (modals.empty())
         return false;
     Ref<UIViewController> shown(shownController(modals.back().get()));
+    std::vector<Ref<UIView>> choices = viewChoices(shown.get());
+    if (rowIndex >= 0 && rowIndex < static_cast<long>(choices.size()) && root) {
+        TouchScreen(root).tap(OnScreen::centerInWindow(choices[static_cast<std::size_t>(rowIndex)].get()));
+        return true;
+    }
     Ref<UITableView> table(firstTable(shown->viewIfLoaded()));
     UITableViewDataSource* source = table ? table->dataSource() : nullptr;
     if (!source || rowIndex < 0)
@@ -307,4 +356,14 @@ void ScreenPrompts::cancelOpenQuestions(UIView* root) {
                 alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
         RunLoop::main().runUntilIdle();
     }
+}
+
+void ScreenPrompts::setScreenClasses(std::vector<std::string> classNames) { screenClasses() = std::move(classNames); }
+
+bool ScreenPrompts::isScreenOfTheApp(const UIViewController* controller) {
+    for (const Class* cls = controller ? &controller->getClass() : nullptr; cls; cls = cls->superclass())
+        for (const std::string& name : screenClasses())
+            if (cls->name() == name)
+                return true;
+    return false;
 }
