@@ -7,10 +7,8 @@
 #include "uikit/TouchScreen.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
-#include "uikit/UIButton.h"
 #include "uikit/UICalloutView.h"
 #include "uikit/UIBarButtonItem.h"
-#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
@@ -123,6 +121,38 @@ std::vector<UIBarButtonItem*> barButtons(UIViewController* shown) {
     return items;
 }
 
+// A screen without a table or bar buttons (a picture picker) is answered
+// through what it shows: its plain buttons, and as rows the other views on
+// show that take touches and say what they are.
+void collectPlainChoices(UIView* view, std::vector<UIButton*>& buttons, std::vector<UIView*>& rows) {
+    for (const Ref<UIView>& child : view->subviews()) {
+        if (!OnScreen::isOnShow(child.get()) || !child->isUserInteractionEnabled())
+            continue;
+        if (auto* button = dynamic_cast<UIButton*>(child.get())) {
+            if (!button->currentTitle().empty())
+                buttons.push_back(button);
+            continue;
+        }
+        if (!child->accessibilityLabel().empty() && !dynamic_cast<UILabel*>(child.get()))
+            rows.push_back(child.get());
+        else
+            collectPlainChoices(child.get(), buttons, rows);
+    }
+}
+
+struct PlainChoices {
+    std::vector<UIButton*> buttons;
+    std::vector<UIView*> rows;
+};
+
+PlainChoices plainChoices(UIViewController* shown) {
+    PlainChoices choices;
+    UIView* view = shown->viewIfLoaded();
+    if (view && !firstTable(view) && barButtons(shown).empty())
+        collectPlainChoices(view, choices.buttons, choices.rows);
+    return choices;
+}
+
 // The rows of a table, each row's texts joined, every row of every section.
 std::vector<std::string> tableRows(UITableView* table) {
     std::vector<std::string> rows;
@@ -146,33 +176,6 @@ std::vector<std::string> tableRows(UITableView* table) {
     return rows;
 }
 
-// A modal controller that draws its own choices (a picker of pictures): the
-// buttons in its view stand for bar buttons when it has none, and the other
-// views in it that take touches and tell a label stand for rows when it has
-// no table.
-std::vector<Ref<UIButton>> viewButtons(UIViewController* shown) {
-    std::vector<Ref<UIButton>> found;
-    UIView* view = shown->viewIfLoaded();
-    if (!view || !barButtons(shown).empty())
-        return found;
-    for (const Ref<UIView>& child : view->subviews())
-        if (Ref<UIButton> button = dynamicRef<UIButton>(child); button && OnScreen::isOnShow(button.get()))
-            found.push_back(button);
-    return found;
-}
-
-std::vector<Ref<UIView>> viewChoices(UIViewController* shown) {
-    std::vector<Ref<UIView>> found;
-    UIView* view = shown->viewIfLoaded();
-    if (!view || firstTable(view))
-        return found;
-    for (const Ref<UIView>& child : view->subviews())
-        if (!dynamic_cast<UIButton*>(child.get()) && !dynamic_cast<UILabel*>(child.get()) &&
-            child->isUserInteractionEnabled() && !child->accessibilityLabel().empty() && OnScreen::isOnShow(child.get()))
-            found.push_back(child);
-    return found;
-}
-
 ScreenPrompts::Prompt modalPrompt(UIViewController* modal) {
     UIViewController* shown = shownController(modal);
     ScreenPrompts::Prompt prompt{ScreenPrompts::Prompt::Kind::kModal, shown->navigationItem()->title(), "", {}};
@@ -180,11 +183,12 @@ ScreenPrompts::Prompt modalPrompt(UIViewController* modal) {
         prompt.title = shown->title();
     for (UIBarButtonItem* button : barButtons(shown))
         prompt.buttons.push_back(button->title());
-    for (const Ref<UIButton>& button : viewButtons(shown))
-        prompt.buttons.push_back(button->currentTitle());
     prompt.rows = tableRows(firstTable(shown->viewIfLoaded()));
-    for (const Ref<UIView>& choice : viewChoices(shown))
-        prompt.rows.push_back(choice->accessibilityLabel());
+    const PlainChoices plain = plainChoices(shown);
+    for (UIButton* button : plain.buttons)
+        prompt.buttons.push_back(button->currentTitle());
+    for (UIView* row : plain.rows)
+        prompt.rows.push_back(row->accessibilityLabel());
     return prompt;
 }
 
@@ -260,9 +264,10 @@ bool ScreenPrompts::tapTopmost(long buttonIndex, UIView* root) {
     if (modals.empty())
         return false;
     std::vector<UIBarButtonItem*> buttons = barButtons(shownController(modals.back().get()));
-    std::vector<Ref<UIButton>> drawn = viewButtons(shownController(modals.back().get()));
-    if (buttonIndex >= 0 && buttonIndex < static_cast<long>(drawn.size()) && root) {
-        TouchScreen(root).tap(OnScreen::centerInWindow(drawn[static_cast<std::size_t>(buttonIndex)].get()));
+    const PlainChoices plain = plainChoices(shownController(modals.back().get()));
+    if (buttons.empty() && buttonIndex >= 0 && buttonIndex < static_cast<long>(plain.buttons.size())) {
+        Ref<UIButton>(plain.buttons[static_cast<std::size_t>(buttonIndex)])
+            ->sendActionsForControlEvents(UIControlEventTouchUpInside);
         return true;
     }
     if (buttonIndex < 0 || buttonIndex >= static_cast<long>(buttons.size()))
@@ -278,9 +283,9 @@ bool ScreenPrompts::pickRow(long rowIndex, UIView* root) {
     if (modals.empty())
         return false;
     Ref<UIViewController> shown(shownController(modals.back().get()));
-    std::vector<Ref<UIView>> choices = viewChoices(shown.get());
-    if (rowIndex >= 0 && rowIndex < static_cast<long>(choices.size()) && root) {
-        TouchScreen(root).tap(OnScreen::centerInWindow(choices[static_cast<std::size_t>(rowIndex)].get()));
+    const PlainChoices plain = plainChoices(shown.get());
+    if (root && rowIndex >= 0 && rowIndex < static_cast<long>(plain.rows.size())) {
+        TouchScreen(root).tap(OnScreen::centerInWindow(plain.rows[static_cast<std::size_t>(rowIndex)]));
         return true;
     }
     Ref<UITableView> table(firstTable(shown->viewIfLoaded()));

@@ -1,6 +1,7 @@
 #include "PhoneScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "PhoneApplication.h"
 #include "PhoneScript.h"
@@ -51,6 +52,7 @@ void readResults(UITableView* table, long first, long limit, PhoneScreen& shot) 
                 shot.results.push_back(readRow(*source, table, section, row, flat));
     }
     shot.resultCount = flat;
+    shot.resultRowHeight = std::lround(table->rowHeight());
 }
 
 // The completion label over the display tells its number as one run, the
@@ -156,6 +158,7 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
     }
     json.endArray();
     json.key("resultCount").value(static_cast<std::int64_t>(resultCount));
+    json.key("resultRowHeight").value(static_cast<std::int64_t>(resultRowHeight));
     json.key("selected");
     if (selected)
         json.value(static_cast<std::int64_t>(*selected));

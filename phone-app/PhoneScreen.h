@@ -52,6 +52,9 @@ public:
     std::string searchText;
     std::vector<Result> results;
     long resultCount = 0;
+    // The results table's row height, which says how many results its
+    // area shows at once.
+    long resultRowHeight = 0;
     std::optional<long> selected;
     // The quick form (or mail composer) open over the keypad; none when closed.
     std::optional<QuickFormOnScreen> quickForm;
@@ -72,8 +75,8 @@ public:
     std::string hostText() const override;
     // tab, display, displayName, displayLabel, completion ({typed, rest, name,
     // label} or null), searchView, searchMode, searchText,
-    // results [{name, number, label, highlights}], resultCount, selected (a
-    // row or null), quickForm ({kind, recipient, subject, text, counter,
+    // results [{name, number, label, highlights}], resultCount, resultRowHeight,
+    // selected (a row or null), quickForm ({kind, recipient, subject, text, counter,
     // buttons [{title, enabled}]} or null), grid (GridOnScreen.h), inCall,
     // sentMessages [{address, text, sent}].
     void writeHostJSON(JsonWriter& json) const override;

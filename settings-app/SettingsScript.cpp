@@ -183,12 +183,19 @@ std::optional<std::pair<long, long>> SettingsScript::findRow(const std::string& 
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t s = 0; s < sections.size(); ++s) {
             for (size_t r = 0; r < sections[s].rows.size(); ++r) {
-                const std::string& rowText = sections[s].rows[r].text;
-                if (pass == 0 ? rowText == text : rowText.rfind(text, 0) == 0)
+                // A row without a title (a speed-dial key) is known by its detail.
+                const WidgetScreen::Row& shown = sections[s].rows[r];
+                const std::string& rowText = shown.text.empty() ? shown.detail : shown.text;
+                if (!rowText.empty() && (pass == 0 ? rowText == text : rowText.rfind(text, 0) == 0))
                     return std::make_pair(static_cast<long>(s), static_cast<long>(r));
             }
         }
     }
+    // An empty row has no words at all: its place names it.
+    std::optional<std::pair<long, long>> at = place(text);
+    if (at && at->first >= 0 && at->first < static_cast<long>(sections.size()) && at->second >= 0 &&
+        at->second < static_cast<long>(sections[static_cast<size_t>(at->first)].rows.size()))
+        return at;
     return std::nullopt;
 }
 
@@ -289,7 +296,7 @@ bool SettingsScript::isHostWord(const std::string& word) const {
         const size_t dash = arg.find('-');
         return dash != std::string::npos && place(arg.substr(0, dash)) && place(arg.substr(dash + 1));
     }
-    return head == "row" || head == "toggle" || head == "tab" || head == "pick" || head == "type";
+    return head == "row" || head == "toggle" || head == "tab" || head == "pick";
 }
 
 double SettingsScript::perform(const Step& step) {
@@ -326,15 +333,6 @@ double SettingsScript::perform(const Step& step) {
             NSLog("SettingsScript: no picker row %s", arg.c_str());
         return ScreenScript::kPressGap;
     }
-    if (head == "type") {
-        std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
-        UITextField* field = alerts.empty() ? nullptr : alerts.back()->textFieldAtIndex(0);
-        if (field)
-            field->setText(words(arg));
-        else
-            NSLog("SettingsScript: no text field to type into");
-        return 0;
-    }
     std::optional<CGPoint> point = pointFor(word);
     if (!point) {
         NSLog("SettingsScript: no %s on screen", word.c_str());
@@ -345,7 +343,7 @@ double SettingsScript::perform(const Step& step) {
 }
 
 std::string SettingsScript::scriptWords() const {
-    return "row:TEXT toggle:TEXT back tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit";
+    return "row:TEXT|S.R toggle:TEXT back tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit";
 }
 
 std::optional<std::string> SettingsScript::pressTargetForKey(const TerminalKey& key) const {

@@ -2,13 +2,15 @@
 // The settings app's part of the front end (frontend/FrontEndHost.h): its
 // words, keys and screen. A blank in a row's text is written "_" in a word;
 // a row is found by its whole text, else by the first text beginning so.
-//   row:TEXT        tap the row
+//   row:TEXT        tap the row (a row without a title by its detail)
+//   row:S.R         tap the row at section.row (counted from 0)
 //   toggle:TEXT     flip the row's switch
 //   back            the navigation bar's back button
 //   tab:N|NAME      tap a tab (0 Main, 1 About, 2 More Apps)
 //   move:S.R-S.R    drag a row to another place (section.row, counted from 0)
 //   pick:N          spin the open sheet's picker to the row titled with N
-//   type:TEXT       type into the text field of the alert on show
+//   type:TEXT       type into the text field of the alert on show (%20 a
+//                   space, %XX any byte)
 //   quit            leave the app: every screen saved, restarts requested
 // In the terminal: the arrow keys move the focus (or spin an open picker),
 // Enter taps the focused row, space flips its switch, b back, t the next

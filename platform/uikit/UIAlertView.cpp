@@ -4,7 +4,7 @@
 
 namespace {
 
-std::vector<Ref<UIAlertView>>& shown() {
+std::vector<Ref<UIAlertView>>& shownAlerts() {
     static std::vector<Ref<UIAlertView>> list;
     return list;
 }
@@ -62,11 +62,11 @@ long UIAlertView::firstOtherButtonIndex() const {
 void UIAlertView::show() {
     if (isVisible())
         return;
-    shown().push_back(Ref<UIAlertView>(this));
+    shownAlerts().push_back(Ref<UIAlertView>(this));
 }
 
 bool UIAlertView::isVisible() const {
-    const auto& list = shown();
+    const auto& list = shownAlerts();
     return std::any_of(list.begin(), list.end(), [&](const Ref<UIAlertView>& a) { return a.get() == this; });
 }
 
@@ -77,7 +77,7 @@ void UIAlertView::dismissWithClickedButtonIndex(long buttonIndex, bool) {
     Ref<UIAlertView> self(this);
     if (UIAlertViewDelegate* d = delegate())
         d->willDismissWithButtonIndex(this, buttonIndex);
-    auto& list = shown();
+    auto& list = shownAlerts();
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     if (UIAlertViewDelegate* d = delegate())
         d->didDismissWithButtonIndex(this, buttonIndex);
@@ -93,9 +93,9 @@ bool UIAlertView::tapButton(long buttonIndex) {
     return true;
 }
 
-std::vector<Ref<UIAlertView>> UIAlertView::visibleAlerts() { return shown(); }
+std::vector<Ref<UIAlertView>> UIAlertView::visibleAlerts() { return shownAlerts(); }
 
 void UIAlertView::removeAllForTesting() {
     std::vector<Ref<UIAlertView>> old;
-    old.swap(shown());
+    old.swap(shownAlerts());
 }

@@ -8,7 +8,7 @@ REGISTER_OBJECT_CLASS(UITextView)
 
 namespace {
 
-WeakRef<UITextView>& firstResponder() {
+WeakRef<UITextView>& firstTextView() {
     static WeakRef<UITextView> current;
     return current;
 }
@@ -35,7 +35,7 @@ void UITextView::setTextAlignment(UITextAlignment value) {
     setNeedsDisplay();
 }
 
-UITextView* UITextView::currentFirstResponder() { return firstResponder().get(); }
+UITextView* UITextView::currentFirstResponder() { return firstTextView().get(); }
 
 bool UITextView::becomeFirstResponder() {
     if (editing)
@@ -47,10 +47,10 @@ bool UITextView::becomeFirstResponder() {
         return false;
     if (UITextField* field = UITextField::currentFirstResponder(); field && !field->resignFirstResponder())
         return false;
-    if (Ref<UITextView> other = firstResponder().lock(); other && other != self && !other->resignFirstResponder())
+    if (Ref<UITextView> other = firstTextView().lock(); other && other != self && !other->resignFirstResponder())
         return false;
     editing = true;
-    firstResponder() = this;
+    firstTextView() = this;
     return true;
 }
 
@@ -61,8 +61,8 @@ bool UITextView::resignFirstResponder() {
     if (UITextViewDelegate* d = delegate(); d && !d->textViewShouldEndEditing(this))
         return false;
     editing = false;
-    if (firstResponder().get() == this)
-        firstResponder() = nullptr;
+    if (firstTextView().get() == this)
+        firstTextView() = nullptr;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "FaceView.h"
 
+#include <cstdio>
+
 #include "AvatarsFolder.h"
 #include "PluginLog.h"
 #include "SkinFactory.h"
@@ -101,8 +103,9 @@ void FaceView::drawRect(CGRect) {
 
 std::string FaceView::description() const {
     const CGRect f = frame();
-    return "Face.frame: {{" + std::to_string(f.origin.x) + ", " + std::to_string(f.origin.y) + "}, {" +
-           std::to_string(f.size.width) + ", " + std::to_string(f.size.height) + "}} \nHolding Person: " +
+    char rect[128];
+    std::snprintf(rect, sizeof rect, "{{%g, %g}, {%g, %g}}", f.origin.x, f.origin.y, f.size.width, f.size.height);
+    return std::string("Face.frame: ") + rect + " \nHolding Person: " +
            (person ? person->description() : std::string("(null)"));
 }
 

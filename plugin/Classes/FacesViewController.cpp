@@ -192,37 +192,34 @@ CGPoint FacesViewController::farPointOf(const UIView* tile) const {
     return CGPointMake(static_cast<float>(k * ((p.x - c.x) + p.x)), static_cast<float>(k * ((p.y - c.y) + p.y)));
 }
 
+std::vector<Ref<FaceView>> FacesViewController::facesOnView() const {
+    std::vector<Ref<FaceView>> found;
+    if (UIView* grid = viewIfLoaded())
+        for (const Ref<UIView>& child : grid->subviews())
+            if (auto* tile = dynamic_cast<FaceView*>(child.get()))
+                found.emplace_back(tile);
+    return found;
+}
+
 void FacesViewController::flyFaces(bool appearing) {
-    UIView* grid = viewIfLoaded();
-    if (!grid)
-        return;
-    const std::vector<Ref<UIView>> children = grid->subviews();
-    for (const Ref<UIView>& child : children) {
-        auto* tile = dynamic_cast<FaceView*>(child.get());
-        if (!tile)
-            continue;
+    for (const Ref<FaceView>& tile : facesOnView()) {
         const CGPoint p = tile->center();
-        const CGPoint far = farPointOf(tile);
+        const CGPoint far = farPointOf(tile.get());
         if (appearing)
             tile->setCenter(far);
         UIView::beginAnimations(kFlyAnimation);
         UIView::setAnimationDuration(kFlyDuration);
         tile->setCenter(appearing ? p : far);
-        setViewOpacity(tile);
+        setViewOpacity(tile.get());
         UIView::commitAnimations();
     }
 }
 
 void FacesViewController::hideAllButCurrent() {
-    UIView* grid = viewIfLoaded();
-    if (!grid)
-        return;
-    const std::vector<Ref<UIView>> children = grid->subviews();
-    for (const Ref<UIView>& child : children) {
-        auto* tile = dynamic_cast<FaceView*>(child.get());
-        if (!tile || tile == current.get())
+    for (const Ref<FaceView>& tile : facesOnView()) {
+        if (tile == current.get())
             continue;
-        const CGPoint far = farPointOf(tile);
+        const CGPoint far = farPointOf(tile.get());
         UIView::beginAnimations(kFlyAnimation);
         UIView::setAnimationDuration(kFlyDuration);
         tile->setCenter(far);

@@ -114,7 +114,7 @@ public:
 
     void transformView2ToLandscape();
     // The name order changed: every tile redraws.
-    void observeValueForKeyPath(const std::string& keyPath);
+    virtual void observeValueForKeyPath(const std::string& keyPath);
 
     bool isLocked() const;
     void setIsLocked(bool value);
@@ -139,6 +139,8 @@ private:
     // Where a tile flies to: on the line from the view's centre through the
     // tile, well off the screen; the tile's own centre when there is no line.
     CGPoint farPointOf(const UIView* tile) const;
+    // The tiles among the view's subviews, back to front.
+    std::vector<Ref<FaceView>> facesOnView() const;
     void flyFaces(bool appearing);
     void endEditingOfAllFaces();
     void endEditingOfAssignedFaces();

@@ -16,7 +16,7 @@ namespace {
 
 bool isSeparator(char16_t c) { return c == u' ' || c == u')' || c == u'(' || c == u'-'; }
 
-std::string utf8(const icu::UnicodeString& text) {
+std::string toUTF8(const icu::UnicodeString& text) {
     std::string out;
     text.toUTF8String(out);
     return out;
@@ -71,7 +71,7 @@ std::pair<std::string, std::string> UIPhoneNumberAutoComplete::splitCompletion(c
             break;
         }
     }
-    return {utf8(whole.tempSubString(0, end)), utf8(whole.tempSubString(end))};
+    return {toUTF8(whole.tempSubString(0, end)), toUTF8(whole.tempSubString(end))};
 }
 
 std::string UIPhoneNumberAutoComplete::trimPhoneNumber(const std::optional<std::string>& number) {

@@ -29,10 +29,6 @@ constexpr long kSwitchCount = 8;
 constexpr long kQuickMailRow = 6;
 constexpr const char* kOptionRows[] = {"Search Options", "Languages", "Keypad Options", "Speed Dial"};
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 }  // namespace
 
 MainController* MainController::init() {

@@ -63,5 +63,10 @@ public:
     static std::string format(const std::string& format, std::initializer_list<std::string> values);
 };
 
+// The app's text for the English key, as Shared::localizeString.
+inline std::string L(const std::string& text) {
+    return Shared::localizeString(text);
+}
+
 // System version at least 5.0.
 bool isiOS5();

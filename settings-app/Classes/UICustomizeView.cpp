@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr OptionEntry kSwitches[] = {
+constexpr OptionEntry kSearchSwitches[] = {
     {"Activate On Startup", "ActivateOnStartup", "YES"},
     {"Auto Off", "AutoOffWhenNoMatches", "NO"},
     {"One Click Search", "SmartSearch", "YES"},
@@ -28,7 +28,7 @@ UICustomizeView* UICustomizeView::init() {
     if (!initWithStyle(UITableViewStyleGrouped))
         return nullptr;
     setTitle(Shared::localizeString("Search Options"));
-    searchOptions = Option::makeAll(kSwitches);
+    searchOptions = Option::makeAll(kSearchSwitches);
     return this;
 }
 

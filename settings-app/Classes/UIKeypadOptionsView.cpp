@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr OptionEntry kSwitches[] = {
+constexpr OptionEntry kKeypadSwitches[] = {
     {"Vibrate On Key Press", "VibrateOnKeyPress", "NO"},
     {"Mute Key Press", "MuteOnKeyPress", "NO"},
     {"Large Arrow Keys", "LargeUpDownButtons", "NO"},
@@ -21,7 +21,7 @@ UIKeypadOptionsView* UIKeypadOptionsView::init() {
     if (!initWithStyle(UITableViewStyleGrouped))
         return nullptr;
     setTitle(Shared::localizeString("Keypad Options"));
-    keypadOptions = Option::makeAll(kSwitches);
+    keypadOptions = Option::makeAll(kKeypadSwitches);
     return this;
 }
 

@@ -14,10 +14,6 @@ namespace {
 
 constexpr const char* kSectionColors[] = {"000000", "111111", "222222", "444444"};
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     size_t start = 0;

@@ -10,14 +10,6 @@
 #include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
 
-namespace {
-
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
-}  // namespace
-
 UISMSOptionsView* UISMSOptionsView::init() {
     if (!initWithStyle(UITableViewStyleGrouped))
         return nullptr;

@@ -19,10 +19,6 @@ constexpr int kNameTag = 750;
 constexpr int kNumberTag = 751;
 constexpr int kPhotoTag = 749;
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 // The part of an entry before its first ";".
 std::string numberOf(const std::string& entry) {
     return entry.substr(0, entry.find(';'));

@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string L(const std::string& text) {
-    return Shared::localizeString(text);
-}
-
 long storedRowCount() {
     return Shared::readInteger("NumberOfVisibleRows", 2);
 }

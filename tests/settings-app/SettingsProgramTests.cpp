@@ -93,4 +93,43 @@ TEST_F(SettingsProgramTest, AChangeInTheSettingsAppIsWhatTheNextPhoneAppStartRea
     EXPECT_NE(before["searchText"], "l");
     EXPECT_EQ(after["searchMode"], true);
     EXPECT_EQ(after["searchText"], "l");
+    // Three results to the rows' area instead of two.
+    EXPECT_EQ(before["resultRowHeight"], 25);
+    EXPECT_EQ(after["resultRowHeight"], 17);
+}
+
+TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* key;
+        std::optional<std::string> stored;
+    };
+    const Case cases[] = {
+        {"typed", "row:Speed_Dial row:2.3 tap:1 type:555%201234 tap:1 back quit", "4", "555 1234"},
+        {"a typed ; is refused", "row:Speed_Dial row:2.3 tap:1 type:555%3B1234 tap:1 back quit", "4", std::nullopt},
+        // The people picker's first person, then the second of its phones.
+        {"picked", "row:Speed_Dial row:2.2 tap:2 pick:0 pick:1 back quit", "3", "+1 415-555-0001;1;1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot fresh;
+        int status = -1;
+        runCommand(shellQuoted(kMakeDevice) + " --root " + shellQuoted(fresh.path()), &status);
+        ASSERT_EQ(status, 0);
+        const std::string out = runCommand(shellQuoted(kSettingsApp) + " --root " + shellQuoted(fresh.path()) +
+                                               " --keys " + shellQuoted(c.keys) + " --json",
+                                           &status);
+        EXPECT_EQ(status, 0);
+        nlohmann::json screen = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_TRUE(screen.is_object());
+        EXPECT_TRUE(screen["alerts"].empty());
+        std::optional<PlistValue> file = PropertyList::readFile("~/Library/VelqoDialer/speeddial.plist");
+        ASSERT_TRUE(file);
+        const PlistValue& value = (*file)[c.key];
+        if (c.stored)
+            EXPECT_EQ(value, PlistValue(*c.stored));
+        else
+            EXPECT_TRUE(value.isNone());
+    }
 }

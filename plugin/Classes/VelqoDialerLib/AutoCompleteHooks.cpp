@@ -14,15 +14,15 @@ constexpr CGFloat kNameAndLabelLineHeight = 35.0;
 
 std::string ownField(const char* selector) { return std::string("__$DH_Original_DialerLCDField_") + selector; }
 
-Object* field(const Object* object, const char* name) {
+Object* ivarObject(const Object* object, const char* name) {
     return object_getIvar<Object*>(object, name).value_or(nullptr);
 }
 
 // The call button's touch-down starts the completion label's call timer.
 void bindCallButton(Object* controller, UIPhoneNumberAutoComplete* label) {
-    Object* button = field(controller, "_callButton");
+    Object* button = ivarObject(controller, "_callButton");
     if (!button)
-        button = field(field(controller, "_dialerView"), "_callButton");
+        button = ivarObject(ivarObject(controller, "_dialerView"), "_callButton");
     UIControl* control = dynamic_cast<UIControl*>(button);
     if (!control || !label)
         return;
