@@ -773,6 +773,8 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         {"frckv", {{Kind::kCharacter, 'f'}, {Kind::kCharacter, 'r'}, {Kind::kCharacter, 'c'}, {Kind::kCharacter, 'k'},
                    {Kind::kCharacter, 'v'}},
          {"tab:favorites", "tab:recents", "tab:contacts", "tab:keypad", "tab:voicemail"}},
+        // The phone upright and no call going on: o turns it to landscape, g starts a call.
+        {"og", {{Kind::kCharacter, 'o'}, {Kind::kCharacter, 'g'}}, {"rotate:landscape", "call:start"}},
     };
     PhoneScript phone;
     for (const Case& c : cases) {
