@@ -6,10 +6,12 @@
 #include "frontend/OnScreen.h"
 #include "uikit/TouchScreen.h"
 #include "uikit/UIActionSheet.h"
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UICalloutView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIProgressView.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIWindow.h"
@@ -176,6 +178,30 @@ std::vector<std::string> tableRows(UITableView* table) {
     return rows;
 }
 
+// A sheet's progress bar on show as "N%", else a turning spinner as "busy".
+std::string progressOf(UIView* view) {
+    std::string bar, busy;
+    std::vector<UIView*> pending{view};
+    while (!pending.empty()) {
+        UIView* next = pending.back();
+        pending.pop_back();
+        if (auto* progress = dynamic_cast<UIProgressView*>(next); progress && bar.empty() && OnScreen::isOnShow(progress))
+            bar = std::to_string(static_cast<int>(progress->progress() * 100 + 0.5f)) + "%";
+        else if (auto* spinner = dynamic_cast<UIActivityIndicatorView*>(next);
+                 spinner && spinner->isAnimating() && OnScreen::isOnShow(spinner))
+            busy = "busy";
+        for (const Ref<UIView>& child : next->subviews())
+            pending.push_back(child.get());
+    }
+    return bar.empty() ? busy : bar;
+}
+
+std::string withoutTrailingBreaks(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
 ScreenPrompts::Prompt modalPrompt(UIViewController* modal) {
     UIViewController* shown = shownController(modal);
     ScreenPrompts::Prompt prompt{ScreenPrompts::Prompt::Kind::kModal, shown->navigationItem()->title(), "", {}};
@@ -219,9 +245,10 @@ std::vector<ScreenPrompts::Prompt> ScreenPrompts::visible(UIView* root) {
         prompts.push_back(std::move(prompt));
     }
     for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets()) {
-        Prompt prompt{Prompt::Kind::kSheet, sheet->title(), "", {}};
+        Prompt prompt{Prompt::Kind::kSheet, sheet->title(), withoutTrailingBreaks(sheet->message()), {}};
         for (long i = 0; i < sheet->numberOfButtons(); ++i)
             prompt.buttons.push_back(sheet->buttonTitleAtIndex(i));
+        prompt.progress = progressOf(sheet.get());
         prompts.push_back(std::move(prompt));
     }
     for (const Ref<UIViewController>& modal : modalsOver(root))

@@ -41,6 +41,9 @@ public:
         bool hasField = false;
         std::string field;
         std::string placeholder;
+        // What a sheet shows of work under way: "42%" for its progress bar,
+        // "busy" for a turning spinner without one; empty for neither.
+        std::string progress;
         // A modal controller's rows, the index pick:N and pickRow take;
         // each row's texts joined by " | ".
         std::vector<std::string> rows;

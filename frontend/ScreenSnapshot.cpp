@@ -62,6 +62,8 @@ std::string ScreenSnapshot::promptLine(const ScreenPrompts::Prompt& prompt) {
     };
     add(prompt.title);
     add(prompt.message);
+    if (!prompt.progress.empty())
+        add("progress " + prompt.progress);
     std::string buttons;
     for (std::size_t i = 0; i < prompt.buttons.size(); ++i)
         buttons += (i ? " [" : "[") + std::to_string(i) + "] " + prompt.buttons[i];
@@ -98,6 +100,11 @@ void ScreenSnapshot::writeJSON(JsonWriter& json) const {
         json.key("kind").value(ScreenPrompts::kindName(prompt.kind));
         json.key("title").value(prompt.title);
         json.key("message").value(prompt.message);
+        json.key("progress");
+        if (prompt.progress.empty())
+            json.null();
+        else
+            json.value(prompt.progress);
         json.key("buttons").beginArray();
         for (const std::string& button : prompt.buttons)
             json.value(button);

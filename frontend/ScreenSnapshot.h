@@ -44,7 +44,7 @@ public:
     // listed.
     std::string toText() const;
     // One JSON object: the host's members, then alerts [{kind, title,
-    // message, buttons, field (text or null), rows}], openedURLs, plugins
+    // message, progress (text or null), buttons, field (text or null), rows}], openedURLs, plugins
     // [{path, loaded, error}].
     std::string toJSON() const;
     // The same object, written into a writer that may stream it.

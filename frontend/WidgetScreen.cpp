@@ -54,6 +54,14 @@ WidgetScreen::Row readRow(UITableViewCell* cell, bool editing) {
             row.enabled = row.enabled && control->isEnabled();
         }
     });
+    // A row that shows no text of its own (a picture) is named by what its
+    // views tell a reader of the screen.
+    if (row.text.empty())
+        walk(cell, [&](UIView* view) {
+            if (row.text.empty() && !dynamic_cast<UILabel*>(view) && !dynamic_cast<UISwitch*>(view) &&
+                OnScreen::isOnShow(view))
+                row.text = view->accessibilityLabel();
+        });
     row.accessory = accessoryName(cell->accessoryType());
     row.checked = cell->accessoryType() == UITableViewCellAccessoryCheckmark;
     row.reorder = editing && cell->showsReorderControl();

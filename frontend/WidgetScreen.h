@@ -18,6 +18,8 @@ class UIView;
 class WidgetScreen {
 public:
     struct Row {
+        // The main label's text; for a row without one, the first
+        // accessibility label among its other views (a picture's).
         std::string text;
         // The cell's other labels, in view order, joined by " / ".
         std::string detail;

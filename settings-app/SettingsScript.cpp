@@ -17,6 +17,7 @@
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIPickerView.h"
+#include "uikit/UIProgressHUD.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
@@ -79,6 +80,8 @@ public:
     std::optional<std::string> page;
     std::vector<WidgetScreen::Picker> pickers;
     long badge = 0;
+    // The loading panel's text while one is on show.
+    std::optional<std::string> hud;
     std::vector<std::string> requests;
     std::vector<std::string> log;
     long focus = -1;
@@ -96,6 +99,8 @@ public:
             out.push_back("page: " + *page);
         for (const WidgetScreen::Picker& picker : pickers)
             out.push_back(WidgetScreen::pickerLine(picker));
+        if (hud)
+            out.push_back("loading: " + *hud);
         if (badge)
             out.push_back("badge: " + std::to_string(badge));
         for (const std::string& request : requests)
@@ -129,6 +134,11 @@ public:
             json.null();
         WidgetScreen::writePickersJSON(json, pickers);
         json.key("badge").value(static_cast<std::int64_t>(badge));
+        json.key("loading");
+        if (hud)
+            json.value(*hud);
+        else
+            json.null();
         json.key("restartRequests").beginArray();
         for (const std::string& request : requests)
             json.value(request);
@@ -425,6 +435,10 @@ std::unique_ptr<ScreenSnapshot> SettingsScript::capture(long, long) const {
     }
     shot->pickers = WidgetScreen::visiblePickers();
     shot->badge = app->applicationIconBadgeNumber();
+    if (win)
+        for (const Ref<UIView>& view : win->subviews())
+            if (auto* panel = dynamic_cast<UIProgressHUD*>(view.get()); panel && panel->isShowing())
+                shot->hud = panel->text();
     shot->requests = SystemProcesses::recordedKills();
     for (const std::string& request : SystemPrivileges::recordedRequests())
         shot->requests.push_back(request);

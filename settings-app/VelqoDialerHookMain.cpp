@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PackageUpdateSheet.h"
 #include "SettingsScript.h"
 #include "VelqoDialerHookAppDelegate.h"
 #include "foundation/NSBundle.h"
@@ -20,6 +21,13 @@
 #include "uikit/UIApplication.h"
 #ifdef VELQO_SOCIAL_LIBRARY
 #include "Socializer.h"
+#endif
+// A build for the tests takes the public key from a header it generated.
+#ifdef VELQO_UPDATE_KEY_HEADER
+#include VELQO_UPDATE_KEY_HEADER
+#endif
+#ifndef VELQO_UPDATE_PUBLIC_KEY
+#define VELQO_UPDATE_PUBLIC_KEY ""
 #endif
 
 namespace {
@@ -58,6 +66,7 @@ int main(int argc, char** argv) {
     program.start();
     SettingsScript::installLog();
     NSBundle::setMainBundle(NSBundle::bundleWithPath(kBundlePath));
+    PackageUpdateSheet::setPublicKey(VELQO_UPDATE_PUBLIC_KEY);
 
     // The social services are created before the app starts; nothing else
     // waits for them.

@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libzip-dev libxml2-dev liboauth-dev
+  libsodium-dev dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -10,4 +10,9 @@ namespace URLEncoding {
 // URL it goes into.
 std::string encodeComponent(const std::string& value, const std::string& keep = "");
 
+enum class PlusSign { kLiteral, kSpace };
+// Every well-formed %XX turned back into its byte (a malformed one stays as
+// it is); "+" becomes a blank where a form's encoding says so.
+std::string decodeComponent(const std::string& text, PlusSign plus = PlusSign::kLiteral);
+
 }  // namespace URLEncoding

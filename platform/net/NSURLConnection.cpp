@@ -54,6 +54,7 @@ int errorCodeFor(CURLcode code) {
 // One transfer's state, reached from curl's callbacks.
 struct Transfer {
     const NSURLConnection::Events* events;
+    const NSURLConnection::Cancellation* cancellation = nullptr;
     std::string url;
     HTTPHeaderFields requestFields;
     NSHTTPURLResponse head;
@@ -91,8 +92,14 @@ struct Transfer {
         static_cast<Transfer*>(self)->headerLine(std::string_view(data, size * count));
         return size * count;
     }
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(self);
+        return t->cancellation && t->cancellation->isCancelled() ? 1 : 0;
+    }
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
+        if (t->cancellation && t->cancellation->isCancelled())
+            return 0;
         if (!t->redirecting && t->events->didReceiveData)
             t->events->didReceiveData(std::string_view(data, size * count));
         return size * count;
@@ -111,6 +118,13 @@ std::optional<std::string> NSHTTPURLResponse::valueForHTTPHeaderField(const std:
         if (equalsIgnoringCase(field, name))
             return value;
     return std::nullopt;
+}
+
+long long NSHTTPURLResponse::expectedContentLength() const {
+    std::optional<std::string> text = valueForHTTPHeaderField("Content-Length");
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos || text->size() > 18)
+        return -1;
+    return std::stoll(*text);
 }
 
 std::string NSHTTPURLResponse::localizedStringForStatusCode(int statusCode) {
@@ -132,9 +146,12 @@ std::string NSHTTPURLResponse::localizedStringForStatusCode(int statusCode) {
     return "server error";
 }
 
-void NSURLConnection::perform(const NSURLRequest& request, const Events& events) {
+namespace {
+
+void performTransfer(const NSURLRequest& request, const NSURLConnection::Events& events,
+                     const NSURLConnection::Cancellation* cancellation) {
     globalInit();
-    Transfer transfer{&events, request.URL, request.allHTTPHeaderFields, {}};
+    Transfer transfer{&events, cancellation, request.URL, request.allHTTPHeaderFields, {}};
     auto finish = [&](const std::optional<NSError>& error) {
         if (events.didFinish)
             events.didFinish(error);
@@ -177,6 +194,11 @@ void NSURLConnection::perform(const NSURLRequest& request, const Events& events)
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    if (cancellation) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     // Each redirection is a new request: report it before it goes out.
     struct Redirects {
         Transfer* transfer;
@@ -207,9 +229,22 @@ void NSURLConnection::perform(const NSURLRequest& request, const Events& events)
     finish(std::nullopt);
 }
 
-void NSURLConnection::start(const NSURLRequest& request, Events events) {
-    NSThread::detachNewThread([request, events = std::move(events)] {
-        auto onMain = [](auto fn) { RunLoop::main().post(std::move(fn)); };
+}  // namespace
+
+void NSURLConnection::perform(const NSURLRequest& request, const Events& events) {
+    performTransfer(request, events, nullptr);
+}
+
+std::shared_ptr<NSURLConnection::Cancellation> NSURLConnection::start(const NSURLRequest& request, Events events) {
+    auto cancellation = std::make_shared<Cancellation>();
+    NSThread::detachNewThread([request, events = std::move(events), cancellation] {
+        // A report posted before cancel() may run after it: each one looks again.
+        auto onMain = [cancellation](auto fn) {
+            RunLoop::main().post([cancellation, fn = std::move(fn)] {
+                if (!cancellation->isCancelled())
+                    fn();
+            });
+        };
         Events posted;
         if (events.willSendRequest)
             posted.willSendRequest = [&](const std::string& url, const HTTPHeaderFields& fields) {
@@ -227,8 +262,9 @@ void NSURLConnection::start(const NSURLRequest& request, Events events) {
             if (events.didFinish)
                 onMain([f = events.didFinish, error] { f(error); });
         };
-        perform(request, posted);
+        performTransfer(request, posted, cancellation.get());
     });
+    return cancellation;
 }
 
 void NSURLConnection::sendSynchronousRequest(const NSURLRequest& request, const CompletionHandler& handler) {

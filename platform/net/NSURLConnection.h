@@ -10,7 +10,9 @@
 // the device's codes (-1001 timed out, -1004 cannot connect, -1202 bad
 // certificate, -1 other); an HTTP error status is a response, not a failure.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +38,18 @@ public:
     static void perform(const NSURLRequest& request, const Events& events);
 
     // Runs the transfer on a worker thread; every report runs on the main
-    // run loop, in order.
-    static void start(const NSURLRequest& request, Events events);
+    // run loop, in order. The answer stops it: after cancel() on the main
+    // thread no further report runs, and the worker gives the transfer up at
+    // curl's next progress call (within about a second). It may be ignored.
+    class Cancellation {
+    public:
+        void cancel() { cancelled.store(true); }
+        bool isCancelled() const { return cancelled.load(); }
+
+    private:
+        std::atomic<bool> cancelled{false};
+    };
+    static std::shared_ptr<Cancellation> start(const NSURLRequest& request, Events events);
 
     using CompletionHandler =
         std::function<void(const NSHTTPURLResponse& response, const std::string& body, const std::optional<NSError>& error)>;

@@ -27,6 +27,8 @@ struct NSHTTPURLResponse {
     // The first field of the name, compared without regard to case.
     std::optional<std::string> valueForHTTPHeaderField(const std::string& name) const;
     bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
+    // "Content-Length" as announced; -1 when absent or not a number.
+    long long expectedContentLength() const;
     // The reason phrase of a status code ("not found"), lower case as the
     // device writes it; "server error" for codes it does not know.
     static std::string localizedStringForStatusCode(int statusCode);

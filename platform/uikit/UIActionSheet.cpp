@@ -52,7 +52,7 @@ void UIActionSheet::showInView(UIView* view) {
     host = view;
     if (view) {
         const CGRect area = view->bounds();
-        const CGFloat height = std::min(area.size.height, kButtonHeight * static_cast<CGFloat>(numberOfButtons() + 1));
+        const CGFloat height = std::min(area.size.height, kButtonHeight * static_cast<CGFloat>(std::max(numberOfButtons(), rowCount) + 1));
         setFrame(CGRectMake(area.origin.x, area.origin.y + area.size.height - height, area.size.width, height));
         view->addSubview(Ref<UIView>(this));
     }

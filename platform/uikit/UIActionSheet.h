@@ -39,6 +39,12 @@ public:
 
     const std::string& title() const { return sheetTitle; }
     void setTitle(std::string title) { sheetTitle = std::move(title); }
+    // Text under the title; the device's private message property.
+    const std::string& message() const { return sheetMessage; }
+    void setMessage(std::string message) { sheetMessage = std::move(message); }
+    // The device's private height setting: room for this many button rows
+    // whatever the buttons (0: as the buttons need).
+    void setNumberOfRows(long rows) { rowCount = rows; }
     UIActionSheetDelegate* delegate() const { return sheetDelegate.get(); }
     void setDelegate(WeakProtocol<UIActionSheetDelegate> delegate) { sheetDelegate = delegate; }
 
@@ -60,7 +66,7 @@ public:
     UIView* shownInView() const { return host.get(); }
     // Takes the sheet off the screen as if the button had been tapped, but
     // without clickedButtonAtIndex. Nothing when the sheet is not shown.
-    void dismissWithClickedButtonIndex(long buttonIndex, bool animated);
+    virtual void dismissWithClickedButtonIndex(long buttonIndex, bool animated);
     // A person taps the button: clickedButtonAtIndex, then the dismissal.
     // Refused (false) when the sheet is not shown or there is no such button.
     [[nodiscard]] bool tapButton(long buttonIndex);
@@ -72,6 +78,8 @@ public:
 
 private:
     std::string sheetTitle;
+    std::string sheetMessage;
+    long rowCount = 0;
     WeakProtocol<UIActionSheetDelegate> sheetDelegate;
     std::vector<std::string> buttons;
     long cancelIndex = -1;

@@ -52,7 +52,7 @@ void MainController::loadView() {
                 self->doShare();
         }));
     if (Shared::isConnectedToNetwork())
-        NSLog("Update check: not available in this version yet");
+        checkForUpdate(true);
 }
 
 void MainController::viewWillAppear(bool animated) {
@@ -159,8 +159,8 @@ Ref<UITableViewCell> MainController::cellForRowAtIndexPath(UITableView* table, N
         return cell;
     }
     Ref<UITableViewCell> cell = SettingsTable::dequeueCell(table, "update-cell", made);
-    cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
     cell->textLabel()->setText(L("Check For Update"));
+    showUpdateActivity(cell.get());
     return cell;
 }
 
@@ -195,8 +195,8 @@ void MainController::didSelectRowAtIndexPath(UITableView*, NSIndexPath* indexPat
         } else if (row == 3 && speedDial) {
             push(speedDial);
         }
-    } else if (section == 2) {
-        NSLog("Update check: not available in this version yet");
+    } else if (section == 2 && !checkUpdate) {
+        checkForUpdate(false);
     }
     SettingsTable::deselectLater(this, 0.2);
 }

@@ -129,6 +129,15 @@ std::optional<std::string> Shared::readString(const std::string& key) {
     return PreferenceValue::readString(store().objectForKey(key));
 }
 
+std::string Shared::bundleSetting(const std::string& key, const std::string& defaultValue) {
+    NSBundle* bundle = NSBundle::mainBundle();
+    if (!bundle)
+        return defaultValue;
+    auto it = bundle->infoDictionary().find(key);
+    const std::string* text = it == bundle->infoDictionary().end() ? nullptr : it->second.string();
+    return text && !text->empty() ? *text : defaultValue;
+}
+
 bool Shared::isConnectedToNetwork() {
     std::optional<std::uint32_t> flags = SCNetworkReachability::flagsForDefaultRoute();
     if (!flags) {

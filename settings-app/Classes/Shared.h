@@ -50,6 +50,10 @@ public:
     // A text value as it stands; nullopt when absent or not a text.
     static std::optional<std::string> readString(const std::string& key);
 
+    // A text setting of the app bundle's Info.plist (a server's address, say);
+    // the default when it is absent, empty or not a text.
+    static std::string bundleSetting(const std::string& key, const std::string& defaultValue);
+
     static bool isConnectedToNetwork();
     static bool isDeviceOnThreeO();
     static bool isDeviceOnFourO();

@@ -21,3 +21,24 @@ TEST(URLEncoding, ValuesCannotAddPartsToALink) {
         EXPECT_EQ(URLEncoding::encodeComponent(c.value, c.keep), c.encoded);
     }
 }
+
+TEST(URLEncoding, DecodingUndoesWellFormedEscapesOnly) {
+    struct Case {
+        const char* text;
+        URLEncoding::PlusSign plus;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"a%20b%2Bc", URLEncoding::PlusSign::kLiteral, "a b+c"},
+        {"a+b", URLEncoding::PlusSign::kLiteral, "a+b"},
+        {"a+b", URLEncoding::PlusSign::kSpace, "a b"},
+        {"100%", URLEncoding::PlusSign::kLiteral, "100%"},
+        {"%zz%4", URLEncoding::PlusSign::kLiteral, "%zz%4"},
+        {"%D7%90", URLEncoding::PlusSign::kLiteral, "\xD7\x90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(URLEncoding::decodeComponent(c.text, c.plus), c.decoded);
+    }
+    EXPECT_EQ(URLEncoding::decodeComponent(URLEncoding::encodeComponent("a b&c=%")), "a b&c=%");
+}

@@ -1,0 +1,227 @@
+#include "PackageUpdateSheet.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "Shared.h"
+#include "foundation/NSBundle.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSLog.h"
+#include "foundation/RunLoop.h"
+#include "foundation/URLEncoding.h"
+
+namespace {
+
+std::string descriptionOf(const NSError& error) {
+    auto it = error.userInfo.find("NSLocalizedDescription");
+    return it == error.userInfo.end() ? error.domain + " " + std::to_string(error.code) : it->second;
+}
+
+}  // namespace
+
+PackageUpdateSheet* PackageUpdateSheet::initWithURL(const std::string& packageURL, const std::string& title) {
+    if (!initWithTitle(L("Please Wait"), WeakProtocol<UIActionSheetDelegate>(this), L("Cancel"), "", {}))
+        return nullptr;
+    setNumberOfRows(5);
+    setMessage(Shared::format("%@\n\n\n\n\n\n\n\n", {title}));
+    url = packageURL;
+    Ref<UIProgressView> bar = make<UIProgressView>();
+    bar->initWithProgressViewStyle(UIProgressViewStyleDefault);
+    bar->setFrame(CGRectMake(50, 70, 220, 10));
+    progressBar = bar.get();
+    addSubview(bar);
+    return this;
+}
+
+void PackageUpdateSheet::dealloc() {
+    abortDownload();
+    url.clear();
+    Object::dealloc();
+}
+
+void PackageUpdateSheet::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
+    if (!isVisible())
+        return;
+    Ref<PackageUpdateSheet> self(this);
+    const long cancel = cancelButtonIndex();
+    // Only an installed package is a success, whichever button closes the sheet.
+    const bool success = installed;
+    if (!success)
+        abortDownload();
+    UIActionSheet::dismissWithClickedButtonIndex(buttonIndex == -1 ? cancel : buttonIndex, animated);
+    if (PackageUpdateSheetDelegate* d = delegate())
+        d->finishedDownloading(this, success, success ? savedPath() : std::string());
+}
+
+void PackageUpdateSheet::updateProgress() {
+    UIProgressView* bar = progressBar.get();
+    if (!bar)
+        return;
+    // Without an announced length there is nothing to measure against: the
+    // spinner alone shows that the download goes on.
+    bar->setHidden(totalSize <= 0);
+    if (totalSize > 0)
+        bar->setProgress(static_cast<float>(amountDone) / static_cast<float>(totalSize));
+}
+
+void PackageUpdateSheet::startActivityIndicator() {
+    if (!activityIndicator.get()) {
+        Ref<UIActivityIndicatorView> spinner = makeView<UIActivityIndicatorView>(CGRectMake(285, 65, 16, 16));
+        spinner->setActivityIndicatorViewStyle(UIActivityIndicatorViewStyleWhite);
+        spinner->setHidesWhenStopped(true);
+        activityIndicator = spinner.get();
+        addSubview(spinner);
+    }
+    activityIndicator.get()->startAnimating();
+}
+
+void PackageUpdateSheet::stopActivityIndicator() {
+    if (UIActivityIndicatorView* spinner = activityIndicator.get())
+        spinner->stopAnimating();
+}
+
+std::string PackageUpdateSheet::downloadFolder() {
+    NSBundle* bundle = NSBundle::mainBundle();
+    return bundle ? bundle->bundlePath() : std::string("/Applications/VelqoDialer.app");
+}
+
+std::optional<std::string> PackageUpdateSheet::packageFileName(const std::string& packageURL) {
+    std::string path = packageURL.substr(0, packageURL.find_first_of("?#"));
+    const size_t scheme = path.find("://");
+    if (scheme == std::string::npos)
+        return std::nullopt;
+    const size_t slash = path.find('/', scheme + 3);
+    if (slash == std::string::npos)
+        return std::nullopt;
+    path = path.substr(slash);
+    // A malformed escape stays as it is and then fails the character test.
+    std::optional<std::string> name = URLEncoding::decodeComponent(path.substr(path.rfind('/') + 1));
+    if (name->size() <= 4 || name->front() == '.' || name->compare(name->size() - 4, 4, ".deb") != 0)
+        return std::nullopt;
+    const bool plain = std::all_of(name->begin(), name->end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '+' || c == '~' || c == '-';
+    });
+    return plain ? name : std::nullopt;
+}
+
+std::string PackageUpdateSheet::savedPath() const {
+    std::optional<std::string> name = packageFileName(url);
+    return name ? downloadFolder() + "/" + *name : std::string();
+}
+
+void PackageUpdateSheet::start() {
+    Ref<PackageUpdateSheet> self(this);
+    startActivityIndicator();
+    if (!packageFileName(url)) {
+        NSLog("Package update: no package can be saved from \"%s\"", url.c_str());
+        finishedDownloading(false);
+        return;
+    }
+    NSURLRequest request;
+    request.URL = url;
+    request.timeoutInterval = kTimeout;
+    request.setValue(kUserAgent, "User-Agent");
+    WeakRef<PackageUpdateSheet> weak(this);
+    NSURLConnection::Events events;
+    events.didReceiveResponse = [weak](const NSHTTPURLResponse& response) {
+        if (PackageUpdateSheet* sheet = weak.get())
+            sheet->didReceiveResponse(response);
+    };
+    events.didReceiveData = [weak](std::string_view piece) {
+        if (PackageUpdateSheet* sheet = weak.get())
+            sheet->didReceiveData(piece);
+    };
+    events.didFinish = [weak](const std::optional<NSError>& error) {
+        if (PackageUpdateSheet* sheet = weak.get())
+            sheet->didFinish(error);
+    };
+    totalSize = 0;
+    amountDone = 0;
+    packageRequestData = std::string();
+    responseStatus = 0;
+    packageConnection = NSURLConnection::start(request, std::move(events));
+}
+
+void PackageUpdateSheet::abortDownload() {
+    if (packageConnection)
+        packageConnection->cancel();
+    packageConnection.reset();
+    packageRequestData.reset();
+    signatureData.reset();
+}
+
+void PackageUpdateSheet::didReceiveResponse(const NSHTTPURLResponse& response) {
+    responseStatus = response.statusCode;
+    if (packageRequestData)
+        packageRequestData->clear();
+    amountDone = 0;
+    const long long announced = response.expectedContentLength();
+    totalSize = announced > 0 ? static_cast<std::int32_t>(std::min<long long>(announced, INT32_MAX)) : 0;
+    updateProgress();
+}
+
+void PackageUpdateSheet::didReceiveData(std::string_view piece) {
+    if (!packageRequestData)
+        return;
+    packageRequestData->append(piece);
+    amountDone = static_cast<std::int32_t>(std::min<size_t>(packageRequestData->size(), INT32_MAX));
+    updateProgress();
+}
+
+void PackageUpdateSheet::didFinish(const std::optional<NSError>& error) {
+    Ref<PackageUpdateSheet> self(this);
+    packageConnection.reset();
+    if (error || responseStatus < 200 || responseStatus > 299) {
+        // An error page is not a package.
+        NSLog("Connection failed! Error - %s %s",
+              error ? descriptionOf(*error).c_str()
+                    : ("status " + std::to_string(responseStatus)).c_str(),
+              url.c_str());
+        finishedDownloading(false);
+        return;
+    }
+    // The signature published beside the package.
+    NSURLRequest request;
+    request.URL = url + ".sig";
+    request.timeoutInterval = kTimeout;
+    request.setValue(kUserAgent, "User-Agent");
+    WeakRef<PackageUpdateSheet> weak(this);
+    auto status = std::make_shared<int>(0);
+    signatureData = std::string();
+    NSURLConnection::Events events;
+    events.didReceiveResponse = [weak, status](const NSHTTPURLResponse& response) {
+        *status = response.statusCode;
+        if (PackageUpdateSheet* sheet = weak.get(); sheet && sheet->signatureData)
+            sheet->signatureData->clear();
+    };
+    events.didReceiveData = [weak](std::string_view piece) {
+        if (PackageUpdateSheet* sheet = weak.get(); sheet && sheet->signatureData && sheet->signatureData->size() < 4096)
+            sheet->signatureData->append(piece);
+    };
+    events.didFinish = [weak, status](const std::optional<NSError>& failure) {
+        if (PackageUpdateSheet* sheet = weak.get())
+            sheet->signatureFinished(!failure && *status >= 200 && *status <= 299);
+    };
+    packageConnection = NSURLConnection::start(request, std::move(events));
+}
+
+void PackageUpdateSheet::signatureFinished(bool received) {
+    Ref<PackageUpdateSheet> self(this);
+    packageConnection.reset();
+    if (!received)
+        signatureData.reset();
+    const std::string path = savedPath();
+    if (path.empty() || !packageRequestData) {
+        finishedDownloading(false);
+        return;
+    }
+    // Kept for the clean-up at a later launch, which deletes only this name.
+    Shared::writeValue(kDownloadKey, PlistValue(path.substr(path.rfind('/') + 1)));
+    if (!NSFileManager::writeAtomically(path, *packageRequestData, 0600)) {
+        NSLog("Package update: cannot write %s", path.c_str());
+        finishedDownloading(false);
+        return;
+    }
+    packageRequestData.reset();
+    finishedDownloading(true);
+}
