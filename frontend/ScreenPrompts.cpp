@@ -77,9 +77,15 @@ void collectModals(UIViewController* controller, std::vector<Ref<UIViewControlle
     for (const Ref<UIViewController>& child : children)
         collectModals(child.get(), found);
     if (UIViewController* presented = controller->modalViewController()) {
-        found.emplace_back(presented);
+        if (!ScreenPrompts::isScreenOfTheApp(presented))
+            found.emplace_back(presented);
         collectModals(presented, found);
     }
+}
+
+std::vector<std::string>& screenClasses() {
+    static std::vector<std::string> classes;
+    return classes;
 }
 
 std::vector<Ref<UIViewController>> modalsOver(UIView* root) {
@@ -382,4 +388,14 @@ void ScreenPrompts::cancelOpenQuestions(UIView* root) {
                 alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
         RunLoop::main().runUntilIdle();
     }
+}
+
+void ScreenPrompts::setScreenClasses(std::vector<std::string> classNames) { screenClasses() = std::move(classNames); }
+
+bool ScreenPrompts::isScreenOfTheApp(const UIViewController* controller) {
+    for (const Class* cls = controller ? &controller->getClass() : nullptr; cls; cls = cls->superclass())
+        for (const std::string& name : screenClasses())
+            if (cls->name() == name)
+                return true;
+    return false;
 }

@@ -10,9 +10,13 @@
 // app's own views, under all of them. A modal controller is read through
 // the controller it shows (the top of a navigation controller): its title,
 // its navigation item's buttons (left, then right) and the rows of the
-// first table in its view, as the rows' accessibility text tells them. A help bubble (a view of the runtime class named
-// kBubbleClass, found by name as a host finds a class it does not link) is
-// shown with its text; a touch anywhere takes it away.
+// first table in its view, as the rows' accessibility text tells them; one
+// that draws its own choices (a picker of pictures) shows, in their place,
+// the buttons in its view and, as rows, the other views in it that take
+// touches and tell a label, and a tap or pick touches them. A help bubble
+// (a view of the runtime class named kBubbleClass, found by name as a host
+// finds a class it does not link) is shown with its text; a touch anywhere
+// takes it away.
 
 #include <cstddef>
 #include <string>
@@ -20,6 +24,7 @@
 
 class UITextField;
 class UIView;
+class UIViewController;
 
 class ScreenPrompts {
 public:
@@ -69,4 +74,12 @@ public:
     static void cancelOpenQuestions(UIView* root);
 
     static const char* kindName(Prompt::Kind kind);
+
+    // Modal controllers of these classes (found by name, subclasses
+    // included) are screens of the app shown full screen, not questions:
+    // they are not listed, answered or cancelled, and keys reach the host
+    // under them; what they present in turn is a question again. Set once
+    // by the host.
+    static void setScreenClasses(std::vector<std::string> classNames);
+    static bool isScreenOfTheApp(const UIViewController* controller);
 };

@@ -5,6 +5,7 @@
 
 #include "PhoneApplication.h"
 #include "PhoneScript.h"
+#include "SBTelephonyManager.h"
 #include "SearchViewParts.h"
 #include "frontend/JsonWriter.h"
 #include "frontend/TerminalFrontEnd.h"
@@ -93,6 +94,8 @@ PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) 
         readResults(parts.resultsTable.get(), first, limit, shot);
     }
     shot.quickForm = QuickFormOnScreen::find(app.window());
+    shot.grid = GridOnScreen::find(app);
+    shot.inCall = SBTelephonyManager::sharedTelephonyManager()->activeCallExists();
     if (CTMessageCenter* center = CTMessageCenter::sharedMessageCenter())
         shot.sentMessages = center->sentMessages();
     shot.captureShared(app.window());
@@ -113,6 +116,10 @@ std::string PhoneScreen::hostText() const {
     }
     if (quickForm)
         out += quickForm->line() + "\n";
+    if (grid)
+        out += grid->line() + "\n";
+    if (inCall)
+        out += "call: going on\n";
     for (const CTMessageCenter::Message& message : sentMessages)
         out += "sms: to " + message.address + " | " + message.text + " | " + (message.sent ? "sent" : "refused") + "\n";
     return out;
@@ -162,6 +169,9 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
         quickForm->writeJSON(json);
     else
         json.null();
+    json.key("grid");
+    (grid ? *grid : GridOnScreen()).writeJSON(json);
+    json.key("inCall").value(inCall);
     json.key("sentMessages").beginArray();
     for (const CTMessageCenter::Message& message : sentMessages) {
         json.beginObject();
@@ -181,7 +191,22 @@ std::vector<std::string> PhoneScreen::hostTerminalLines() const {
                                              : display));
     if (!displayName.empty() || !displayLabel.empty())
         lines.push_back("           " + displayName + (displayLabel.empty() ? "" : "  " + displayLabel));
+    if (inCall)
+        lines.push_back("  Call     going on");
     lines.push_back("");
+    if (grid) {
+        const GridOnScreen& shown = *grid;
+        lines.push_back(std::string("  Grid     ") + shown.layout + (shown.locked ? "   locked" : "   unlocked") +
+                        (shown.editing ? "   editing" : ""));
+        for (std::size_t i = 0; i < shown.slots.size(); ++i) {
+            const GridOnScreen::Slot& slot = shown.slots[i];
+            std::string index = i < 10 ? std::to_string(i) : i == 10 ? "*" : "#";
+            lines.push_back("    " + index + "  " + Terminal::pad(slot.empty ? "-" : slot.name, 24) +
+                            (slot.editable ? "[x]" : ""));
+        }
+        lines.push_back("");
+        return lines;
+    }
     if (quickForm) {
         const QuickFormOnScreen& form = *quickForm;
         lines.push_back(std::string("  ") + (form.kind == "sms" ? "SMS" : form.kind == "mail" ? "Mail" : "Mail composer") +

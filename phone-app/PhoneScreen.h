@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GridOnScreen.h"
 #include "QuickFormOnScreen.h"
 #include "coretelephony/CTMessageCenter.h"
 #include "frontend/ScreenSnapshot.h"
@@ -57,6 +58,10 @@ public:
     std::optional<long> selected;
     // The quick form (or mail composer) open over the keypad; none when closed.
     std::optional<QuickFormOnScreen> quickForm;
+    // The photo grid on screen; none when it does not show.
+    std::optional<GridOnScreen> grid;
+    // A call is going on (the telephony state).
+    bool inCall = false;
     // Every text message the message centre was asked to send, oldest first.
     std::vector<CTMessageCenter::Message> sentMessages;
 
@@ -64,14 +69,16 @@ public:
     // name) "name: ...", then with a
     // search view "search: On|Off", "field: ..." and one "result: " line per
     // row ("> " before the selected one, matched letters in brackets);
-    // then "form: ..." for an open form and one "sms: " line per message
-    // asked of the message centre.
+    // then "form: ..." for an open form, "grid: ..." for the photo grid on
+    // screen, "call: going on" during a call, and one "sms: " line per
+    // message asked of the message centre.
     std::string hostText() const override;
     // tab, display, displayName, displayLabel, completion ({typed, rest, name,
     // label} or null), searchView, searchMode, searchText,
     // results [{name, number, label, highlights}], resultCount, resultRowHeight,
     // selected (a row or null), quickForm ({kind, recipient, subject, text, counter,
-    // buttons [{title, enabled}]} or null), sentMessages [{address, text, sent}].
+    // buttons [{title, enabled}]} or null), grid (GridOnScreen.h), inCall,
+    // sentMessages [{address, text, sent}].
     void writeHostJSON(JsonWriter& json) const override;
     std::vector<std::string> hostTerminalLines() const override;
     std::optional<long> focusRow() const override { return selected; }

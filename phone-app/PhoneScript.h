@@ -9,8 +9,17 @@
 //   tab:NAME              tap a tab: favorites, recents, contacts, keypad, voicemail
 //   home, resume          send the app to the background and bring it back
 //   memory                a memory warning
+//   rotate:WAY            turn the phone: portrait, landscape (left),
+//                         landscaperight, faceup
+//   call:start, call:end  a call begins or ends (the telephony state)
+//   tile:N, holdtile:N    tap or hold (2 s) tile N (0-11) of the photo grid
+//                         on screen; lock, clear: its lock button and the
+//                         Favorites tab's clear button
 // In the terminal: 0-9 * # the keys, Enter call, Backspace delete, the
-// arrow keys up and down, f r c k v the tabs by their first letter.
+// arrow keys up and down, f r c k v the tabs by their first letter, o turns
+// the phone (portrait, landscape, face up), g starts or ends a call; with
+// the photo grid on screen 0-9 * # tap tiles 0-11 (h first holds), l its
+// lock and e its clear button.
 
 #include <optional>
 #include <string>
@@ -29,7 +38,8 @@ public:
 
     // Without an app: for reading words only.
     PhoneScript() = default;
-    explicit PhoneScript(PhoneApplication& app) : app(&app) {}
+    // The photo grid shown over the app is one of its screens, not a question.
+    explicit PhoneScript(PhoneApplication& app);
 
     // A tab's name in script words; empty past the last tab.
     static std::string tabName(std::size_t index);
@@ -61,6 +71,8 @@ public:
 
 private:
     void tapTab(const std::string& name);
+    // The photo grid's words; false for a word that is not one.
+    bool performGridWord(const std::string& word);
 
     Ref<PhoneApplication> app;
 };

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/NSNotificationCenter.h"
+
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -33,6 +35,8 @@ std::vector<std::uint64_t> versionParts(const std::string& text) {
 }
 }  // namespace
 
+const char* const UIDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+
 UIDevice* UIDevice::currentDevice() {
     static Ref<UIDevice> device = make<UIDevice>();
     return device.get();
@@ -44,6 +48,13 @@ void UIDevice::resetToDefaults() {
     deviceName = "iPhone";
     idiom = UIUserInterfaceIdiomPhone;
     deviceOrientation = UIDeviceOrientationPortrait;
+}
+
+void UIDevice::setOrientation(UIDeviceOrientation value) {
+    if (value == deviceOrientation)
+        return;
+    deviceOrientation = value;
+    NSNotificationCenter::defaultCenter().postNotificationName(UIDeviceOrientationDidChangeNotification, this);
 }
 
 double UIDevice::versionValue(const std::string& text) {

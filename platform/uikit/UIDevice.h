@@ -1,8 +1,11 @@
 #pragma once
-// The device the program runs on: model, system name and version.
+// The device the program runs on: model, system name and version, and how
+// it is held.
 //
 // The values are settable so that programs and tests can stand for any of the
-// system versions the plug-in supports.
+// system versions the plug-in supports. Turning the device (setOrientation)
+// posts UIDeviceOrientationDidChangeNotification, the device as its sender,
+// on the default notification centre, when the orientation changed.
 
 #include <string>
 
@@ -24,6 +27,8 @@ enum UIDeviceOrientation {
     UIDeviceOrientationFaceDown = 6,
 };
 
+extern const char* const UIDeviceOrientationDidChangeNotification;
+
 class UIDevice : public Object {
     OBJECT_CLASS(UIDevice, Object)
 public:
@@ -44,9 +49,10 @@ public:
 
     // How the device is held; portrait unless set.
     UIDeviceOrientation orientation() const { return deviceOrientation; }
-    void setOrientation(UIDeviceOrientation value) { deviceOrientation = value; }
+    // Main thread only: observers hear of the change before it returns.
+    void setOrientation(UIDeviceOrientation value);
 
-    // Back to an iPhone on the default system version.
+    // Back to an iPhone on the default system version, held upright.
     void resetToDefaults();
 
     // The system version read as one floating-point number, the way the

@@ -1,5 +1,9 @@
 #include "uikit/UIViewController.h"
 
+#include <cmath>
+
+#include "uikit/UIDevice.h"
+
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBarController.h"
@@ -139,8 +143,10 @@ void UIViewController::presentModalViewController(Ref<UIViewController> controll
     controller->view();
     beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
-    if (window)
+    if (window) {
         placeChildView(controller.get(), window, window->contentFrame());
+        turnWithTheDevice(controller.get(), window);
+    }
     controller->endAppearanceTransition();
     endAppearanceTransition();
 }
@@ -164,6 +170,27 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     leaving->presenter = nullptr;
     leaving->endAppearanceTransition();
     endAppearanceTransition();
+}
+
+void UIViewController::turnWithTheDevice(UIViewController* controller, UIWindow* window) {
+    const UIDeviceOrientation held = UIDevice::currentDevice()->orientation();
+    if (held != UIDeviceOrientationLandscapeLeft && held != UIDeviceOrientationLandscapeRight)
+        return;
+    // The device's landscape left is the interface's landscape right.
+    const bool left = held == UIDeviceOrientationLandscapeLeft;
+    UIView* shown = controller->viewIfLoaded();
+    if (!shown || !controller->shouldAutorotateToInterfaceOrientation(left ? UIInterfaceOrientationLandscapeRight
+                                                                             : UIInterfaceOrientationLandscapeLeft))
+        return;
+    // Long side across, the status bar along the side that is now the top,
+    // turned a quarter so that the window draws it upright.
+    const CGRect screen = window->bounds();
+    const CGFloat bar = window->contentFrame().origin.y;
+    const CGFloat across = screen.size.width - bar;
+    shown->setTransform(CGAffineTransformIdentity);
+    shown->setBounds(CGRectMake(0, 0, screen.size.height, across));
+    shown->setCenter(CGPointMake(left ? across / 2 : bar + across / 2, screen.size.height / 2));
+    shown->setTransform(CGAffineTransformMakeRotation(left ? M_PI_2 : -M_PI_2));
 }
 
 void UIViewController::setParent(UIViewController* child, UIViewController* newParent) {

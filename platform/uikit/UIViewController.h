@@ -112,7 +112,9 @@ public:
     UITabBarController* tabBarController() const;
 
     // Shows the controller over this one, in this controller's window (the
-    // key window when this one's view is in none), full screen. Presenting
+    // key window when this one's view is in none), full screen: while the
+    // device is held in landscape and the controller turns to it, its view
+    // is laid out landscape and turned a quarter in the window. Presenting
     // from a controller that already presents one presents from that one.
     virtual void presentModalViewController(Ref<UIViewController> controller, bool animated);
     // Takes away the controller this one presents, and any that one presents
@@ -134,6 +136,8 @@ private:
 
     // The window the view is in, else the key window.
     UIWindow* hostWindow();
+    // Lays a presented controller's view out for a device held in landscape.
+    static void turnWithTheDevice(UIViewController* controller, UIWindow* window);
 
     Ref<UIView> loadedView;
     bool loadingView = false;

@@ -23,6 +23,12 @@ Ref<UIFont>& sharedTextFont() {
 
 }  // namespace
 
+void FaceView::registerMethods(Class& cls) {
+    bool ok = cls.addMethod("thePerson", IMP::of([](FaceView* self) { return static_cast<Object*>(self->thePerson()); }));
+    ok = cls.addMethod("isEditable", IMP::of([](FaceView* self) { return self->isEditable(); })) && ok;
+    (void)ok;
+}
+
 UIFont* FaceView::textFont() {
     Ref<UIFont>& font = sharedTextFont();
     if (!font)

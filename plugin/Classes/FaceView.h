@@ -30,7 +30,8 @@ public:
 };
 
 class FaceView : public UIView, public UIAlertViewDelegate {
-    OBJECT_CLASS(FaceView, UIView)
+    // Runtime methods, for readers of the screen: thePerson, isEditable.
+    OBJECT_CLASS_WITH_METHODS(FaceView, UIView)
 public:
     static constexpr CGFloat kWidth = 76;
     static constexpr CGFloat kHeight = 94;
@@ -85,6 +86,8 @@ public:
     static UIFont* textFont();
 
 private:
+    static void registerMethods(Class& cls);
+
     WeakProtocol<FaceViewDelegate> faceDelegate;
     Ref<Person> person;
     bool editable = false;

@@ -26,9 +26,9 @@ std::string preferencesPath() { return DevicePaths::expandTilde(JBVelqoDialerWra
 
 // The preferences are the settings app's user defaults, stored as the
 // device stores those.
-void writePreferences(const PlistDictionary& settings) {
-    // A failed write leaves the old file in place; there is nothing to tell.
-    (void)PropertyList::writeFile(preferencesPath(), PlistValue(settings), PropertyList::Format::Binary);
+// A failed write leaves the old file in place.
+bool writePreferences(const PlistDictionary& settings) {
+    return PropertyList::writeFile(preferencesPath(), PlistValue(settings), PropertyList::Format::Binary);
 }
 
 }  // namespace
@@ -124,11 +124,15 @@ PlistDictionary JBVelqoDialerWrapper::getMainSettingsDictionary() {
 }
 
 void JBVelqoDialerWrapper::saveSettingsValue(const std::string& value, const std::string& key) {
+    (void)writeSettingsValue(value, key);
+}
+
+bool JBVelqoDialerWrapper::writeSettingsValue(const std::string& value, const std::string& key) {
     std::optional<PlistDictionary> settings = PropertyList::readDictionaryForUpdate(preferencesPath());
     if (!settings)
-        return;
+        return false;
     (*settings)[key] = PlistValue(value);
-    writePreferences(*settings);
+    return writePreferences(*settings);
 }
 
 void JBVelqoDialerWrapper::saveSettingsValue(std::nullptr_t, const std::string& key) {
@@ -136,7 +140,7 @@ void JBVelqoDialerWrapper::saveSettingsValue(std::nullptr_t, const std::string& 
     if (!settings)
         return;
     settings->erase(key);
-    writePreferences(*settings);
+    (void)writePreferences(*settings);
 }
 
 // --- Search -------------------------------------------------------------

@@ -92,6 +92,9 @@ public:
     void saveSettingsValue(const std::string& value, const std::string& key) override;
     // A nil value: removes the key.
     void saveSettingsValue(std::nullptr_t, const std::string& key);
+    // The writer behind saveSettingsValue, for the plug-in's other keys
+    // (the photo grid's "FacedeckAppeared"); false when nothing was written.
+    static bool writeSettingsValue(const std::string& value, const std::string& key);
     std::string getLibrarySettingsPath() override;
     std::string getPadsPath() override;
     Ref<NSBundle> getMainBundle() override;

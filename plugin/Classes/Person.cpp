@@ -15,6 +15,15 @@ double secondsNow() { return NSDate::date().timeIntervalSinceReferenceDate(); }
 
 }  // namespace
 
+void Person::registerMethods(Class& cls) {
+    bool ok = cls.addMethod("internalId", IMP::of([](Person* self) { return static_cast<int>(self->internalId()); }));
+    ok = cls.addMethod("recordId", IMP::of([](Person* self) { return static_cast<int>(self->recordId()); })) && ok;
+    ok = cls.addMethod("avatarImageId", IMP::of([](Person* self) { return static_cast<int>(self->avatarImageId()); })) &&
+         ok;
+    ok = cls.addMethod("displayName", IMP::of([](Person* self) { return self->displayName(); })) && ok;
+    (void)ok;
+}
+
 void Person::initFromDb(const SQLiteStatement& statement) {
     const double start = secondsNow();
     slot = statement.columnInt(0);

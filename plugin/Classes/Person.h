@@ -18,8 +18,10 @@
 
 class SQLiteStatement;
 
+// Runtime methods, for readers of the screen: internalId, recordId,
+// avatarImageId, displayName.
 class Person : public Object {
-    OBJECT_CLASS(Person, Object)
+    OBJECT_CLASS_WITH_METHODS(Person, Object)
 public:
     // Avatar ids with a meaning of their own; any other names a catalogue row.
     static constexpr int32_t kEmptyAvatarId = 3;
@@ -66,6 +68,8 @@ public:
     void setFaceImage(Ref<UIImage> value) { face = std::move(value); }
 
 private:
+    static void registerMethods(Class& cls);
+
     int32_t slot = 0;
     ABRecordID record = 0;
     int32_t avatar = 0;

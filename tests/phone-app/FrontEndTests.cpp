@@ -773,6 +773,8 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         {"frckv", {{Kind::kCharacter, 'f'}, {Kind::kCharacter, 'r'}, {Kind::kCharacter, 'c'}, {Kind::kCharacter, 'k'},
                    {Kind::kCharacter, 'v'}},
          {"tab:favorites", "tab:recents", "tab:contacts", "tab:keypad", "tab:voicemail"}},
+        // The phone upright and no call going on: o turns it to landscape, g starts a call.
+        {"og", {{Kind::kCharacter, 'o'}, {Kind::kCharacter, 'g'}}, {"rotate:landscape", "call:start"}},
     };
     PhoneScript phone;
     for (const Case& c : cases) {
@@ -1179,4 +1181,102 @@ TEST_F(SampleDeviceTest, APickerCancelledLeavesTheKeysWorking) {
     EXPECT_EQ(speedDialEntry(root.path(), "7"), "");
 }
 
+// The number the sample device's favourite slot calls: its contact's phone
+// with the slot's phone identifier, read from the device's databases.
+std::string slotNumber(const std::string& root, int slot) {
+    SQLiteDatabase favourites;
+    SQLiteDatabase book;
+    if (!favourites.open(root + "/var/mobile/Library/VelqoDialer/avatars/Userinfo.db", SQLiteDatabase::OpenMode::ReadOnly) ||
+        !book.open(root + "/var/mobile/Library/AddressBook/AddressBook.sqlitedb", SQLiteDatabase::OpenMode::ReadOnly))
+        return "";
+    std::optional<SQLiteStatement> row =
+        favourites.prepare("SELECT contact_id, phone_identifier FROM ADDR_AVATAR_TAB WHERE id = ?");
+    if (!row || !row->bindInt64(1, slot) || row->step() != SQLiteStatement::Step::Row)
+        return "";
+    std::optional<SQLiteStatement> phone =
+        book.prepare("SELECT value FROM ABMultiValue WHERE record_id = ? AND identifier = ? AND property = 3");
+    if (!phone || !phone->bindInt64(1, row->columnInt(0)) || !phone->bindInt64(2, row->columnInt(1)) ||
+        phone->step() != SQLiteStatement::Step::Row)
+        return "";
+    return phone->columnText(0);
+}
+
+TEST_F(SampleDeviceTest, TheFavoritesTabShowsTheGridWhoseTilesCallTheirContacts) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    Json screen = phone("tab:favorites");
+    EXPECT_EQ(screen["tab"].string, "favorites");
+    const Json& grid = screen["grid"];
+    EXPECT_TRUE(grid["shown"].boolean);
+    EXPECT_FALSE(grid["presented"].boolean);
+    EXPECT_EQ(grid["layout"].string, "portrait");
+    EXPECT_FALSE(grid["editing"].boolean);
+    const Json& slots = grid["slots"];
+    ASSERT_EQ(slots.array.size(), 12u);
+    // The sample's favourites: a contact's own photo, a catalogue picture, an
+    // import without a photo; the other slots empty.
+    struct Expected {
+        std::size_t slot;
+        double avatarId;
+    };
+    for (const Expected& e : {Expected{0, 1000000}, Expected{1, 13}, Expected{4, 8}}) {
+        SCOPED_TRACE(e.slot);
+        EXPECT_FALSE(slots[e.slot]["empty"].boolean);
+        EXPECT_FALSE(slots[e.slot]["name"].string.empty());
+        EXPECT_EQ(slots[e.slot]["avatarId"].number, e.avatarId);
+    }
+    EXPECT_TRUE(slots[2]["empty"].boolean);
+    EXPECT_EQ(slots[2]["name"].string, "");
+
+    // A tap on a tile calls its contact's number when the zoom has ended.
+    const std::string number = slotNumber(root.path(), 1);
+    ASSERT_FALSE(number.empty());
+    Json called = phone("tab:favorites tile:1 wait:1");
+    ASSERT_EQ(called["openedURLs"].array.size(), 1u);
+    EXPECT_EQ(called["openedURLs"][0].string.rfind("tel:", 0), 0u);
+    EXPECT_EQ(digits(called["openedURLs"][0].string), digits(number));
+}
+
+TEST_F(SampleDeviceTest, TurningThePhoneShowsTheLandscapeGridOutsideACall) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    Json landscape = phone("rotate:landscape wait:0.5");
+    const Json& grid = landscape["grid"];
+    EXPECT_TRUE(grid["shown"].boolean);
+    EXPECT_TRUE(grid["presented"].boolean);
+    EXPECT_EQ(grid["layout"].string, "landscape");
+    EXPECT_EQ(grid["slots"].array.size(), 12u);
+    for (const Json& prompt : landscape["alerts"].array)  // a screen of the app, not a question
+        EXPECT_NE(prompt["kind"].string, "modal");
+
+    EXPECT_FALSE(phone("call:start rotate:landscape wait:0.5")["grid"]["shown"].boolean);
+    EXPECT_TRUE(phone("call:start rotate:landscape wait:0.5")["inCall"].boolean);
+    EXPECT_FALSE(phone("rotate:landscape wait:0.5 rotate:portrait")["grid"]["shown"].boolean);
+}
+
+TEST_F(SampleDeviceTest, TheFavoritesTabOffersTheImportOnceAndYesTakesThePhoneFavourites) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    // The question comes a second after the tab first shows; "Yes" (tap:0)
+    // puts the Phone app's three favourites into slots 0 to 2.
+    Json imported = phone("tab:favorites wait:1 tap:0");
+    EXPECT_TRUE(imported["alerts"].array.empty());
+    const Json& slots = imported["grid"]["slots"];
+    ASSERT_EQ(slots.array.size(), 12u);
+    for (std::size_t i = 0; i < slots.array.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(slots[i]["empty"].boolean, i >= 3);
+    }
+    const std::string first = slots[0]["name"].string;
+    EXPECT_FALSE(first.empty());
+
+    // Asked once: the next start goes straight to the grid.
+    Json again = phone("tab:favorites wait:2");
+    EXPECT_EQ(again["grid"]["slots"][0]["name"].string, first);
+    EXPECT_EQ(again["grid"]["slots"][3]["empty"].boolean, true);
+    std::ifstream file(root.path() + "/var/mobile/Library/Preferences/com.velqo.dialer.plist", std::ios::binary);
+    std::optional<PlistValue> preferences =
+        PropertyList::parse(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    ASSERT_TRUE(preferences && preferences->dictionary());
+    const std::string* mark = (*preferences)["FacedeckAppeared"].string();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(*mark, "NO");
+}
 }  // namespace

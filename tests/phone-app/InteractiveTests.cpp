@@ -86,4 +86,22 @@ TEST_F(InteractivePhoneTest, ScreenshotsAreNumberedUnderTheDeviceRootAndNoPlugIn
     EXPECT_TRUE(std::filesystem::exists(folder + "/screen-002.png"));
 }
 
+TEST_F(InteractivePhoneTest, ThePhotoGridIsReachedByItsTabAndByTurningThePhone) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    TerminalSession phone({kMobilePhone, "--root", root.path()});
+    ASSERT_TRUE(phone.started());
+    phone.type("f");
+    EXPECT_TRUE(phone.waitFor("Grid     portrait")) << phone.drawn();
+    // The import question a second later; 1 answers No.
+    EXPECT_TRUE(phone.waitFor("Would you like to import")) << phone.drawn();
+    phone.type("1");
+    // Over the keypad, turned to landscape; a key taps a tile, which calls.
+    phone.type("ko");
+    EXPECT_TRUE(phone.waitFor("Grid     landscape")) << phone.drawn();
+    phone.type("0");
+    EXPECT_TRUE(phone.waitFor("tel:")) << phone.drawn();
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
+}
+
 }  // namespace

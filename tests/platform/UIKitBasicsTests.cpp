@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "foundation/NSNotificationCenter.h"
 #include "uikit/CGGeometry.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIDevice.h"
@@ -142,6 +144,25 @@ TEST_F(UIDeviceTest, CurrentDeviceIsOneSettableDevice) {
     device->resetToDefaults();
     EXPECT_EQ(device->model(), "iPhone");
     EXPECT_TRUE(device->isSystemVersionAtLeast("6.0"));
+}
+
+TEST_F(UIDeviceTest, TurningTheDeviceTellsObserversOfEachChange) {
+    UIDevice* device = UIDevice::currentDevice();
+    EXPECT_EQ(device->orientation(), UIDeviceOrientationPortrait);
+    Ref<Object> observer = make<Object>();
+    std::vector<UIDeviceOrientation> heard;
+    NSNotificationCenter::defaultCenter().addObserver(
+        observer.get(), UIDeviceOrientationDidChangeNotification, [&heard](const NSNotification& note) {
+            EXPECT_EQ(note.object, UIDevice::currentDevice());
+            heard.push_back(UIDevice::currentDevice()->orientation());
+        });
+    device->setOrientation(UIDeviceOrientationLandscapeLeft);
+    device->setOrientation(UIDeviceOrientationLandscapeLeft);  // no change, no notification
+    device->setOrientation(UIDeviceOrientationFaceUp);
+    device->resetToDefaults();  // quietly upright again
+    NSNotificationCenter::defaultCenter().removeObserver(observer.get());
+    EXPECT_EQ(heard, (std::vector<UIDeviceOrientation>{UIDeviceOrientationLandscapeLeft, UIDeviceOrientationFaceUp}));
+    EXPECT_EQ(device->orientation(), UIDeviceOrientationPortrait);
 }
 
 class UIScreenTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIDevice.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -206,6 +207,54 @@ TEST_F(ViewControllerTest, ModalControllersCoverAndUncoverThePresenter) {
     EXPECT_EQ(card->viewIfLoaded()->superview(), nullptr);
     EXPECT_TRUE(base->isAppeared());
     EXPECT_FALSE(card->isAppeared());
+}
+
+// Turns to either landscape orientation.
+class TurningController : public UIViewController {
+    OBJECT_CLASS(TurningController, UIViewController)
+public:
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override {
+        return orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
+    }
+};
+
+TEST_F(ViewControllerTest, AControllerThatTurnsIsPresentedLandscapeWhileTheDeviceIsHeldSo) {
+    struct Case {
+        const char* name;
+        UIDeviceOrientation held;
+        bool turns;
+        CGRect bounds;
+        CGPoint center;
+        CGPoint topLeftInWindow;  // where the view's corner (0, 0) lands
+    };
+    const std::vector<Case> cases = {
+        {"upright", UIDeviceOrientationPortrait, true, CGRectMake(0, 0, 320, 460), CGPointMake(160, 250), {0, 20}},
+        {"landscape left", UIDeviceOrientationLandscapeLeft, true, CGRectMake(0, 0, 480, 300), CGPointMake(150, 240),
+         {300, 0}},
+        {"landscape right", UIDeviceOrientationLandscapeRight, true, CGRectMake(0, 0, 480, 300),
+         CGPointMake(170, 240), {20, 480}},
+        {"a controller that keeps upright", UIDeviceOrientationLandscapeLeft, false, CGRectMake(0, 0, 320, 460),
+         CGPointMake(160, 250), {0, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<VcRecorder> base = recorder("base");
+        Ref<UIWindow> window = visibleWindow();
+        window->setRootViewController(base);
+        UIDevice::currentDevice()->setOrientation(c.held);
+        Ref<UIViewController> shown = c.turns ? Ref<UIViewController>(makeViewController<TurningController>())
+                                              : makeViewController<UIViewController>();
+        base->presentModalViewController(shown, false);
+        UIView* view = shown->viewIfLoaded();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(CGRectEqualToRect(view->bounds(), c.bounds));
+        EXPECT_NEAR(view->center().x, c.center.x, 1e-9);
+        EXPECT_NEAR(view->center().y, c.center.y, 1e-9);
+        CGPoint corner = view->convertPointToView(CGPointMake(0, 0), nullptr);
+        EXPECT_NEAR(corner.x, c.topLeftInWindow.x, 1e-9);
+        EXPECT_NEAR(corner.y, c.topLeftInWindow.y, 1e-9);
+        UIDevice::currentDevice()->resetToDefaults();
+    }
 }
 
 TEST_F(ViewControllerTest, MemoryWarningLetsOnlyAnOffScreenViewGo) {

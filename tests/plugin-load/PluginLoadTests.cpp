@@ -30,6 +30,7 @@ const std::string kLibraryFolder = PluginLoader::kLibraryFolder;
 // Which Phone app the installer meets.
 constexpr bool kBelow5 = true;
 constexpr bool kSix = false;
+constexpr long kKeypadTab = 3;
 
 using Lines = std::vector<std::string>;
 
@@ -139,8 +140,8 @@ Lines autoCompleteGroup(bool below5) {
         out.push_back(hooked(field, selector, "DialerLCDField"));
     return out;
 }
-const std::string kGroup5 = "group 5 (photo grid as the Favorites tab): not built yet, nothing installed";
-const std::string kGroup6 = "group 6 (landscape photo grid): not built yet, nothing installed";
+const Lines kGroup5 = {"group 5 (photo grid as the Favorites tab)", hooked("FavoritesViewController", "view")};
+const Lines kGroup6 = {"group 6 (landscape photo grid)", hooked("PhoneApplication", "_initializeUI")};
 
 template <class... Parts>
 Lines joined(Parts... parts) {
@@ -235,10 +236,18 @@ TEST_F(PluginLoadTest, TheInstallerRecordsWhatItInstallsInOrder) {
          switches({"ConfirmVoicemail", "PhotosInContacts", "VelqoDialerEnabled", "PhoneNumberAutoComplete",
                    "FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
          joined(phoneAppLookups(kBelow5), Lines{switchesLine(1, 1, 1, 1, 1, 1)}, voicemailGroup(kBelow5), photosGroup(),
-                dialerGroup(kBelow5), autoCompleteGroup(kBelow5), Lines{kGroup5, kGroup6, "installed"}),
-         27},  // the contact-list methods are kept in function pointers
+                dialerGroup(kBelow5), autoCompleteGroup(kBelow5), kGroup5, kGroup6, Lines{"installed"}),
+         29},  // the contact-list methods are kept in function pointers
         {"photo grids without the dialer", "6.1", switches({"FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
-         joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 0, 1, 1), kGroup5, kGroup6, "installed"}), 0},
+         joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 0, 1, 1)}, kGroup5, kGroup6, Lines{"installed"}), 2},
+        {"the grid in the Favorites tab alone", "4.3.3", switches({"FacedeckInFavoritesEnabled"}),
+         joined(phoneAppLookups(kBelow5), Lines{switchesLine(0, 0, 0, 0, 1, 0)}, kGroup5, Lines{"installed"}), 1},
+        {"the landscape grid alone", "6.1", switches({"FacedeckEnabled"}),
+         joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 0, 0, 1)}, kGroup6, Lines{"installed"}), 1},
+        {"the landscape grid with the dialer", "6.1", switches({"VelqoDialerEnabled", "FacedeckEnabled"}),
+         joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 1, 0, 0, 1)}, dialerGroup(kSix), kGroup6,
+                Lines{"installed"}),
+         19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -657,4 +666,64 @@ TEST_F(KeyRoadTest, TheNumberDisplayCompletesTheTypedNumberAndHoldingCallCallsTh
     EXPECT_NE(json.find(R"("completion":{"typed":"555-01","rest":"01","name":"Dana Scully","label":"mobile"})"),
               std::string::npos)
         << json;
+}
+
+// The landscape grid and the Favorites tab's grid in the Phone app (the
+// sample device has both switches on).
+class PhotoGridTest : public KeyRoadTest {
+protected:
+    std::string grid(const std::string& version, const std::string& keys, long selectTab = -1) {
+        std::string command = shellQuoted(kHost) + " --root " + shellQuoted(root.path()) + " --system-version " +
+                              version + " --keys " + shellQuoted(keys);
+        if (selectTab >= 0)
+            command += " --select-tab " + std::to_string(selectTab);
+        return runCommand(command);
+    }
+};
+
+TEST_F(PhotoGridTest, LandscapeOutsideACallShowsTheGridUntilTheKeypadOrPortraitComes) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        long selectTab;
+        const char* grid;
+        const char* statusBar;
+    };
+    const std::string overKeypad = "FacesViewController over DialerController";
+    const std::string overRecents = "FacesViewController over PhoneNavigationController";
+    std::vector<Case> cases = {
+        {"landscape on the keypad", "rotate:landscape wait:0.5", -1, overKeypad.c_str(), "2"},
+        {"back upright", "rotate:landscape wait:0.5 rotate:portrait", -1, "none", "0"},
+        {"face up leaves it", "rotate:landscape wait:0.5 rotate:faceup", -1, overKeypad.c_str(), "2"},
+        {"during a call", "call:start rotate:landscape wait:0.5", -1, "none", "0"},
+        {"a call, then a turn", "rotate:landscape wait:0.5 call:start rotate:faceup", -1, "none", "0"},
+        {"after the call", "call:start call:end rotate:landscape wait:0.5", -1, overKeypad.c_str(), "2"},
+        {"over another tab", "tab:recents rotate:landscape wait:0.5", -1, overRecents.c_str(), "2"},
+        {"the keypad comes on screen", "tab:recents rotate:landscape wait:0.5", kKeypadTab, "none", "0"},
+        {"the app goes to the background", "rotate:landscape wait:0.5 home resume", -1, "none", "0"},
+        {"not over the Favorites tab's grid", "tab:favorites rotate:landscape wait:0.5", -1, "none", "0"},
+        // Let go at a memory warning while suspended, and not made again.
+        {"after a memory warning", "home memory resume rotate:landscape wait:0.5", -1, "none", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string output = grid("6.1", c.keys, c.selectTab);
+        EXPECT_EQ(lineOf(output, "grid: "), c.grid);
+        EXPECT_EQ(lineOf(output, "statusbar: "), c.statusBar);
+    }
+}
+
+TEST_F(PhotoGridTest, TheFavoritesTabBecomesTheGridOnceItIsAskedForItsView) {
+    for (const char* version : {"6.1", "4.3.3"}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(lineOf(grid(version, ""), "favorites: "), "FavoritesViewController");
+        EXPECT_EQ(lineOf(grid(version, "tab:favorites tab:keypad tab:favorites"), "favorites: "),
+                  "FacedeckViewController");
+    }
+    // Without the switch the Phone app keeps its own.
+    set({{"FacedeckInFavoritesEnabled", "NO"}});
+    EXPECT_EQ(lineOf(grid("6.1", "tab:favorites"), "favorites: "), "FavoritesViewController");
+    // The landscape grid then comes over the Favorites tab too.
+    EXPECT_EQ(lineOf(grid("6.1", "tab:favorites rotate:landscape wait:0.5"), "grid: "),
+              "FacesViewController over PhoneNavigationController");
 }

@@ -73,12 +73,14 @@ void __$DH_DialerController_viewWillAppear(Object* self, bool animated) {
         return;
     }
     attachVelqoDialerToDialerController(self);
+    dismissAvatarGrid();
     sendNowVisibleLater();
 }
 
 void __$DH_DialerController_viewWillBeDisplayed(Object* self) {
     send<void>(self, own("viewWillBeDisplayed"));
     attachVelqoDialerToDialerController(self);
+    dismissAvatarGrid();
     sendNowVisibleLater();
 }
 
@@ -92,11 +94,13 @@ void __$DH_PhoneApplication_dockSelectionChanged(Object* self, Object* sender) {
 void __$DH_DialerController_suspend(Object* self, int reason) {
     send<void>(self, own("suspend:"), reason);
     sendNowHiddenSoon();
+    dismissAvatarGrid();
 }
 
 void __$DH_DialerController_viewWillUnload(Object* self) {
     send<void>(self, own("viewWillUnload"));
     sendNowHiddenSoon();
+    dismissAvatarGrid();
 }
 
 void __$DH_DialerController__destroyDialerView(Object* self) {
@@ -112,6 +116,7 @@ void __$DH_DialerController_unloadView(Object* self) {
 }
 
 void __$DH_DialerController_dealloc(Object* self) {
+    avatarManager = nullptr;
     releaseVelqoDialer();
     releaseVelqoDialerDelegate();
     send<void>(self, own("dealloc"));
@@ -208,6 +213,7 @@ void __$DH_DialerController_didReceiveMemoryWarningWhenSuspended(Object* self) {
         view->removeFromSuperview();
         releaseVelqoDialer();
     }
+    avatarManager = nullptr;
     send<void>(self, own("didReceiveMemoryWarningWhenSuspended"));
 }
 

@@ -56,3 +56,9 @@ void __$DH_DialerLCDField_setText(Object* self, std::string text, bool needsForm
 void __$DH_DialerLCDField_setNumberLabel(Object* self, std::string label);
 void __$DH_DialerLCDField_setName(Object* self, std::string name);
 void __$DH_DialerLCDField_setLabel(Object* self, std::string label);
+
+// Group 5: the photo grid as the Favorites tab.
+UIView* __$DH_FavoritesViewController_view(Object* self);
+
+// Group 6: the landscape presenter.
+void __$DH_PhoneApplication__initializeUI(Object* self);

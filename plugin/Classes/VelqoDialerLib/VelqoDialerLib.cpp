@@ -155,15 +155,16 @@ void installNumberAutoComplete(const PhoneClasses& classes) {
     hook(field, "setLabel:", IMP::of(&__$DH_DialerLCDField_setLabel));
 }
 
-// Groups 5 and 6 have their places in the order; their replacements come
-// with the photo favourites.
-
-void installFavoritesGrid(const PhoneClasses&) {
-    VelqoDialerLog::write("group 5 (photo grid as the Favorites tab): not built yet, nothing installed");
+// Group 5.
+void installFavoritesGrid(const PhoneClasses& classes) {
+    VelqoDialerLog::write("group 5 (photo grid as the Favorites tab)");
+    hook(classes.favorites, "view", IMP::of(&__$DH_FavoritesViewController_view));
 }
 
-void installLandscapeGrid(const PhoneClasses&) {
-    VelqoDialerLog::write("group 6 (landscape photo grid): not built yet, nothing installed");
+// Group 6.
+void installLandscapeGrid(const PhoneClasses& classes) {
+    VelqoDialerLog::write("group 6 (landscape photo grid)");
+    hook(classes.application, "_initializeUI", IMP::of(&__$DH_PhoneApplication__initializeUI));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ constinit LibraryGlobal<Ref<AutoCompleteManager>> autoCompleteStorage;
 constinit LibraryGlobal<Ref<UIImage>> keypadImageStorage;
 constinit LibraryGlobal<Ref<UIImage>> pressedKeypadImageStorage;
 constinit LibraryGlobal<WeakRef<Object>> dataSourceStorage;
+constinit LibraryGlobal<Ref<AvatarManager>> avatarManagerStorage;
 
 }  // namespace
 
@@ -31,7 +32,8 @@ constinit bool lastVelqoDialerState = false;
 constinit WeakRef<Object>& dataSource = dataSourceStorage.value;
 constinit IMP* _ABMemberCell$_drawContentInRect$selected$ = nullptr;
 constinit IMP* _ABMembersDataSource$setAddressBook$ = nullptr;
-constinit bool FacedeckInFavorites = false;  // C linkage from the header
+constinit Ref<AvatarManager>& avatarManager = avatarManagerStorage.value;
+constinit bool firstRun = true;
 
 void releaseVelqoDialer() {
     Ref<UIVelqoDialerViewBase> view = std::move(_velqoDialer);
@@ -49,4 +51,9 @@ void releaseAutoComplete() {
     Ref<AutoCompleteManager> manager = std::move(autoComplete);
     if (velqoDialerDelegate && velqoDialerDelegate->autoCompleteManager() == manager.get())
         velqoDialerDelegate->setAutoCompleteManager(nullptr);
+}
+
+void dismissAvatarGrid() {
+    if (Ref<AvatarManager> presenter = avatarManager)
+        presenter->dismissViewController();
 }

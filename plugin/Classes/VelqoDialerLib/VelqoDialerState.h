@@ -6,6 +6,7 @@
 // torn down at exit, when the platform's own state may already be gone.
 
 #include "AutoCompleteManager.h"
+#include "AvatarManager.h"
 #include "UIVelqoDialerCheckDelegate.h"
 #include "UIVelqoDialerViewBase.h"
 #include "runtime/IMP.h"
@@ -42,8 +43,12 @@ extern WeakRef<Object>& dataSource;
 extern IMP* _ABMemberCell$_drawContentInRect$selected$;
 extern IMP* _ABMembersDataSource$setAddressBook$;
 
-// The switch "FacedeckInFavoritesEnabled": the photo grid is the Favorites tab.
-extern "C" bool FacedeckInFavorites;
+// The landscape presenter of the photo grid (owned); made with the Phone
+// app's interface, once until it is let go. FacedeckInFavorites, the switch
+// it reads, is declared with it.
+extern Ref<AvatarManager>& avatarManager;
+// The Favorites tab's stack has not been given the photo grid yet.
+extern bool firstRun;
 
 // Lets the search view go, its delegate cleared first so that a timer or
 // delayed message that still holds the view reaches no delegate.
@@ -52,3 +57,5 @@ void releaseVelqoDialer();
 void releaseVelqoDialerDelegate();
 // Lets the number auto-complete go; the delegate's reference goes with it.
 void releaseAutoComplete();
+// Sends the presenter, when there is one, dismissViewController.
+void dismissAvatarGrid();

@@ -1,11 +1,13 @@
 // A host for the plug-in's load-time tests, one configuration per process:
 //     plugin_load_host --root DIR [--system-version V] [--screen 320x568] [--bundle ID]
-//                      [--keys "SCRIPT"] [--layout]
+//                      [--keys "SCRIPT"] [--layout] [--select-tab N]
 // It starts as the host of that bundle identifier would (the Phone app by
 // default, "com.apple.springboard" as SpringBoard, any other as a program
 // that has the Phone app's classes but is not the Phone app), loads the
 // plug-ins whose filter names it and, in the Phone app, runs the scripted
-// presses (PhoneScript.h) on the manual clock. Then it prints, line by line:
+// presses (PhoneScript.h) on the manual clock; --select-tab then selects tab
+// N the way the Phone app does itself (opened at its keypad, say), not
+// through a touch. Then it prints, line by line:
 //   plugin: loaded PATH      per library, as the hosts do
 //   log: LINE                per line of the plug-in's own log, in order
 //   replaced: N              methods kept under "__$DH_Original_" selectors
@@ -14,6 +16,11 @@
 //   url: URL                 per opened URL
 //   alert: TITLE             per alert on screen
 //   tab: N                   the selected tab's index
+//   grid: CLASS OVER         the controller presented over the selected tab's
+//                            controller (its class, then the presenter's);
+//                            "none" without one
+//   statusbar: N             the status bar's style
+//   favorites: CLASS         the class of the Favorites tab's root controller
 //   searchviews: N CLASS     the search views over the dialer screen
 //   keypadimage: WHOSE       what the keypad draws, "own" (the Phone app's
 //   pressedimage: WHOSE      artwork), "other" or "none"
@@ -57,6 +64,7 @@
 #include "uikit/UIDevice.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
 #include "uikit/ViewRenderer.h"
@@ -74,6 +82,7 @@ struct Options {
     std::string keys;
     std::string screen;
     bool layout = false;
+    long selectTab = -1;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -97,6 +106,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.bundle = value;
         else if (name == "--keys")
             options.keys = value;
+        else if (name == "--select-tab")
+            options.selectTab = std::stol(value);
         else
             return false;
     }
@@ -163,8 +174,21 @@ void printPhoneApp(PhoneApplication& app) {
         std::printf("url: %s\n", url.c_str());
     for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
         std::printf("alert: %s\n", alert->title().c_str());
-    if (UITabBarController* tabs = app.tabBarController())
+    if (UITabBarController* tabs = app.tabBarController()) {
         std::printf("tab: %zu\n", tabs->selectedIndex());
+        UIViewController* current = app.currentViewController();
+        UIViewController* presented = current ? current->modalViewController() : nullptr;
+        if (presented)
+            std::printf("grid: %s over %s\n", presented->className().c_str(), current->className().c_str());
+        else
+            std::printf("grid: none\n");
+        std::printf("statusbar: %d\n", static_cast<int>(UIApplication::sharedApplication()->statusBarStyle()));
+        auto* favorites = dynamic_cast<UINavigationController*>(
+            tabs->viewControllers().empty() ? nullptr : tabs->viewControllers().front().get());
+        UIViewController* root =
+            favorites && !favorites->viewControllers().empty() ? favorites->viewControllers().front().get() : nullptr;
+        std::printf("favorites: %s\n", root ? root->className().c_str() : "none");
+    }
     std::vector<UIView*> views;
     Class* searchViewClass = Class::named("UIVelqoDialerViewBase");
     if (searchViewClass && dialer && dialer->isViewLoaded())
@@ -333,6 +357,10 @@ int main(int argc, char** argv) {
         app->applicationDidFinishLaunching();
         RunLoop::main().runUntilIdle();
         PhoneScript(*app).run(*script);
+        if (options.selectTab >= 0 && app->tabBarController()) {
+            app->tabBarController()->setSelectedIndex(static_cast<std::size_t>(options.selectTab));
+            RunLoop::main().runUntilIdle();
+        }
     }
     printPluginLog(libraries);
     std::printf("replaced: %d\n", replacedMethods());
