@@ -124,6 +124,7 @@ void UITabBarController::select(std::size_t index, bool animated) {
     Ref<UIViewController> from(selectedViewController());
     Ref<UIViewController> to(index < tabs.size() ? tabs[index].get() : nullptr);
     switchChild(from.get(), to.get(), animated, [&] { selected = to ? index : kNoSelection; });
+    keepTabBarOnTop();
     if (bar)
         for (std::size_t i = 0; i < bar->subviews().size(); ++i)
             if (auto* button = dynamic_cast<UIButton*>(bar->subviews()[i].get()))
@@ -169,5 +170,12 @@ void UITabBarController::loadView() {
     setView(container);
     rebuildTabBar();
     placeChildView(selectedViewController(), container.get(), contentFrame());
+    keepTabBarOnTop();
+}
+
+void UITabBarController::keepTabBarOnTop() {
+    // A tab's view drawn taller than its frame goes under the bar, as on the device.
+    if (bar && bar->superview())
+        bar->superview()->bringSubviewToFront(bar.get());
 }
 

@@ -59,6 +59,7 @@ private:
     void select(std::size_t index, bool animated);
     CGRect contentFrame();
     void rebuildTabBar();
+    void keepTabBarOnTop();
 
     std::vector<Ref<UIViewController>> tabs;
     std::size_t selected = kNoSelection;

@@ -158,8 +158,9 @@ TEST_F(FacebookPostTest, WithoutImageThereIsNoMediaAndWithoutAlternateLinkNoActi
         EXPECT_EQ(attachment.contains("media"), c.media);
         EXPECT_EQ(attachment["name"], "Velqo Dialer");
         EXPECT_EQ(dialog.params().count("action_links"), c.actionLinks.is_null() ? 0u : 1u);
-        if (!c.actionLinks.is_null())
+        if (!c.actionLinks.is_null()) {
             EXPECT_EQ(param(dialog, "action_links"), c.actionLinks);
+        }
     }
     EXPECT_TRUE(loginURLs.empty());
 }
