@@ -94,6 +94,9 @@ public:
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
     void route(const std::string& path, Route answer) {
         std::lock_guard lock(mutex);
+        // A new held answer waits for a release of its own.
+        if (answer.holdAfter != std::string::npos)
+            isReleased = false;
         routes[path] = std::move(answer);
     }
     int hits(const std::string& path) const {
