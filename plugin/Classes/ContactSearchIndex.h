@@ -68,6 +68,13 @@ public:
         uint8_t flags;
     };
 
+    // Whether two keys have the same name and company: an offset with its
+    // length names one text of the index.
+    static bool sameTexts(const Key& a, const Key& b) {
+        return a.nameOffset == b.nameOffset && a.nameLength == b.nameLength && a.companyOffset == b.companyOffset &&
+               a.companyLength == b.companyLength;
+    }
+
     // A sequence of keys, each matching one character of its key's class.
     struct KeySequence {
         std::vector<int> keys;

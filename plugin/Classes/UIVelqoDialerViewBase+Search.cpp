@@ -277,41 +277,68 @@ std::optional<PersonList> UIVelqoDialerViewBase::rankRows(const ContactSearchInd
                                             (putFavoriteFirstInResults ? ContactSearchIndex::kInFavorites : 0) |
                                             (putSpeedDialFirstInResults ? ContactSearchIndex::kInSpeedDial : 0));
 
+    // Where the name (or else the company) matches, whether that is the
+    // company at its first character, and whether the text the group is
+    // chosen by - that company, or else the name - begins with a letter of
+    // the first-letter class: a function of the two texts alone.
+    struct TextMatch {
+        int32_t position = -1;
+        bool companyPrefix = false;
+        bool first = false;
+    };
+    auto matchTexts = [&](const ContactSearchIndex::Key& key) {
+        TextMatch match;
+        match.position = matchPosition(key.nameOffset, key.nameLength);
+        if (searchCompany && match.position < 0 && key.companyLength > 0) {
+            match.position = matchPosition(key.companyOffset, key.companyLength);
+            match.companyPrefix = match.position == 0;
+        }
+        if (match.companyPrefix)
+            match.first = firstMatches(keys.text(key.companyOffset), key.companyLength);
+        else if (match.position >= 0)
+            match.first = firstMatches(keys.text(key.nameOffset), key.nameLength);
+        return match;
+    };
+
     // Five groups, each in the order of the list searched.
     // The group lists are kept from search to search, so a large search
     // does not map fresh memory for them each time.
     auto& [flagged, prefix, inner, foreignPrefix, foreignInner] = rankGroups;
     for (std::vector<uint32_t>& group : rankGroups)
         group.clear();
+    // The entries of one contact stand together and share the offsets of
+    // their texts: their texts are matched once.
+    const ContactSearchIndex::Key* matchedKey = nullptr;
+    TextMatch match;
     const std::size_t count = rows ? rows->size() : keys.size();
+    // Everything here runs on the main thread: nothing can start the search
+    // timer while the loop runs, so only a search superseded before its
+    // first entry stops, and the timer is looked at once.
+    if (count > 0 && isSearchSuperseded())
+        return std::nullopt;
     for (std::size_t i = 0; i < count; ++i) {
-        if (isSearchSuperseded())
-            return std::nullopt;
         const uint32_t row = rows ? (*rows)[i] : static_cast<uint32_t>(i);
         const ContactSearchIndex::Key& key = keys.key(row);
         if (!(key.flags & ContactSearchIndex::kDialable) || key.nameLength == 0)
             continue;
-        const char16_t* name = keys.text(key.nameOffset);
-        int32_t m = matchPosition(key.nameOffset, key.nameLength);
-        if (searchCompany && m < 0 && key.companyLength > 0) {
-            const char16_t* company = keys.text(key.companyOffset);
-            m = matchPosition(key.companyOffset, key.companyLength);
-            if (m == 0) {
-                (firstMatches(company, key.companyLength) ? prefix : foreignPrefix).push_back(row);
-                continue;
-            }
+        if (!matchedKey || !ContactSearchIndex::sameTexts(*matchedKey, key)) {
+            match = matchTexts(key);
+            matchedKey = &key;
         }
-        if (m < 0)
+        if (match.companyPrefix) {
+            (match.first ? prefix : foreignPrefix).push_back(row);
+            continue;
+        }
+        if (match.position < 0)
             continue;
         if (key.flags & putFirst) {
             flagged.push_back(row);
             continue;
         }
-        bool f = firstMatches(name, key.nameLength);
-        if (m == 0)
-            (f ? prefix : foreignPrefix).push_back(row);
+        if (match.position == 0)
+            (match.first ? prefix : foreignPrefix).push_back(row);
         else
-            (f ? inner : foreignInner).push_back(row);
+            (match.first ? inner : foreignInner).push_back(row);
     }
     std::vector<uint32_t> result;
     result.reserve(flagged.size() + prefix.size() + inner.size() + foreignPrefix.size() + foreignInner.size());

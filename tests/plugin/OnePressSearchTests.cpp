@@ -3,6 +3,7 @@
 // keypad language as the default pad, both search modes, with and without the
 // digits, over the generated names and names made of the pad's own letters.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -111,6 +112,43 @@ protected:
         return UnicodeString(letters.char32At(letters.moveIndex32(0, static_cast<int32_t>(random.below(
                                                                           static_cast<uint32_t>(letters.countChar32()))))));
     }
+
+    // A name of the pad's own letters, some upper case, some words apart.
+    static UnicodeString padLetterName(Random& random, const std::vector<UnicodeString>& letters) {
+        UnicodeString name;
+        for (uint32_t length = 2 + random.below(10); length > 0; --length) {
+            UnicodeString letter = pick(random, random.pick(letters));
+            name += random.chance(30) ? letter.toUpper() : letter;
+            if (random.chance(12))
+                name += u' ';
+        }
+        return name;
+    }
+
+    // A typed text: mostly the pad's letters, some digits, some letters of
+    // other scripts.
+    static UnicodeString typedText(Random& random, const std::vector<UnicodeString>& letters,
+                                   const generated::Corpus& corpus) {
+        UnicodeString text;
+        for (uint32_t length = 1 + random.below(4); length > 0; --length) {
+            const uint32_t shape = random.below(100);
+            if (shape < 70)
+                text += pick(random, random.pick(letters));
+            else if (shape < 80)
+                text += static_cast<UChar>(u'0' + random.below(10));
+            else
+                text += pick(random, random.pick(corpus.names));
+        }
+        return text;
+    }
+
+    // The first-letter class the search view gives these letters.
+    static UnicodeString firstClassOf(const std::vector<UnicodeString>& letters) {
+        UnicodeString joined;
+        for (const UnicodeString& key : letters)
+            joined += key;
+        return "[" + escapeForRegexClass(joined) + "]";
+    }
 };
 
 TEST_F(OnePressSearchTest, RankingAgreesWithIcuForEveryPadModeAndDigits) {
@@ -146,33 +184,13 @@ TEST_F(OnePressSearchTest, RankingAgreesWithIcuForEveryPadModeAndDigits) {
                 };
                 for (const UnicodeString& name : corpus.names)
                     add(name);
-                for (int n = 0; n < 400; ++n) {
-                    UnicodeString name;
-                    for (uint32_t length = 2 + random.below(10); length > 0; --length) {
-                        UnicodeString letter = pick(random, random.pick(letters));
-                        name += random.chance(30) ? letter.toUpper() : letter;
-                        if (random.chance(12))
-                            name += u' ';
-                    }
-                    add(name);
-                }
+                for (int n = 0; n < 400; ++n)
+                    add(padLetterName(random, letters));
                 const PersonList list(entries);
-                UnicodeString joined;
-                for (const UnicodeString& key : letters)
-                    joined += key;
-                const UnicodeString firstClass = "[" + escapeForRegexClass(joined) + "]";
+                const UnicodeString firstClass = firstClassOf(letters);
 
                 for (int t = 0; t < 14; ++t) {
-                    UnicodeString text;
-                    for (uint32_t length = 1 + random.below(4); length > 0; --length) {
-                        const uint32_t shape = random.below(100);
-                        if (shape < 70)
-                            text += pick(random, random.pick(letters));
-                        else if (shape < 80)
-                            text += static_cast<UChar>(u'0' + random.below(10));
-                        else
-                            text += pick(random, random.pick(corpus.names));
-                    }
+                    const UnicodeString text = typedText(random, letters, corpus);
                     view->searchText = text;
                     const UnicodeString pattern = view->buildCurrentRegExSearchText();
                     const std::optional<PersonList> ranked =
@@ -196,6 +214,73 @@ TEST_F(OnePressSearchTest, RankingAgreesWithIcuForEveryPadModeAndDigits) {
         // Typed letters of the pad's keys take the key-code path.
         EXPECT_GT(keyCodeSearches, 5) << pads[p];
     }
+}
+
+// A contact with several numbers has an entry per number, next to each other
+// and sharing name and company; each entry keeps its own number and flags.
+TEST_F(OnePressSearchTest, EntriesOfOneContactRankByTheirOwnNumberAndFlags) {
+    const generated::Corpus corpus = generated::makeCorpus(20241217, 300, 0);
+    int splitContacts = 0;
+    for (const char* pads : {"en he", "ru en", "el de", "he ar"}) {
+        const std::string defaultPad(pads, 2), secondaryPad(pads + 3, 2);
+        for (bool onePress : {true, false}) {
+            SCOPED_TRACE(std::string(pads) + (onePress ? " one-press" : " multi-tap"));
+            view->settings = {{"DefaultPad", PlistValue(defaultPad)},
+                              {"SecondaryPad", PlistValue(secondaryPad)},
+                              {"SmartSearch", PlistValue(onePress)}};
+            view->loadSettings();
+            const std::vector<UnicodeString> letters = keyLetters();
+            ASSERT_FALSE(letters.empty());
+
+            Random random(static_cast<uint64_t>(pads[0]) * 2 + onePress);
+            PersonList::Snapshot entries;
+            auto addContact = [&](const UnicodeString& name) {
+                const UnicodeString company = random.chance(30) ? random.pick(corpus.names) : UnicodeString();
+                for (uint32_t n = 1 + random.below(3); n > 0; --n) {
+                    auto entry = make<PersonInfo>();
+                    entry->setFullName(name);
+                    entry->setOrganization(company);
+                    entry->setPhoneNumber(random.chance(15) ? "" : "555" + std::to_string(entries.size()));
+                    entry->setInHistory(random.chance(30));
+                    entries.push_back(entry);
+                }
+            };
+            for (const UnicodeString& name : corpus.names)
+                addContact(name);
+            for (int n = 0; n < 300; ++n)
+                addContact(padLetterName(random, letters));
+            const PersonList list(entries);
+            const UnicodeString firstClass = firstClassOf(letters);
+
+            for (int t = 0; t < 10; ++t) {
+                const UnicodeString text = typedText(random, letters, corpus);
+                view->searchText = text;
+                const UnicodeString pattern = view->buildCurrentRegExSearchText();
+                const std::optional<PersonList> ranked =
+                    view->searchPersonByRegexAndOrganizePrefixFirst(list, pattern, firstClass, true);
+                ASSERT_TRUE(ranked.has_value());
+                std::vector<PersonInfo*> actual;
+                for (PersonInfo* entry : *ranked)
+                    actual.push_back(entry);
+                const std::vector<PersonInfo*> expected = icuRanking(entries, pattern, firstClass);
+                ASSERT_EQ(actual, expected) << "text \"" << utf8(text) << "\" pattern " << utf8(pattern);
+
+                // Found entries of one contact of which one is a recent call
+                // and the next not: what this test is about.
+                for (size_t i = 1; i < entries.size(); ++i) {
+                    const PersonInfo& a = *entries[i - 1];
+                    const PersonInfo& b = *entries[i];
+                    auto found = [&](const PersonInfo& e) {
+                        return std::find(expected.begin(), expected.end(), &e) != expected.end();
+                    };
+                    if (a.fullName() == b.fullName() && a.organization() == b.organization() &&
+                        a.inHistory() != b.inHistory() && found(a) && found(b))
+                        ++splitContacts;
+                }
+            }
+        }
+    }
+    EXPECT_GT(splitContacts, 0);
 }
 
 }  // namespace

@@ -103,6 +103,33 @@ TEST_F(SearchEngineTest, RankingGroupsInOrder) {
                                                         "\u05D4 JM"}));
 }
 
+// A contact's entries (one per number) share name and company and stand
+// together; each is ranked by its own number and flags.
+TEST_F(SearchEngineTest, EntriesOfOneContactRankEachByItsOwnFlags) {
+    for (const char* smart : {"YES", "NO"}) {
+        SCOPED_TRACE(smart);
+        start(
+            {
+                {u"Jones", "5550001"},                              // prefix
+                {u"Jones", "5550002", u"", true},                   // flagged
+                {u"Jones", ""},                                     // no number: left out
+                {u"Jones", "5550003"},                              // prefix
+                {u"\u05D0\u05D1", "5550004", u"Big Jolly", true},   // inner company match, flagged
+                {u"\u05D0\u05D1", "5550005", u"Big Jolly"},         // foreign inner
+                {u"\u05D0\u05D1", "5550006", u"Jolly Inc"},         // company at its start: prefix
+                {u"\u05D0\u05D1", "5550007", u"Jolly Inc", true},   // company at its start: prefix even so
+            },
+            {{"SmartSearch", PlistValue(smart)}});
+        type(u"JO");
+        std::vector<std::string> numbers;
+        if (view->searchArray)
+            for (PersonInfo* p : *view->searchArray)
+                numbers.push_back(p->phoneNumber());
+        EXPECT_EQ(numbers, (std::vector<std::string>{"5550002", "5550004", "5550001", "5550003", "5550006",
+                                                      "5550007", "5550005"}));
+    }
+}
+
 TEST_F(SearchEngineTest, FlagsCountOnlyWithTheirPreference) {
     start({{u"Bob Jones"}, {u"Zed Jones", "1", u"", true}}, {{"PutCallHistoryFirstInResults", PlistValue("NO")}});
     type(u"JO");
