@@ -369,9 +369,12 @@ const ContactSearchIndex* UIVelqoDialerViewBase::currentSearchIndex() {
 }
 
 const std::shared_ptr<const PadKeyCodes>& UIVelqoDialerViewBase::currentPadKeyCodes() {
+    if (padKeyCodes && padKeyCodesStack == padLetters)
+        return padKeyCodes;
     std::array<UnicodeString, PadKeyCodes::kKeys> elements = onePressElements(*this, defaultKeys(*this));
     if (!padKeyCodes || padKeyCodes->elements() != elements)
         padKeyCodes = std::make_shared<const PadKeyCodes>(elements);
+    padKeyCodesStack = padLetters;
     return padKeyCodes;
 }
 
@@ -408,8 +411,12 @@ bool UIVelqoDialerViewBase::isSearchSuperseded() {
 }
 
 UnicodeString UIVelqoDialerViewBase::firstLetterClass() {
-    UnicodeString letters = joinedPadLetters(2);
-    return letters.isEmpty() ? UnicodeString() : "[" + escapeForRegexClass(letters) + "]";
+    if (firstLetterClassStack != padLetters) {
+        UnicodeString letters = joinedPadLetters(2);
+        firstLetterClassText = letters.isEmpty() ? UnicodeString() : "[" + escapeForRegexClass(letters) + "]";
+        firstLetterClassStack = padLetters;
+    }
+    return firstLetterClassText;
 }
 
 // --- The search ---------------------------------------------------------

@@ -152,7 +152,8 @@ void UIVelqoDialerViewBase::tableSelectedRowChanged() {
         return;
 
     // One-press mode shows the letters as the contact writes them.
-    std::unique_ptr<PatternMatcher> matcher = PatternMatcher::compile(buildCurrentRegExSearchText());
+    // The search's own matcher, compiled once per pattern.
+    PatternMatcher* matcher = compiledPattern(buildCurrentRegExSearchText());
     if (!matcher)
         return;
     int32_t start = 0, end = 0;

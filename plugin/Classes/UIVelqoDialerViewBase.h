@@ -365,6 +365,12 @@ private:
     bool lastSearchUsedKeyCodes = false;
     icu::UnicodeString lastRegExKeysPattern;
     std::shared_ptr<const PadKeyCodes> padKeyCodes;
+    // The pad stack the key codes were made from, and the one the
+    // first-letter class was: the stack seldom changes, and comparing it
+    // costs less than remaking either from it at every search.
+    std::optional<std::vector<PadTable>> padKeyCodesStack;
+    std::optional<std::vector<PadTable>> firstLetterClassStack;
+    icu::UnicodeString firstLetterClassText;
     // The five result groups of the ranking: flagged, prefix, inner,
     // foreign prefix, foreign inner.
     std::array<std::vector<uint32_t>, 5> rankGroups;

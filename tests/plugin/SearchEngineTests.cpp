@@ -130,6 +130,22 @@ TEST_F(SearchEngineTest, EntriesOfOneContactRankEachByItsOwnFlags) {
     }
 }
 
+// The key codes and the first-letter class are kept from search to search
+// while the pad stack stays as it is, and follow it when it changes.
+TEST_F(SearchEngineTest, AnEditedPadStackCountsFromTheNextSearch) {
+    start({{u"Bob Jones"}, {u"\u05D3 Jones"}, {u"Yves"}}, {{"SmartSearch", PlistValue("YES")}});
+    type(u"J");
+    EXPECT_EQ(resultNames(), (std::vector<std::string>{"Bob Jones", "\u05D3 Jones"}));
+    EXPECT_TRUE(view->searchUsedKeyCodes());
+    // Key 2 holds the Hebrew letter alone, key 5 also the letters of Yves.
+    view->padLetters[0]["2"] = PlistValue("\u05D3");
+    view->padLetters[0]["5"] = PlistValue("JXYZ");
+    view->searchArray.reset();
+    type(u"Y");
+    EXPECT_EQ(resultNames(), (std::vector<std::string>{"Yves", "\u05D3 Jones", "Bob Jones"}));
+    EXPECT_TRUE(view->searchUsedKeyCodes());
+}
+
 TEST_F(SearchEngineTest, FlagsCountOnlyWithTheirPreference) {
     start({{u"Bob Jones"}, {u"Zed Jones", "1", u"", true}}, {{"PutCallHistoryFirstInResults", PlistValue("NO")}});
     type(u"JO");
