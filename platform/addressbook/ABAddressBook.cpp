@@ -37,13 +37,17 @@ using LoadedPeople = std::vector<Ref<ABPerson>>;
 
 // Everything or nothing: a database that fails half way reads as empty.
 std::optional<LoadedPeople> loadPeople(const std::string& databasePath, const std::string& imagesPath) {
-    const std::shared_ptr<const ABPersonStore> store = ABPersonStore::read(databasePath, imagesPath);
-    if (!store)
+    const std::optional<ABPersonStore::Parts> parts = ABPersonStore::read(databasePath, imagesPath);
+    if (!parts)
         return std::nullopt;
+    std::size_t count = 0;
+    for (const std::shared_ptr<const ABPersonStore>& part : *parts)
+        count += part->persons().size();
     LoadedPeople loaded;
-    loaded.reserve(store->persons().size());
-    for (uint32_t row = 0; row < store->persons().size(); ++row)
-        loaded.push_back(make<ABPerson>(store, row));
+    loaded.reserve(count);
+    for (const std::shared_ptr<const ABPersonStore>& part : *parts)
+        for (uint32_t row = 0; row < part->persons().size(); ++row)
+            loaded.push_back(make<ABPerson>(part, row));
     return loaded;
 }
 

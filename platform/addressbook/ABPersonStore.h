@@ -1,7 +1,9 @@
 #pragma once
-// The persons of one read of AddressBook.sqlitedb in flat arrays: a record of
-// the book and its phone and e-mail lists are views into it. A book of
-// 100,000 persons is read in a few allocations instead of several per person.
+// Persons of one read of AddressBook.sqlitedb in flat arrays: a record of the
+// book and its phone and e-mail lists are views into it. A book of 100,000
+// persons is read in a few hundred allocations instead of several per person,
+// in parts of kPersonsPerPart persons, so a reader that goes through the
+// records and lets each go frees the book part by part.
 // Nothing changes after the read, so any thread may read it.
 
 #include <cstdint>
@@ -36,9 +38,12 @@ public:
     // The text properties a person keeps.
     static const ABPropertyID kTextProperties[8];
 
-    // Everything or nothing: a database that cannot be opened or fails half
-    // way gives none.
-    static std::shared_ptr<const ABPersonStore> read(const std::string& databasePath, std::string imagesPath);
+    static constexpr std::size_t kPersonsPerPart = 4096;
+    using Parts = std::vector<std::shared_ptr<const ABPersonStore>>;
+
+    // Every person, part after part. Everything or nothing: a database that
+    // cannot be opened or fails half way gives none.
+    static std::optional<Parts> read(const std::string& databasePath, std::string imagesPath);
 
     // In the order of their record identifiers.
     const std::vector<Person>& persons() const { return people; }
@@ -48,12 +53,18 @@ public:
     const Value& value(uint32_t index) const { return values[index]; }
     std::string_view textOf(const Value& value) const { return view(value.text); }
     const std::string* label(const Value& value) const {
-        return value.label < 0 ? nullptr : &labels[static_cast<std::size_t>(value.label)];
+        return value.label < 0 ? nullptr : &common->labels[static_cast<std::size_t>(value.label)];
     }
     // The host path of the images database.
-    const std::string& imagesPath() const { return imagesFile; }
+    const std::string& imagesPath() const { return common->imagesFile; }
 
 private:
+    // What the parts of one read share.
+    struct Common {
+        std::vector<std::string> labels;
+        std::string imagesFile;
+    };
+
     std::string_view view(Text text) const { return {characters.data() + text.offset, text.length}; }
     // Appends to `characters`; where it stands.
     Text keep(std::string_view text);
@@ -61,7 +72,6 @@ private:
     std::vector<Person> people;
     std::vector<Text> texts;
     std::vector<Value> values;
-    std::vector<std::string> labels;
     std::string characters;
-    std::string imagesFile;
+    std::shared_ptr<const Common> common;
 };
