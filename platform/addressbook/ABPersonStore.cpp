@@ -1,9 +1,8 @@
 #include "addressbook/ABPersonStore.h"
 
-#include <algorithm>
 #include <bit>
 #include <iterator>
-#include <unordered_map>
+#include <limits>
 #include <unordered_set>
 
 #include "addressbook/ABPerson.h"
@@ -52,55 +51,6 @@ std::optional<std::string_view> ABPersonStore::text(const Person& person, ABProp
     return std::nullopt;
 }
 
-namespace {
-
-// The phone and e-mail rows as stored, before they are handed to their persons.
-struct StoredValue {
-    ABRecordID owner;
-    bool phone;
-    ABPersonStore::Value value;  // its text in StoredValues::characters
-};
-struct StoredValues {
-    std::vector<StoredValue> rows;  // by owner, each owner's in stored order
-    std::string characters;
-};
-
-// In table order, which is cheap to read; rows whose owners are not in
-// order are sorted, each owner's rows keeping their stored order.
-std::optional<StoredValues> readValues(SQLiteDatabase& db, const std::unordered_map<std::int64_t, int32_t>& labelAt) {
-    auto select = db.prepare("SELECT record_id, property, identifier, label, value FROM ABMultiValue"
-                             " WHERE property IN (?, ?)");
-    if (!select || !select->bindInt64(1, kABPersonPhoneProperty) || !select->bindInt64(2, kABPersonEmailProperty))
-        return std::nullopt;
-    StoredValues stored;
-    bool ordered = true;
-    SQLiteStatement::Step step;
-    while ((step = select->step()) == SQLiteStatement::Step::Row) {
-        StoredValue row;
-        row.owner = select->columnInt(0);
-        row.phone = select->columnInt(1) == kABPersonPhoneProperty;
-        row.value.identifier = select->columnIsNull(2) ? kABMultiValueInvalidIdentifier : select->columnInt(2);
-        if (!select->columnIsNull(3)) {
-            auto label = labelAt.find(select->columnInt64(3));
-            if (label != labelAt.end())
-                row.value.label = label->second;
-        }
-        const std::string_view text = select->columnTextView(4);
-        row.value.text = {static_cast<uint32_t>(stored.characters.size()), static_cast<uint32_t>(text.size())};
-        stored.characters.append(text);
-        ordered = ordered && (stored.rows.empty() || stored.rows.back().owner <= row.owner);
-        stored.rows.push_back(row);
-    }
-    if (step == SQLiteStatement::Step::Error)
-        return std::nullopt;
-    if (!ordered)
-        std::stable_sort(stored.rows.begin(), stored.rows.end(),
-                         [](const StoredValue& a, const StoredValue& b) { return a.owner < b.owner; });
-    return stored;
-}
-
-}  // namespace
-
 std::optional<ABPersonStore::Parts> ABPersonStore::read(const std::string& databasePath, std::string imagesPath) {
     SQLiteDatabase db;
     if (!db.open(databasePath, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
@@ -108,8 +58,7 @@ std::optional<ABPersonStore::Parts> ABPersonStore::read(const std::string& datab
     auto common = std::make_shared<Common>();
     common->imagesFile = std::move(imagesPath);
 
-    // Label rows by their ROWID, as positions in `labels`.
-    std::unordered_map<std::int64_t, int32_t> labelAt;
+    LabelRows labelAt;
     auto labelRows = db.prepare("SELECT ROWID, value FROM ABMultiValueLabel");
     if (!labelRows)
         return std::nullopt;
@@ -123,11 +72,21 @@ std::optional<ABPersonStore::Parts> ABPersonStore::read(const std::string& datab
     if (step == SQLiteStatement::Step::Error)
         return std::nullopt;
 
-    std::optional<StoredValues> stored = readValues(db, labelAt);
-    if (!stored)
-        return std::nullopt;
-
+    // The values in the order they are stored cost least to read; if their
+    // owners are not in order there, they are read again by owner.
     Parts parts;
+    Outcome outcome = readParts(db, common, labelAt, ValueOrder::Stored, parts);
+    if (outcome == Outcome::OutOfOrder) {
+        parts.clear();
+        outcome = readParts(db, common, labelAt, ValueOrder::ByOwner, parts);
+    }
+    if (outcome != Outcome::Read)
+        return std::nullopt;
+    return parts;
+}
+
+ABPersonStore::Outcome ABPersonStore::readParts(SQLiteDatabase& db, const std::shared_ptr<const Common>& common,
+                                                const LabelRows& labelAt, ValueOrder order, Parts& parts) {
     std::shared_ptr<ABPersonStore> part;
     // A new part, with room for as much as the last one held.
     auto startPart = [&] {
@@ -144,30 +103,51 @@ std::optional<ABPersonStore::Parts> ABPersonStore::read(const std::string& datab
     };
     startPart();
 
-    // The persons come in the order of their record identifiers, as the
-    // values do: each person takes the values of its own identifier, its
-    // phones first, and values of no person are passed over.
-    auto value = stored->rows.cbegin();
-    auto takeValues = [&](Person& person) {
-        while (value != stored->rows.cend() && value->owner < person.id)
-            ++value;
-        const auto first = value;
-        while (value != stored->rows.cend() && value->owner == person.id)
-            ++value;
-        auto keepRows = [&](bool phones) {
-            for (auto row = first; row != value; ++row) {
-                if (row->phone != phones)
-                    continue;
-                Value kept = row->value;
-                kept.text = part->keep(
-                    std::string_view(stored->characters).substr(row->value.text.offset, row->value.text.length));
-                part->values.push_back(kept);
+    // Read beside the persons, both in the order of their record
+    // identifiers: each person takes the values of its own identifier and
+    // values of no person are passed over.
+    auto valueRows = db.prepare(order == ValueOrder::Stored
+                                    ? "SELECT record_id, property, identifier, label, value FROM ABMultiValue"
+                                      " WHERE property IN (?, ?)"
+                                    : "SELECT record_id, property, identifier, label, value FROM ABMultiValue"
+                                      " WHERE property IN (?, ?) ORDER BY record_id, UID");
+    if (!valueRows || !valueRows->bindInt64(1, kABPersonPhoneProperty) ||
+        !valueRows->bindInt64(2, kABPersonEmailProperty))
+        return Outcome::Failed;
+    SQLiteStatement::Step valueStep = valueRows->step();
+    ABRecordID lastOwner = std::numeric_limits<ABRecordID>::min();
+    bool outOfOrder = false;
+    // A person's e-mails wait here until its phones are all read.
+    std::vector<Value> emails;
+    auto readValues = [&](Person& person) {
+        std::vector<Value>& values = part->values;
+        person.firstValue = static_cast<uint32_t>(values.size());
+        emails.clear();
+        for (; valueStep == SQLiteStatement::Step::Row; valueStep = valueRows->step()) {
+            const ABRecordID owner = valueRows->columnInt(0);
+            if (owner < lastOwner) {
+                outOfOrder = true;
+                return;
             }
-            return static_cast<uint32_t>(part->values.size());
-        };
-        person.firstValue = static_cast<uint32_t>(part->values.size());
-        person.phones = keepRows(true) - person.firstValue;
-        person.emails = keepRows(false) - person.firstValue - person.phones;
+            lastOwner = owner;
+            if (owner > person.id)
+                break;
+            if (owner < person.id)
+                continue;
+            Value value;
+            value.identifier =
+                valueRows->columnIsNull(2) ? kABMultiValueInvalidIdentifier : valueRows->columnInt(2);
+            if (!valueRows->columnIsNull(3)) {
+                auto label = labelAt.find(valueRows->columnInt64(3));
+                if (label != labelAt.end())
+                    value.label = label->second;
+            }
+            value.text = part->keep(valueRows->columnTextView(4));
+            (valueRows->columnInt(1) == kABPersonPhoneProperty ? values : emails).push_back(value);
+        }
+        person.phones = static_cast<uint32_t>(values.size() - person.firstValue);
+        person.emails = static_cast<uint32_t>(emails.size());
+        values.insert(values.end(), emails.begin(), emails.end());
     };
 
     const std::unordered_set<ABRecordID> withImages = recordsWithImages(common->imagesFile);
@@ -175,7 +155,8 @@ std::optional<ABPersonStore::Parts> ABPersonStore::read(const std::string& datab
     auto personRows = db.prepare("SELECT ROWID, First, Last, Middle, Organization, Department, Note,"
                                  " JobTitle, Nickname FROM ABPerson ORDER BY ROWID");
     if (!personRows)
-        return std::nullopt;
+        return Outcome::Failed;
+    SQLiteStatement::Step step;
     while ((step = personRows->step()) == SQLiteStatement::Step::Row) {
         if (part->people.size() == kPersonsPerPart)
             startPart();
@@ -191,12 +172,16 @@ std::optional<ABPersonStore::Parts> ABPersonStore::read(const std::string& datab
             part->texts.push_back(part->keep(text));
         }
         person.hasStoredImage = withImages.count(person.id) > 0;
-        takeValues(person);
+        readValues(person);
+        if (outOfOrder)
+            return Outcome::OutOfOrder;
+        if (valueStep == SQLiteStatement::Step::Error)
+            return Outcome::Failed;
         part->people.push_back(person);
     }
     if (step == SQLiteStatement::Step::Error)
-        return std::nullopt;
+        return Outcome::Failed;
     if (!part->people.empty())
         parts.push_back(std::move(part));
-    return parts;
+    return Outcome::Read;
 }

@@ -11,10 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "addressbook/ABMultiValue.h"
 #include "addressbook/ABRecord.h"
+
+class SQLiteDatabase;
 
 class ABPersonStore {
 public:
@@ -59,6 +62,16 @@ public:
     const std::string& imagesPath() const { return common->imagesFile; }
 
 private:
+    using LabelRows = std::unordered_map<std::int64_t, int32_t>;  // label ROWID: position in labels
+    enum class ValueOrder { Stored, ByOwner };
+    enum class Outcome { Read, Failed, OutOfOrder };
+    struct Common;
+
+    // Reads every person and its values into parts; OutOfOrder when values
+    // read in stored order do not come by owner.
+    static Outcome readParts(SQLiteDatabase& db, const std::shared_ptr<const Common>& common,
+                             const LabelRows& labelAt, ValueOrder order, Parts& parts);
+
     // What the parts of one read share.
     struct Common {
         std::vector<std::string> labels;
