@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unicode/regex.h>
@@ -142,6 +143,24 @@ protected:
         return text;
     }
 
+    // What the view ranks in the list for a typed text, and the pattern it
+    // built for the text.
+    struct Ranked {
+        UnicodeString pattern;
+        std::optional<std::vector<PersonInfo*>> entries;
+    };
+    Ranked rankTyped(const PersonList& list, const UnicodeString& text, const UnicodeString& firstClass) {
+        view->searchText = text;
+        Ranked ranked{view->buildCurrentRegExSearchText(), std::nullopt};
+        if (std::optional<PersonList> found =
+                view->searchPersonByRegexAndOrganizePrefixFirst(list, ranked.pattern, firstClass, true)) {
+            ranked.entries.emplace();
+            for (PersonInfo* entry : *found)
+                ranked.entries->push_back(entry);
+        }
+        return ranked;
+    }
+
     // The first-letter class the search view gives these letters.
     static UnicodeString firstClassOf(const std::vector<UnicodeString>& letters) {
         UnicodeString joined;
@@ -191,15 +210,10 @@ TEST_F(OnePressSearchTest, RankingAgreesWithIcuForEveryPadModeAndDigits) {
 
                 for (int t = 0; t < 14; ++t) {
                     const UnicodeString text = typedText(random, letters, corpus);
-                    view->searchText = text;
-                    const UnicodeString pattern = view->buildCurrentRegExSearchText();
-                    const std::optional<PersonList> ranked =
-                        view->searchPersonByRegexAndOrganizePrefixFirst(list, pattern, firstClass, true);
-                    ASSERT_TRUE(ranked.has_value());
-                    std::vector<PersonInfo*> actual;
-                    for (PersonInfo* entry : *ranked)
-                        actual.push_back(entry);
-                    if (actual != icuRanking(entries, pattern, firstClass) && ++failures <= 10)
+                    const Ranked ranked = rankTyped(list, text, firstClass);
+                    ASSERT_TRUE(ranked.entries.has_value());
+                    const UnicodeString& pattern = ranked.pattern;
+                    if (*ranked.entries != icuRanking(entries, pattern, firstClass) && ++failures <= 10)
                         ADD_FAILURE() << "text \"" << utf8(text) << "\" pattern " << utf8(pattern)
                                       << (view->searchUsedKeyCodes() ? " (key codes)" : " (matcher)");
                     if (view->searchUsedKeyCodes()) {
@@ -254,16 +268,10 @@ TEST_F(OnePressSearchTest, EntriesOfOneContactRankByTheirOwnNumberAndFlags) {
 
             for (int t = 0; t < 10; ++t) {
                 const UnicodeString text = typedText(random, letters, corpus);
-                view->searchText = text;
-                const UnicodeString pattern = view->buildCurrentRegExSearchText();
-                const std::optional<PersonList> ranked =
-                    view->searchPersonByRegexAndOrganizePrefixFirst(list, pattern, firstClass, true);
-                ASSERT_TRUE(ranked.has_value());
-                std::vector<PersonInfo*> actual;
-                for (PersonInfo* entry : *ranked)
-                    actual.push_back(entry);
-                const std::vector<PersonInfo*> expected = icuRanking(entries, pattern, firstClass);
-                ASSERT_EQ(actual, expected) << "text \"" << utf8(text) << "\" pattern " << utf8(pattern);
+                const Ranked ranked = rankTyped(list, text, firstClass);
+                ASSERT_TRUE(ranked.entries.has_value());
+                const std::vector<PersonInfo*> expected = icuRanking(entries, ranked.pattern, firstClass);
+                ASSERT_EQ(*ranked.entries, expected) << "text \"" << utf8(text) << "\" pattern " << utf8(ranked.pattern);
 
                 // Found entries of one contact of which one is a recent call
                 // and the next not: what this test is about.
