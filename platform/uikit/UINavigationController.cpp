@@ -214,6 +214,8 @@ void UINavigationController::setViewControllers(std::vector<Ref<UIViewController
         setParent(controller.get(), this);
     if (oldTop.get() != topViewController())
         showTop(oldTop.get(), animated);
+    else
+        refreshBar();  // what lies below the top may have changed
 }
 
 void UINavigationController::pushViewController(Ref<UIViewController> controller, bool animated) {

@@ -87,6 +87,9 @@ TEST_F(NavigationBarTest, ShowsTheTopItemsTitleAndButtonsAsTheyChange) {
         {"stack set: back button",
          [](NavigationBarTest& t) { t.navigation->setViewControllers({t.root, titled("Info")}, false); }, true, true,
          false},
+        {"stack set below the same top: back button",
+         [](NavigationBarTest& t) { t.navigation->setViewControllers({titled("Info"), t.root}, false); }, true, true,
+         true},
         {"pushed, hiding the back button",
          [](NavigationBarTest& t) {
              Ref<UIViewController> info = titled("Info");
