@@ -16,6 +16,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -122,14 +123,31 @@ void setAllThreadsCpu(benchmark::State& state, double before) {
 
 // The load runs on a thread of its own: besides the wall clock, the CPU time
 // of all threads per load ("all_cpu_ms"), which a busy machine disturbs less.
+//
+// Letting the index go is not part of the load: it is timed apart, as
+// "release_ms" (the wall clock of freeing the index and its entries).
 void BM_IndexLoad(benchmark::State& state) {
     Fixture& f = fixture(state);
+    double releaseCpu = 0, releaseWall = 0;
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         Ref<QumoAddressBookArray> index = loadIndex();
         benchmark::DoNotOptimize(index->count());
+        state.PauseTiming();
+        const double cpu = processCpuSeconds();
+        const auto wall = std::chrono::steady_clock::now();
+        // The reload thread's last reference reaches the main thread in a
+        // task of its own.
+        WeakRef<QumoAddressBookArray> weak(index.get());
+        index = nullptr;
+        RunLoop::main().runUntil([&] { return !weak.lock(); });
+        releaseCpu += processCpuSeconds() - cpu;
+        releaseWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        state.ResumeTiming();
     }
-    setAllThreadsCpu(state, cpuBefore);
+    state.counters["all_cpu_ms"] = benchmark::Counter((processCpuSeconds() - cpuBefore - releaseCpu) * 1e3,
+                                                      benchmark::Counter::kAvgIterations);
+    state.counters["release_ms"] = benchmark::Counter(releaseWall * 1e3, benchmark::Counter::kAvgIterations);
     setEntries(state, f.index->count());
 }
 

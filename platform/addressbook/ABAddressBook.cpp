@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <map>
-#include <unordered_set>
 
 #include "addressbook/ABDatabaseSchema.h"
+#include "addressbook/ABPersonStore.h"
 #include "db/SQLiteDatabase.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/NSLog.h"
@@ -36,115 +35,19 @@ void leaveRegistry(ABAddressBook* book) {
 // In the order of their record identifiers.
 using LoadedPeople = std::vector<Ref<ABPerson>>;
 
-std::unordered_set<ABRecordID> recordsWithImages(const std::string& imagesPath) {
-    std::unordered_set<ABRecordID> ids;
-    SQLiteDatabase db;
-    if (!db.open(imagesPath, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
-        return ids;
-    auto select = db.prepare("SELECT record_id FROM ABFullSizeImage WHERE data IS NOT NULL"
-                             " UNION SELECT record_id FROM ABThumbnailImage WHERE data IS NOT NULL");
-    if (!select)
-        return ids;
-    while (select->step() == SQLiteStatement::Step::Row)
-        ids.insert(select->columnInt(0));
-    return ids;
-}
-
 // Everything or nothing: a database that fails half way reads as empty.
-std::optional<LoadedPeople> loadPeople(const std::string& databasePath,
-                                       const std::shared_ptr<const std::string>& imagesPath) {
-    SQLiteDatabase db;
-    if (!db.open(databasePath, SQLiteDatabase::OpenMode::ReadOnly, SQLiteDatabase::Threads::One))
+std::optional<LoadedPeople> loadPeople(const std::string& databasePath, const std::string& imagesPath) {
+    const std::optional<ABPersonStore::Parts> parts = ABPersonStore::read(databasePath, imagesPath);
+    if (!parts)
         return std::nullopt;
-
-    std::unordered_map<std::int64_t, std::string> labels;
-    auto labelRows = db.prepare("SELECT ROWID, value FROM ABMultiValueLabel");
-    if (!labelRows)
-        return std::nullopt;
-    SQLiteStatement::Step step;
-    while ((step = labelRows->step()) == SQLiteStatement::Step::Row) {
-        if (!labelRows->columnIsNull(1))
-            labels.emplace(labelRows->columnInt64(0), labelRows->columnText(1));
-    }
-    if (step == SQLiteStatement::Step::Error)
-        return std::nullopt;
-
-    // Read beside the persons, both in the order of their record
-    // identifiers: each person takes the values of its own identifier and
-    // values of no person are passed over.
-    auto valueRows = db.prepare("SELECT record_id, property, identifier, label, value FROM ABMultiValue"
-                                " WHERE property IN (?, ?) ORDER BY record_id, UID");
-    if (!valueRows || !valueRows->bindInt64(1, kABPersonPhoneProperty) ||
-        !valueRows->bindInt64(2, kABPersonEmailProperty))
-        return std::nullopt;
-    SQLiteStatement::Step valueStep = valueRows->step();
-    auto readValues = [&](ABRecordID id, std::vector<ABMultiValue::Entry>& phones,
-                          std::vector<ABMultiValue::Entry>& emails) {
-        for (; valueStep == SQLiteStatement::Step::Row; valueStep = valueRows->step()) {
-            const ABRecordID owner = valueRows->columnInt(0);
-            if (owner > id)
-                return;
-            if (owner < id)
-                continue;
-            ABMultiValue::Entry entry;
-            entry.identifier = valueRows->columnIsNull(2) ? kABMultiValueInvalidIdentifier : valueRows->columnInt(2);
-            if (!valueRows->columnIsNull(3)) {
-                auto label = labels.find(valueRows->columnInt64(3));
-                if (label != labels.end())
-                    entry.label = label->second;
-            }
-            entry.value = valueRows->columnText(4);
-            (valueRows->columnInt(1) == kABPersonPhoneProperty ? phones : emails).push_back(std::move(entry));
-        }
-    };
-
-    const std::unordered_set<ABRecordID> withImages = recordsWithImages(*imagesPath);
-
-    static const ABPropertyID kTextColumns[] = {
-        kABPersonFirstNameProperty, kABPersonLastNameProperty, kABPersonMiddleNameProperty,
-        kABPersonOrganizationProperty, kABPersonDepartmentProperty, kABPersonNoteProperty,
-        kABPersonJobTitleProperty, kABPersonNicknameProperty,
-    };
-    auto personRows = db.prepare("SELECT ROWID, First, Last, Middle, Organization, Department, Note,"
-                                 " JobTitle, Nickname FROM ABPerson ORDER BY ROWID");
-    if (!personRows)
-        return std::nullopt;
+    std::size_t count = 0;
+    for (const std::shared_ptr<const ABPersonStore>& part : *parts)
+        count += part->persons().size();
     LoadedPeople loaded;
-    std::string columns[std::size(kTextColumns)];
-    std::vector<ABMultiValue::Entry> phones, emails;
-    while ((step = personRows->step()) == SQLiteStatement::Step::Row) {
-        const ABRecordID id = personRows->columnInt(0);
-        // The device keeps no empty texts: empty reads as absent.
-        std::size_t present = 0;
-        for (std::size_t i = 0; i < std::size(kTextColumns); ++i) {
-            columns[i] = personRows->columnText(static_cast<int>(i) + 1);
-            present += !columns[i].empty();
-        }
-        ABPerson::TextValues texts;
-        texts.reserve(present);
-        for (std::size_t i = 0; i < std::size(kTextColumns); ++i) {
-            if (!columns[i].empty())
-                texts.emplace_back(kTextColumns[i], std::move(columns[i]));
-        }
-        readValues(id, phones, emails);
-        if (valueStep == SQLiteStatement::Step::Error)
-            return std::nullopt;
-        // Copied to lists of their exact size; the two read here keep their room.
-        auto valuesOf = [](std::vector<ABMultiValue::Entry>& read) -> ABMultiValueRef {
-            if (read.empty())
-                return nullptr;
-            auto kept = make<ABMultiValue>(std::vector<ABMultiValue::Entry>(std::make_move_iterator(read.begin()),
-                                                                            std::make_move_iterator(read.end())));
-            read.clear();
-            return kept;
-        };
-        ABMultiValueRef phoneValues = valuesOf(phones);
-        ABMultiValueRef emailValues = valuesOf(emails);
-        loaded.push_back(make<ABPerson>(id, std::move(texts), std::move(phoneValues), std::move(emailValues),
-                                        imagesPath, withImages.count(id) > 0));
-    }
-    if (step == SQLiteStatement::Step::Error)
-        return std::nullopt;
+    loaded.reserve(count);
+    for (const std::shared_ptr<const ABPersonStore>& part : *parts)
+        for (uint32_t row = 0; row < part->persons().size(); ++row)
+            loaded.push_back(make<ABPerson>(part, row));
     return loaded;
 }
 
@@ -183,7 +86,7 @@ void ABAddressBook::ensureLoaded() {
             return;
         generation = wantedGeneration;
     }
-    std::optional<LoadedPeople> loaded = loadPeople(databasePath, imagesPath);
+    std::optional<LoadedPeople> loaded = loadPeople(databasePath, *imagesPath);
     if (!loaded && ::access(databasePath.c_str(), F_OK) == 0) {
         // Busy, locked or damaged: no answer is not an empty book. What was
         // read before stays, and the next use reads again.

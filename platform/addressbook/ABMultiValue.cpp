@@ -1,54 +1,58 @@
 #include "addressbook/ABMultiValue.h"
 
+#include "addressbook/ABPersonStore.h"
+
+std::string_view ABMultiValue::value(long index) const {
+    return store->textOf(store->value(first + static_cast<uint32_t>(index)));
+}
+
+const std::string* ABMultiValue::label(long index) const {
+    return store->label(store->value(first + static_cast<uint32_t>(index)));
+}
+
+ABMultiValueIdentifier ABMultiValue::identifier(long index) const {
+    return store->value(first + static_cast<uint32_t>(index)).identifier;
+}
+
 namespace {
 
-const ABMultiValue::Entry* entryAt(const ABMultiValueRef& multiValue, long index) {
-    if (!multiValue || index < 0 || static_cast<size_t>(index) >= multiValue->allEntries().size())
-        return nullptr;
-    return &multiValue->allEntries()[static_cast<size_t>(index)];
+bool inRange(const ABMultiValueRef& multiValue, long index) {
+    return multiValue && index >= 0 && index < multiValue->count();
 }
 
 }  // namespace
 
-long ABMultiValueGetCount(const ABMultiValueRef& multiValue) {
-    return multiValue ? static_cast<long>(multiValue->allEntries().size()) : 0;
-}
+long ABMultiValueGetCount(const ABMultiValueRef& multiValue) { return multiValue ? multiValue->count() : 0; }
 
 std::optional<std::string> ABMultiValueCopyValueAtIndex(const ABMultiValueRef& multiValue, long index) {
-    const ABMultiValue::Entry* entry = entryAt(multiValue, index);
-    if (!entry)
+    if (!inRange(multiValue, index))
         return std::nullopt;
-    return entry->value;
+    return std::string(multiValue->value(index));
 }
 
 std::optional<std::string> ABMultiValueCopyLabelAtIndex(const ABMultiValueRef& multiValue, long index) {
-    const ABMultiValue::Entry* entry = entryAt(multiValue, index);
-    if (!entry)
+    if (!inRange(multiValue, index))
         return std::nullopt;
-    return entry->label;
+    const std::string* label = multiValue->label(index);
+    return label ? std::optional<std::string>(*label) : std::nullopt;
 }
 
 ABMultiValueIdentifier ABMultiValueGetIdentifierAtIndex(const ABMultiValueRef& multiValue, long index) {
-    const ABMultiValue::Entry* entry = entryAt(multiValue, index);
-    return entry ? entry->identifier : kABMultiValueInvalidIdentifier;
+    return inRange(multiValue, index) ? multiValue->identifier(index) : kABMultiValueInvalidIdentifier;
 }
 
 long ABMultiValueGetIndexForIdentifier(const ABMultiValueRef& multiValue, ABMultiValueIdentifier identifier) {
-    if (!multiValue)
-        return -1;
-    const auto& entries = multiValue->allEntries();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].identifier == identifier)
-            return static_cast<long>(i);
+    for (long i = 0; i < ABMultiValueGetCount(multiValue); ++i) {
+        if (multiValue->identifier(i) == identifier)
+            return i;
     }
     return -1;
 }
 
 std::vector<std::string> ABMultiValueCopyArrayOfAllValues(const ABMultiValueRef& multiValue) {
     std::vector<std::string> values;
-    if (!multiValue)
-        return values;
-    for (const auto& entry : multiValue->allEntries())
-        values.push_back(entry.value);
+    values.reserve(static_cast<std::size_t>(ABMultiValueGetCount(multiValue)));
+    for (long i = 0; i < ABMultiValueGetCount(multiValue); ++i)
+        values.emplace_back(multiValue->value(i));
     return values;
 }

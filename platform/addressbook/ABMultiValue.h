@@ -1,11 +1,14 @@
 #pragma once
 // A multi-value property of a person: an ordered list of values, each with a
 // label (a standard label such as "_$!<Mobile>!$_", a custom text, or none)
-// and an identifier that stays with the value when others come and go.
+// and an identifier that stays with the value when others come and go. A
+// view of the values the book read (ABPersonStore).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/Class.h"
@@ -14,23 +17,29 @@
 using ABMultiValueIdentifier = std::int32_t;
 constexpr ABMultiValueIdentifier kABMultiValueInvalidIdentifier = -1;
 
+class ABPersonStore;
+
 class ABMultiValue : public Object {
     OBJECT_CLASS(ABMultiValue, Object)
 public:
-    struct Entry {
-        ABMultiValueIdentifier identifier = kABMultiValueInvalidIdentifier;
-        std::optional<std::string> label;
-        std::string value;
-    };
-
+    // No values.
     ABMultiValue() = default;
-    explicit ABMultiValue(std::vector<Entry> entries) : entries(std::move(entries)) {}
+    // The `count` values of the store from `first` on.
+    ABMultiValue(std::shared_ptr<const ABPersonStore> store, uint32_t first, uint32_t count)
+        : store(std::move(store)), first(first), valueCount(count) {}
 
     // Values never change after creation, so any thread may read them.
-    const std::vector<Entry>& allEntries() const { return entries; }
+    // Indexes count from 0 and must be below count().
+    long count() const { return static_cast<long>(valueCount); }
+    std::string_view value(long index) const;
+    // Null for a value without a label.
+    const std::string* label(long index) const;
+    ABMultiValueIdentifier identifier(long index) const;
 
 private:
-    std::vector<Entry> entries;
+    std::shared_ptr<const ABPersonStore> store;
+    uint32_t first = 0;
+    uint32_t valueCount = 0;
 };
 
 using ABMultiValueRef = Ref<ABMultiValue>;

@@ -1,40 +1,36 @@
 #include "addressbook/ABPerson.h"
 
+#include <mutex>
+
+#include "addressbook/ABPersonStore.h"
 #include "db/SQLiteDatabase.h"
 
 namespace {
 
-// Values never change, so every person without phones or e-mails shares one
-// (kept to the end of the process).
-const ABMultiValueRef& noValues() {
-    static const ABMultiValueRef* const empty = new ABMultiValueRef(make<ABMultiValue>());
-    return *empty;
+std::mutex& imageMutex() {
+    static std::mutex m;
+    return m;
 }
 
 }  // namespace
 
-ABPerson::ABPerson(ABRecordID id, TextValues texts, ABMultiValueRef phones, ABMultiValueRef emails,
-                   std::shared_ptr<const std::string> imagesPath, bool hasStoredImage)
-    : ABRecord(id, kABPersonType),
-      texts(std::move(texts)),
-      phones(phones ? std::move(phones) : noValues()),
-      emails(emails ? std::move(emails) : noValues()),
-      imagesPath(std::move(imagesPath)),
-      hasStoredImage(hasStoredImage) {}
+ABPerson::ABPerson(std::shared_ptr<const ABPersonStore> store, uint32_t row)
+    : ABRecord(store->persons()[row].id, kABPersonType),
+      store(std::move(store)),
+      row(row),
+      hasStoredImage(this->store->persons()[row].hasStoredImage) {}
 
 std::optional<std::string> ABPerson::copyValue(ABPropertyID property) const {
-    for (const auto& [key, text] : texts) {
-        if (key == property)
-            return text;
-    }
-    return std::nullopt;
+    const std::optional<std::string_view> text = store->text(store->persons()[row], property);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 ABMultiValueRef ABPerson::copyMultiValue(ABPropertyID property) const {
+    const ABPersonStore::Person& person = store->persons()[row];
     if (property == kABPersonPhoneProperty)
-        return phones;
+        return make<ABMultiValue>(store, person.firstValue, person.phones);
     if (property == kABPersonEmailProperty)
-        return emails;
+        return make<ABMultiValue>(store, person.firstValue + person.phones, person.emails);
     return nullptr;
 }
 
@@ -53,22 +49,20 @@ std::string ABPerson::compositeName() const {
 }
 
 bool ABPerson::hasImageData() const {
-    std::lock_guard lock(imageMutex);
+    std::lock_guard lock(imageMutex());
     return unsavedImage || hasStoredImage;
 }
 
 std::optional<std::string> ABPerson::copyImageData() const {
     {
-        std::lock_guard lock(imageMutex);
+        std::lock_guard lock(imageMutex());
         if (unsavedImage)
-            return unsavedImage;
+            return *unsavedImage;
         if (!hasStoredImage)
             return std::nullopt;
     }
-    if (!imagesPath)
-        return std::nullopt;
     SQLiteDatabase db;
-    if (!db.open(*imagesPath, SQLiteDatabase::OpenMode::ReadOnly))
+    if (!db.open(store->imagesPath(), SQLiteDatabase::OpenMode::ReadOnly))
         return std::nullopt;
     const char* queries[] = {
         "SELECT data FROM ABFullSizeImage WHERE record_id = ? AND data IS NOT NULL",
@@ -84,19 +78,19 @@ std::optional<std::string> ABPerson::copyImageData() const {
 }
 
 void ABPerson::setImageData(std::string bytes) {
-    std::lock_guard lock(imageMutex);
-    unsavedImage = std::move(bytes);
+    std::lock_guard lock(imageMutex());
+    unsavedImage = std::make_unique<std::string>(std::move(bytes));
 }
 
 std::optional<std::string> ABPerson::unsavedImageData() const {
-    std::lock_guard lock(imageMutex);
-    return unsavedImage;
+    std::lock_guard lock(imageMutex());
+    return unsavedImage ? std::optional<std::string>(*unsavedImage) : std::nullopt;
 }
 
 void ABPerson::markImageSaved(const std::string& bytes) {
-    std::lock_guard lock(imageMutex);
+    std::lock_guard lock(imageMutex());
     hasStoredImage = true;
-    if (unsavedImage == bytes)
+    if (unsavedImage && *unsavedImage == bytes)
         unsavedImage.reset();
 }
 

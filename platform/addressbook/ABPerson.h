@@ -3,7 +3,6 @@
 // read from AddressBook.sqlitedb, and its photo in AddressBookImages.sqlitedb.
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,15 +33,13 @@ inline constexpr const char kABPersonPhoneHomeFAXLabel[] = "_$!<HomeFAX>!$_";
 inline constexpr const char kABPersonPhoneWorkFAXLabel[] = "_$!<WorkFAX>!$_";
 inline constexpr const char kABPersonPhonePagerLabel[] = "_$!<Pager>!$_";
 
+class ABPersonStore;
+
 class ABPerson : public ABRecord {
     OBJECT_CLASS(ABPerson, ABRecord)
 public:
-    using TextValues = std::vector<std::pair<ABPropertyID, std::string>>;
-
-    // imagesPath is the host path of the images database; hasStoredImage
-    // tells whether it holds a photo of this person.
-    ABPerson(ABRecordID id, TextValues texts, ABMultiValueRef phones, ABMultiValueRef emails,
-             std::shared_ptr<const std::string> imagesPath, bool hasStoredImage);
+    // The person at `row` of the store the book read.
+    ABPerson(std::shared_ptr<const ABPersonStore> store, uint32_t row);
 
     std::optional<std::string> copyValue(ABPropertyID property) const override;
     ABMultiValueRef copyMultiValue(ABPropertyID property) const override;
@@ -57,14 +54,11 @@ public:
     void markImageSaved(const std::string& bytes);
 
 private:
-    TextValues texts;
-    ABMultiValueRef phones;
-    ABMultiValueRef emails;
-    std::shared_ptr<const std::string> imagesPath;
-
-    mutable std::mutex imageMutex;
+    std::shared_ptr<const ABPersonStore> store;
+    uint32_t row;
+    // Photo state, under one lock for every person (photos change rarely).
     bool hasStoredImage;
-    std::optional<std::string> unsavedImage;
+    std::unique_ptr<std::string> unsavedImage;
 };
 
 bool ABPersonHasImageData(const ABRecordRef& person);

@@ -120,6 +120,13 @@ std::string SQLiteStatement::columnText(int column) const {
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, column));
 }
 
+std::string_view SQLiteStatement::columnTextView(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    if (!text)
+        return {};
+    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
+}
+
 std::string SQLiteStatement::columnBlob(int column) const {
     const void* bytes = sqlite3_column_blob(stmt, column);
     if (!bytes)

@@ -49,6 +49,9 @@ public:
     double columnDouble(int column) const;
     // NULL reads as the empty text.
     std::string columnText(int column) const;
+    // The same without a copy: valid until the next step, reset or read of
+    // the column as another type.
+    std::string_view columnTextView(int column) const;
     std::string columnBlob(int column) const;
 
     std::string errorMessage() const;

@@ -45,7 +45,7 @@ std::string trimByCharacterSet(const std::string& text, const icu::UnicodeSet& c
     return result;
 }
 
-std::string trimPhoneNumber(const std::string& number) {
+std::string trimPhoneNumber(std::string_view number) {
     // The set is ASCII only, so bytes can be dropped without decoding.
     std::string result;
     result.reserve(number.size());

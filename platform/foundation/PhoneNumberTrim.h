@@ -6,6 +6,7 @@
 // "+15550100000" are the same number while "+", "." and "/" still count.
 
 #include <string>
+#include <string_view>
 
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
@@ -23,7 +24,7 @@ std::string trimByCharacterSet(const std::string& text, const icu::UnicodeSet& c
 icu::UnicodeString trimByCharacterSet(const icu::UnicodeString& text, const icu::UnicodeSet& charSet);
 
 // `number` with every space, "(", ")" and "-" removed.
-std::string trimPhoneNumber(const std::string& number);
+std::string trimPhoneNumber(std::string_view number);
 
 // `text` with every whitespace and line-break character removed.
 std::string trim(const std::string& text);

@@ -10,7 +10,14 @@ std::string PersonInfo::getFormattedPhoneNumber() const {
     return QumoAddressBookArray::formatPhoneNumber(phoneNumberValue);
 }
 
-const std::vector<std::string>& PersonInfo::noEmails() {
-    static const std::vector<std::string> none;
-    return none;
+PersonInfo::Contact& PersonInfo::changeContact() {
+    auto copy = std::make_shared<Contact>(contact());
+    Contact& changed = *copy;
+    contactValue = std::move(copy);
+    return changed;
+}
+
+const PersonInfo::Contact& PersonInfo::noContact() {
+    static const Contact* const none = new Contact();
+    return *none;
 }

@@ -14,32 +14,39 @@
 class PersonInfo : public Object {
     OBJECT_CLASS(PersonInfo, Object)
 public:
+    // What every entry of one contact has alike, kept once for all of them.
+    struct Contact {
+        icu::UnicodeString fullName;
+        icu::UnicodeString organization;
+        std::vector<std::string> emails;
+    };
+
     PersonInfo() = default;
+
+    // Shares `value` with the contact's other entries; the setters below
+    // then change a copy of this entry's own.
+    void setContact(std::shared_ptr<const Contact> value) { contactValue = std::move(value); }
 
     // Names are kept as UTF-16 text: the search matches and highlights them
     // by position, and the index sorts them by UTF-16 unit.
-    const icu::UnicodeString& fullName() const { return fullNameValue; }
-    void setFullName(const icu::UnicodeString& value) { fullNameValue = value; }
+    const icu::UnicodeString& fullName() const { return contact().fullName; }
+    void setFullName(const icu::UnicodeString& value) { changeContact().fullName = value; }
 
     // Trimmed of " )(-"; never empty for an entry of the index.
     const std::string& phoneNumber() const { return phoneNumberValue; }
-    void setPhoneNumber(const std::string& value) { phoneNumberValue = value; }
+    void setPhoneNumber(std::string value) { phoneNumberValue = std::move(value); }
 
     // The number's label as the address book localizes it ("mobile").
     const std::string& phoneNumberType() const { return phoneNumberTypeValue; }
     void setPhoneNumberType(const std::string& value) { phoneNumberTypeValue = value; }
 
     // The contact's company as stored; empty when there is none.
-    const icu::UnicodeString& organization() const { return organizationValue; }
-    void setOrganization(const icu::UnicodeString& value) { organizationValue = value; }
+    const icu::UnicodeString& organization() const { return contact().organization; }
+    void setOrganization(const icu::UnicodeString& value) { changeContact().organization = value; }
 
-    // Every e-mail address of the contact, in address-book order. The
-    // entries of one contact share one list.
-    const std::vector<std::string>& emails() const { return emailsValue ? *emailsValue : noEmails(); }
-    void setEmails(const std::vector<std::string>& value) {
-        emailsValue = std::make_shared<const std::vector<std::string>>(value);
-    }
-    void setEmails(std::shared_ptr<const std::vector<std::string>> value) { emailsValue = std::move(value); }
+    // Every e-mail address of the contact, in address-book order.
+    const std::vector<std::string>& emails() const { return contact().emails; }
+    void setEmails(const std::vector<std::string>& value) { changeContact().emails = value; }
 
     std::int32_t recordID() const { return recordIDValue; }
     void setRecordID(std::int32_t value) { recordIDValue = value; }
@@ -65,13 +72,14 @@ public:
     std::string getFormattedPhoneNumber() const;
 
 private:
-    static const std::vector<std::string>& noEmails();
+    const Contact& contact() const { return contactValue ? *contactValue : noContact(); }
+    // A copy of the contact that this entry alone has, to be changed.
+    Contact& changeContact();
+    static const Contact& noContact();
 
-    icu::UnicodeString fullNameValue;
+    std::shared_ptr<const Contact> contactValue;
     std::string phoneNumberValue;
     std::string phoneNumberTypeValue;
-    icu::UnicodeString organizationValue;
-    std::shared_ptr<const std::vector<std::string>> emailsValue;
     std::int32_t recordIDValue = -1;
     std::int32_t propertyValue = -1;
     std::int32_t identifierValue = -1;

@@ -31,10 +31,6 @@ std::optional<NumberSet> numberSet(const std::optional<std::vector<std::string>>
     return NumberSet(numbers->begin(), numbers->end());
 }
 
-bool contains(const std::optional<NumberSet>& numbers, const std::string& number) {
-    return numbers && numbers->count(number) > 0;
-}
-
 // The device keeps no empty texts, so an empty one counts as missing.
 std::optional<icu::UnicodeString> nameText(const std::optional<std::string>& text) {
     if (!text || text->empty())
@@ -272,12 +268,15 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
     };
 
     // Labels are few: each is localized once per reload.
-    std::unordered_map<std::string, std::string> localizedLabels;
+    std::vector<std::pair<std::string, std::string>> localizedLabels;
     auto localizedLabel = [&localizedLabels](const std::string& label) -> const std::string& {
-        auto found = localizedLabels.find(label);
-        if (found == localizedLabels.end())
-            found = localizedLabels.emplace(label, ABAddressBookCopyLocalizedLabel(label)).first;
-        return found->second;
+        for (const auto& [stored, localized] : localizedLabels)
+            if (stored == label)
+                return localized;
+        return localizedLabels.emplace_back(label, ABAddressBookCopyLocalizedLabel(label)).second;
+    };
+    auto contains = [](const std::optional<NumberSet>& numbers, const std::string& number) {
+        return numbers && !numbers->empty() && numbers->count(number) > 0;
     };
 
     int limit = kFirstPackageLimit;
@@ -286,10 +285,10 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
         const ABRecordRef person = std::move(record);
         std::optional<icu::UnicodeString> firstName = nameText(ABRecordCopyValue(person, kABPersonFirstNameProperty));
         std::optional<icu::UnicodeString> lastName = nameText(ABRecordCopyValue(person, kABPersonLastNameProperty));
-        const std::optional<icu::UnicodeString> organization =
+        std::optional<icu::UnicodeString> organization =
             nameText(ABRecordCopyValue(person, kABPersonOrganizationProperty));
         splitFirstName(firstName, lastName);
-        const std::optional<icu::UnicodeString> fullName =
+        std::optional<icu::UnicodeString> fullName =
             combineFullname(firstName, lastName, organization, reverseFullNameForReload);
         if (!fullName)
             continue;
@@ -298,39 +297,33 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
         const ABMultiValueRef phones = ABRecordCopyMultiValue(person, kABPersonPhoneProperty);
         if (!phones)
             continue;
-        // One list of e-mail addresses for all of the contact's entries.
-        std::shared_ptr<const std::vector<std::string>> emails;
-        bool listed = false;
-        const std::vector<ABMultiValue::Entry>& phoneValues = phones->allEntries();
-        for (std::size_t i = 0; i < phoneValues.size(); ++i) {
-            const ABMultiValue::Entry& value = phoneValues[i];
-            if (value.value.empty())
+        // What the contact's entries share, made with its first entry.
+        std::shared_ptr<const PersonInfo::Contact> shared;
+        for (long i = 0; i < phones->count(); ++i) {
+            const std::string_view value = phones->value(i);
+            if (value.empty())
                 continue;
-            std::string number = trimPhoneNumber(value.value);
+            std::string number = ::trimPhoneNumber(value);
             if (number.empty())
                 continue;
-            if (!listed) {
-                listed = true;
-                // A contact without e-mail addresses shares the empty list of every entry.
-                std::vector<std::string> addresses =
-                    ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty));
-                if (!addresses.empty())
-                    emails = std::make_shared<const std::vector<std::string>>(std::move(addresses));
+            if (!shared) {
                 contacts.addContact(*fullName, organization.value_or(icu::UnicodeString()));
+                shared = std::make_shared<const PersonInfo::Contact>(PersonInfo::Contact{
+                    std::move(*fullName), std::move(organization).value_or(icu::UnicodeString()),
+                    ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty))});
             }
 
             auto entry = make<PersonInfo>();
             entry->setRecordID(recordID);
             entry->setProperty(kABPersonPhoneProperty);
             entry->setIdentifier(static_cast<std::int32_t>(i));
-            entry->setFullName(*fullName);
-            entry->setPhoneNumberType(value.label ? localizedLabel(*value.label) : std::string());
-            entry->setOrganization(organization.value_or(icu::UnicodeString()));
-            entry->setEmails(emails);
+            entry->setContact(shared);
+            const std::string* label = phones->label(i);
+            entry->setPhoneNumberType(label ? localizedLabel(*label) : std::string());
             entry->setInHistory(contains(recentCalls, number));
             entry->setInFavorites(contains(favorites, number));
             entry->setInSpeedDial(contains(speedDial, number));
-            entry->setPhoneNumber(number);
+            entry->setPhoneNumber(std::move(number));
             contacts.addEntry(ContactSearchIndex::flagsOf(*entry));
             package.push_back(std::move(entry));
 

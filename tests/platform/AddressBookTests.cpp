@@ -191,6 +191,51 @@ TEST_F(AddressBookTest, PhonesKeepOrderLabelsAndIdentifiers) {
               (std::vector<std::string>{"dana@example.com", "dk@example.org"}));
 }
 
+TEST_F(AddressBookTest, EachPersonHasItsOwnPhonesAndEmailsWhateverTheirStoredOrder) {
+    createDatabases();
+    const ABRecordID ann = addPerson("Ann", std::nullopt);
+    const ABRecordID ben = addPerson("Ben", std::nullopt);
+    const ABRecordID cleo = addPerson("Cleo", std::nullopt);
+    // Rows of different people and properties stored interleaved, and rows
+    // of identifiers no person has (before and after every person).
+    addValue(ben, kABPersonEmailProperty, 0, kABWorkLabel, "ben@example.com");
+    addValue(ann - 1, kABPersonPhoneProperty, 0, std::nullopt, "000");
+    addValue(ann, kABPersonPhoneProperty, 0, kABPersonPhoneMobileLabel, "111");
+    addValue(cleo, kABPersonPhoneProperty, 0, std::nullopt, "333");
+    addValue(ben, kABPersonPhoneProperty, 1, kABHomeLabel, "222");
+    addValue(ann, kABPersonEmailProperty, 1, std::nullopt, "ann@example.com");
+    addValue(ann, kABPersonPhoneProperty, 2, kABWorkLabel, "112");
+    addValue(cleo + 1, kABPersonEmailProperty, 0, std::nullopt, "nobody@example.com");
+
+    ABAddressBookRef ab = ABAddressBookCreate();
+    struct Case {
+        ABRecordID id;
+        std::vector<std::string> phones, phoneLabels, emails;
+    };
+    const Case cases[] = {
+        {ann, {"111", "112"}, {kABPersonPhoneMobileLabel, kABWorkLabel}, {"ann@example.com"}},
+        {ben, {"222"}, {kABHomeLabel}, {"ben@example.com"}},
+        {cleo, {"333"}, {""}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ABRecordRef person = ABAddressBookGetPersonWithRecordID(ab, c.id);
+        ASSERT_TRUE(person);
+        ABMultiValueRef phones = ABRecordCopyMultiValue(person, kABPersonPhoneProperty);
+        EXPECT_EQ(ABMultiValueCopyArrayOfAllValues(phones), c.phones);
+        std::vector<std::string> labels;
+        for (long i = 0; i < ABMultiValueGetCount(phones); ++i)
+            labels.push_back(ABMultiValueCopyLabelAtIndex(phones, i).value_or(""));
+        EXPECT_EQ(labels, c.phoneLabels);
+        EXPECT_EQ(ABMultiValueCopyArrayOfAllValues(ABRecordCopyMultiValue(person, kABPersonEmailProperty)), c.emails);
+    }
+    // A record outlives the book that read it.
+    ABRecordRef kept = ABAddressBookGetPersonWithRecordID(ab, ben);
+    ab = nullptr;
+    EXPECT_EQ(ABRecordCopyValue(kept, kABPersonFirstNameProperty), "Ben");
+    EXPECT_EQ(ABMultiValueCopyValueAtIndex(ABRecordCopyMultiValue(kept, kABPersonPhoneProperty), 0), "222");
+}
+
 TEST_F(AddressBookTest, PersonWithoutValuesHasEmptyMultiValues) {
     createDatabases();
     ABRecordID id = addPerson("Solo", std::nullopt);

@@ -390,6 +390,17 @@ TEST_F(ContactIndexTest, EntryFieldsAndNumberPositions) {
     EXPECT_EQ(index->searchPersonNumber("+1 555 010 0000").get(), entryWithNumber("+15550100000"));
     EXPECT_EQ(index->searchPersonNumber("5550100000"), nullptr);
     EXPECT_EQ(index->objectAtIndex(2), nullptr);
+
+    // The contact's entries share its name, company and e-mails; changing
+    // one entry leaves the other as it was.
+    PersonInfo* changed = entryWithNumber("+15550100000");
+    changed->setFullName(u"Changed");
+    changed->setEmails({});
+    PersonInfo* other = entryWithNumber("+49.30/1234");
+    EXPECT_EQ(other->fullName(), icu::UnicodeString(u"Anna Berg"));
+    EXPECT_EQ(other->emails().size(), 2u);
+    EXPECT_EQ(changed->fullName(), icu::UnicodeString(u"Changed"));
+    EXPECT_TRUE(changed->emails().empty());
 }
 
 TEST_F(ContactIndexTest, SortedByNameAtTheEnd) {

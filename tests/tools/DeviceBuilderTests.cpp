@@ -129,13 +129,11 @@ TEST_F(DeviceBuilderTest, SampleDeviceHasEveryFile) {
     }
 }
 
-TEST_F(DeviceBuilderTest, SampleAddressBookReadsBackAsDescribed) {
-    ASSERT_TRUE(buildSampleDevice(root.string()));
-    const std::vector<SampleContact> contacts = SampleDevice::contacts();
+// Every person of the device's address book reads back as written.
+void expectBookHolds(const std::vector<SampleContact>& contacts) {
     ABAddressBookRef book = ABAddressBookCreate();
     std::vector<ABRecordRef> people = ABAddressBookCopyArrayOfAllPeople(book);
     ASSERT_EQ(people.size(), contacts.size());
-    ASSERT_GE(contacts.size(), 150u);
 
     auto text = [](const ABRecordRef& person, ABPropertyID property) {
         return ABRecordCopyValue(person, property).value_or("");
@@ -163,6 +161,31 @@ TEST_F(DeviceBuilderTest, SampleAddressBookReadsBackAsDescribed) {
             EXPECT_EQ(ABPersonCopyImageData(people[i]), c.image);
         }
     }
+}
+
+TEST_F(DeviceBuilderTest, SampleAddressBookReadsBackAsDescribed) {
+    ASSERT_TRUE(buildSampleDevice(root.string()));
+    ASSERT_GE(SampleDevice::contacts().size(), 150u);
+    expectBookHolds(SampleDevice::contacts());
+}
+
+// A book far larger than the sample, read in several parts: no person takes
+// another's values at the boundaries.
+TEST_F(DeviceBuilderTest, LargeAddressBookReadsBackAsWritten) {
+    std::vector<SampleContact> contacts;
+    for (int i = 0; i < 9000; ++i) {
+        SampleContact c;
+        c.first = "First" + std::to_string(i);
+        c.last = i % 7 == 0 ? "" : "Last" + std::to_string(i);
+        c.organization = i % 3 == 0 ? "Company " + std::to_string(i) : "";
+        for (int k = 0; k < i % 4; ++k)
+            c.phones.push_back({"+1 555 " + std::to_string(i * 10 + k), k == 0 ? "_$!<Mobile>!$_" : ""});
+        if (i % 5 != 0)
+            c.emails.push_back({"p" + std::to_string(i) + "@example.com", "_$!<Work>!$_"});
+        contacts.push_back(std::move(c));
+    }
+    ASSERT_TRUE(DeviceDatabases::writeAddressBook(root.string(), contacts).has_value());
+    expectBookHolds(contacts);
 }
 
 TEST_F(DeviceBuilderTest, SampleContactsCoverScriptsAndAwkwardCases) {
