@@ -42,6 +42,14 @@ int drawnPixels(const UIImage& image, CGRect area) {
     return count;
 }
 
+int changedPixels(const UIImage& before, const UIImage& after, CGRect area) {
+    int count = 0;
+    for (int y = static_cast<int>(area.origin.y); y < static_cast<int>(CGRectGetMaxY(area)); ++y)
+        for (int x = static_cast<int>(area.origin.x); x < static_cast<int>(CGRectGetMaxX(area)); ++x)
+            count += before.pixelAt(x, y) != after.pixelAt(x, y);
+    return count;
+}
+
 Ref<UIViewController> titled(const std::string& title) {
     Ref<UIViewController> controller = makeViewController<UIViewController>();
     controller->setTitle(title);
@@ -137,11 +145,7 @@ TEST_F(NavigationBarTest, BackButtonCarriesThePreviousTitleAndPops) {
     navigation->pushViewController(info, false);
     Ref<UIImage> pushed = render();
     ASSERT_TRUE(atRoot && pushed);
-    int titleChanges = 0;
-    for (int y = 0; y < kBarHeight; ++y)
-        for (int x = static_cast<int>(kTitleArea.origin.x); x < static_cast<int>(CGRectGetMaxX(kTitleArea)); ++x)
-            titleChanges += atRoot->pixelAt(x, y) != pushed->pixelAt(x, y);
-    EXPECT_GT(titleChanges, 50);
+    EXPECT_GT(changedPixels(*atRoot, *pushed, kTitleArea), 50);
 
     auto* back = dynamic_cast<UIButton*>(navigation->navigationBar()->viewWithTag(UINavigationController::kBackButtonTag).get());
     ASSERT_NE(back, nullptr);
@@ -166,11 +170,8 @@ TEST_F(NavigationBarTest, ButtonFollowsItsItemAndATapSendsTheAction) {
     clear->setStyle(UIBarButtonItemStyleDone);
     Ref<UIImage> after = render();
     ASSERT_TRUE(before && after);
-    int changed = 0;
-    for (int y = 0; y < kBarHeight; ++y)
-        for (int x = static_cast<int>(kRightArea.origin.x); x < kBarWidth; ++x)
-            changed += before->pixelAt(x, y) != after->pixelAt(x, y);
-    EXPECT_GT(changed, 50);
+    EXPECT_GT(changedPixels(*before, *after, kRightArea), 50);
+    EXPECT_EQ(changedPixels(*before, *after, kTitleArea), 0);
 
     TouchScreen screen(navigation->view());
     const CGPoint onButton = CGPointMake(kBarWidth - 25, kBarHeight / 2);
