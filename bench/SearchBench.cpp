@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -176,17 +177,39 @@ void BM_PlainSqliteRead(benchmark::State& state) {
 }
 
 // The load's record of the index's contacts, as the reload thread has it
-// when it makes the search keys: the contacts in name order, each with its
-// run of entries.
-ContactKeys loadRecord(const PersonList::Snapshot& entries) {
+// when it makes the search keys: recorded in the order the address book
+// gives its persons (by record identifier), then sorted by name, so the
+// texts lie in load order while the contacts stand in name order.
+ContactKeys loadRecord(const PersonList::Snapshot& entries, bool sorted = true) {
+    std::vector<uint32_t> loadOrder(entries.size());
+    for (uint32_t i = 0; i < loadOrder.size(); ++i)
+        loadOrder[i] = i;
+    std::stable_sort(loadOrder.begin(), loadOrder.end(),
+                     [&](uint32_t a, uint32_t b) { return entries[a]->recordID() < entries[b]->recordID(); });
     ContactKeys contacts;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const PersonInfo& p = *entries[i];
-        if (i == 0 || entries[i - 1]->recordID() != p.recordID())
+    for (std::size_t i = 0; i < loadOrder.size(); ++i) {
+        const PersonInfo& p = *entries[loadOrder[i]];
+        if (i == 0 || entries[loadOrder[i - 1]]->recordID() != p.recordID())
             contacts.addContact(p.fullName(), p.organization());
         contacts.addEntry(ContactSearchIndex::flagsOf(p));
     }
+    if (sorted)
+        contacts.sortByName();
     return contacts;
+}
+
+// The load's one sort: its record of the contacts, by name.
+void BM_SortContacts(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    const ContactKeys unsorted = loadRecord(*f.index->snapshot(), false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ContactKeys contacts = unsorted;
+        state.ResumeTiming();
+        contacts.sortByName();
+        benchmark::DoNotOptimize(contacts.contacts().data());
+    }
+    setEntries(state, f.index->count());
 }
 
 // Made by the reload thread from what the load recorded, once the index is
@@ -355,6 +378,7 @@ void registerAll(const std::vector<int>& sizes) {
     using Case = void (*)(benchmark::State&);
     const std::pair<const char*, Case> cases[] = {
         {"BM_PlainSqliteRead", BM_PlainSqliteRead},   {"BM_IndexLoad", BM_IndexLoad},
+        {"BM_SortContacts", BM_SortContacts},
         {"BM_SearchKeysBuild", BM_SearchKeysBuild},   {"BM_SearchKeysFromEntries", BM_SearchKeysFromEntries},
         {"BM_DigitCopyFirstKey", BM_DigitCopyFirstKey},
         {"BM_PlainIcuFirstKey", BM_PlainIcuFirstKey}, {"BM_FirstKey", BM_FirstKey},

@@ -1,9 +1,9 @@
 #pragma once
 // Persons of one read of AddressBook.sqlitedb in flat arrays: a record of the
-// book and its phone and e-mail lists are views into it. A book of 100,000
-// persons is read in a few hundred allocations instead of several per person,
-// in parts of kPersonsPerPart persons, so a reader that goes through the
-// records and lets each go frees the book part by part.
+// book and its phone and e-mail lists are views into it, so the texts of a
+// book of 100,000 persons take a few hundred allocations instead of several
+// per person. The arrays come in parts of kPersonsPerPart persons: a reader
+// that goes through the records and lets each go frees the book as it goes.
 // Nothing changes after the read, so any thread may read it.
 
 #include <cstdint>
@@ -28,13 +28,13 @@ public:
         ABRecordID id = kABRecordInvalidID;
         uint32_t firstText = 0;   // its texts, one per property it has, in kTextProperties order
         uint32_t firstValue = 0;  // its phones, then its e-mails
-        uint16_t textMask = 0;    // bit i: it has kTextProperties[i]
         uint32_t phones = 0, emails = 0;
+        uint16_t textMask = 0;    // bit i: it has kTextProperties[i]
         bool hasStoredImage = false;
     };
     struct Value {
         ABMultiValueIdentifier identifier = kABMultiValueInvalidIdentifier;
-        int32_t label = -1;  // in labels(), or -1 for none
+        int32_t label = -1;  // among the labels of the read, or -1 for none
         Text text;
     };
 
@@ -65,18 +65,16 @@ private:
     using LabelRows = std::unordered_map<std::int64_t, int32_t>;  // label ROWID: position in labels
     enum class ValueOrder { Stored, ByOwner };
     enum class Outcome { Read, Failed, OutOfOrder };
-    struct Common;
-
-    // Reads every person and its values into parts; OutOfOrder when values
-    // read in stored order do not come by owner.
-    static Outcome readParts(SQLiteDatabase& db, const std::shared_ptr<const Common>& common,
-                             const LabelRows& labelAt, ValueOrder order, Parts& parts);
-
     // What the parts of one read share.
     struct Common {
         std::vector<std::string> labels;
         std::string imagesFile;
     };
+
+    // Reads every person and its values into parts; OutOfOrder when values
+    // read in stored order do not come by owner.
+    static Outcome readParts(SQLiteDatabase& db, const std::shared_ptr<const Common>& common,
+                             const LabelRows& labelAt, ValueOrder order, Parts& parts);
 
     std::string_view view(Text text) const { return {characters.data() + text.offset, text.length}; }
     // Appends to `characters`; where it stands.

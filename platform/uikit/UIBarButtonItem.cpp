@@ -4,6 +4,27 @@ UIBarButtonItem::UIBarButtonItem(std::string title, UIBarButtonItemStyle style, 
     : itemTitle(std::move(title)), itemStyle(style), targetRef(target), hasTarget(target != nullptr),
       action(std::move(action)) {}
 
+void UIBarButtonItem::setTitle(std::string title) {
+    itemTitle = std::move(title);
+    changed();
+}
+
+void UIBarButtonItem::setStyle(UIBarButtonItemStyle style) {
+    itemStyle = style;
+    changed();
+}
+
+void UIBarButtonItem::setEnabled(bool value) {
+    enabled = value;
+    changed();
+}
+
+void UIBarButtonItem::changed() {
+    // A copy: the handler may set a new one while it runs.
+    if (std::function<void()> handler = onChange)
+        handler();
+}
+
 bool UIBarButtonItem::sendAction() {
     if (!enabled || !action)
         return false;

@@ -19,8 +19,9 @@ class UINavigationController : public UIContainerViewController {
     OBJECT_CLASS(UINavigationController, UIContainerViewController)
 public:
     static constexpr CGFloat kNavigationBarHeight = 44;
-    // The bar's back button, shown while a controller is above the root;
-    // a tap pops the top controller.
+    // The bar's back button, shown while a controller is above the root
+    // whose item has no left button and does not hide it; titled with the
+    // item below. A tap pops the top controller.
     static constexpr int kBackButtonTag = 0x4261636b;
 
     // init with the root controller as the whole stack.
@@ -42,7 +43,9 @@ public:
 
     bool isNavigationBarHidden() const { return barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);
-    // The bar; made with the view.
+    // The bar; made with the view. It shows the top item's title in the
+    // middle, its left button (or the back button) and its right button,
+    // and follows changes to them; a tap on a button sends its action.
     UIView* navigationBar() const { return bar.get(); }
 
     UINavigationControllerDelegate* delegate() const { return navigationDelegate.get(); }
@@ -60,7 +63,7 @@ private:
     void showTop(UIViewController* from, bool animated);
     CGRect contentFrame();
     void layoutContent();
-    void updateBackButton();
+    void refreshBar();
 
     std::vector<Ref<UIViewController>> stack;
     WeakProtocol<UINavigationControllerDelegate> navigationDelegate;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -21,8 +22,10 @@ void ContactKeys::addContact(const icu::UnicodeString& name, const icu::UnicodeS
     Contact contact{};
     // Unit by unit from the top, so that prefixes order as the names do; a
     // shorter name ends in zeros, and equal prefixes compare the whole names.
-    for (int32_t i = 0; i < 4; ++i)
-        contact.prefix = (contact.prefix << 16) | (i < name.length() ? name.charAt(i) : 0);
+    for (int32_t i = 0; i < 8; ++i) {
+        uint64_t& word = i < 4 ? contact.prefix : contact.prefix2;
+        word = (word << 16) | (i < name.length() ? name.charAt(i) : 0);
+    }
     contact.nameLength = static_cast<uint32_t>(name.length());
     contact.name = append(texts, name.getBuffer(), contact.nameLength);
     contact.companyLength = static_cast<uint32_t>(company.length());
@@ -41,13 +44,52 @@ void ContactKeys::keepEntries(std::size_t entries) {
         list.back().count = static_cast<uint32_t>(entries - list.back().first);
 }
 
+namespace {
+
+// UTF-16 unit `unit` (0 to 7) of the contact's name, 0 past its end.
+uint16_t prefixUnit(const ContactKeys::Contact& c, int unit) {
+    const uint64_t word = unit < 4 ? c.prefix : c.prefix2;
+    return static_cast<uint16_t>(word >> (16 * (3 - unit % 4)));
+}
+
+// Stable, by the first eight units: a least-significant-digit radix sort, one
+// pass per unit, passing over units every contact has alike. Linear, where a
+// comparison sort of a million names is not.
+void radixSortByPrefix(std::vector<ContactKeys::Contact>& list) {
+    std::vector<ContactKeys::Contact> other(list.size());
+    std::vector<uint32_t> starts(0x10001);
+    for (int unit = 7; unit >= 0; --unit) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const ContactKeys::Contact& c : list)
+            ++starts[prefixUnit(c, unit) + 1];
+        if (!list.empty() && starts[prefixUnit(list.front(), unit) + 1] == list.size())
+            continue;  // every contact has this unit alike
+        for (std::size_t u = 1; u < starts.size(); ++u)
+            starts[u] += starts[u - 1];
+        for (const ContactKeys::Contact& c : list)
+            other[starts[prefixUnit(c, unit)]++] = c;
+        list.swap(other);
+    }
+}
+
+}  // namespace
+
 void ContactKeys::sortByName() {
+    // By prefix first, which needs no text; then each run of one prefix by
+    // the whole names. Both sorts are stable, so the order is that of one
+    // stable sort by name.
+    radixSortByPrefix(list);
     const char16_t* const names = texts.data();
-    std::stable_sort(list.begin(), list.end(), [names](const Contact& a, const Contact& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+    auto byName = [names](const Contact& a, const Contact& b) {
         return std::u16string_view(names + a.name, a.nameLength) < std::u16string_view(names + b.name, b.nameLength);
-    });
+    };
+    auto samePrefix = [](const Contact& a, const Contact& b) { return a.prefix == b.prefix && a.prefix2 == b.prefix2; };
+    for (auto run = list.begin(); run != list.end();) {
+        auto end = std::find_if(run + 1, list.end(), [&](const Contact& c) { return !samePrefix(c, *run); });
+        if (end - run > 1)
+            std::stable_sort(run, end, byName);
+        run = end;
+    }
 }
 
 uint8_t ContactSearchIndex::flagsOf(const PersonInfo& p) {

@@ -25,7 +25,9 @@
 class ContactKeys {
 public:
     struct Contact {
-        uint64_t prefix;  // the name's first four UTF-16 units, for the sort
+        // The name's first eight UTF-16 units, for the sort: units 0 to 3 in
+        // `prefix`, 4 to 7 in `prefix2`, the first in the top bits.
+        uint64_t prefix, prefix2;
         uint32_t name, nameLength, company, companyLength;
         uint32_t first, count;  // its entries, by position in load order
     };

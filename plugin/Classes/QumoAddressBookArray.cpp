@@ -5,7 +5,6 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <unicode/locid.h>
 #include <unicode/regex.h>
@@ -23,13 +22,24 @@
 
 namespace {
 
-using NumberSet = std::unordered_set<std::string>;
+// Which of the lists (recent calls, favourites, speed dial) hold a number:
+// one look-up per entry instead of one per list.
+struct NumberPresence {
+    enum : uint8_t { kHistory = 1, kFavorites = 2, kSpeedDial = 4 };
+    std::unordered_map<std::string, uint8_t> lists;
 
-std::optional<NumberSet> numberSet(const std::optional<std::vector<std::string>>& numbers) {
-    if (!numbers)
-        return std::nullopt;
-    return NumberSet(numbers->begin(), numbers->end());
-}
+    // A list that could not be read holds nothing.
+    void add(const std::optional<std::vector<std::string>>& numbers, uint8_t list) {
+        for (const std::string& number : numbers.value_or(std::vector<std::string>()))
+            lists[number] |= list;
+    }
+    uint8_t of(const std::string& number) const {
+        if (lists.empty())
+            return 0;
+        auto found = lists.find(number);
+        return found == lists.end() ? 0 : found->second;
+    }
+};
 
 // The device keeps no empty texts, so an empty one counts as missing.
 std::optional<icu::UnicodeString> nameText(const std::optional<std::string>& text) {
@@ -257,9 +267,10 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
     book = nullptr;
     contacts.reserve(people.size());
     RunLoop::main().performAndWait([this] { reloadDataInit(); });
-    const std::optional<NumberSet> recentCalls = numberSet(getCallHistory());
-    const std::optional<NumberSet> favorites = numberSet(getFavorites());
-    const std::optional<NumberSet> speedDial = numberSet(getSpeedDial());
+    NumberPresence presence;
+    presence.add(getCallHistory(), NumberPresence::kHistory);
+    presence.add(getFavorites(), NumberPresence::kFavorites);
+    presence.add(getSpeedDial(), NumberPresence::kSpeedDial);
 
     auto deliver = [&] {
         RunLoop::main().performAndWait([this, &package] { reloadDataPersonPackage(package); });
@@ -274,9 +285,6 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
             if (stored == label)
                 return localized;
         return localizedLabels.emplace_back(label, ABAddressBookCopyLocalizedLabel(label)).second;
-    };
-    auto contains = [](const std::optional<NumberSet>& numbers, const std::string& number) {
-        return numbers && !numbers->empty() && numbers->count(number) > 0;
     };
 
     int limit = kFirstPackageLimit;
@@ -320,9 +328,10 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
             entry->setContact(shared);
             const std::string* label = phones->label(i);
             entry->setPhoneNumberType(label ? localizedLabel(*label) : std::string());
-            entry->setInHistory(contains(recentCalls, number));
-            entry->setInFavorites(contains(favorites, number));
-            entry->setInSpeedDial(contains(speedDial, number));
+            const uint8_t lists = presence.of(number);
+            entry->setInHistory(lists & NumberPresence::kHistory);
+            entry->setInFavorites(lists & NumberPresence::kFavorites);
+            entry->setInSpeedDial(lists & NumberPresence::kSpeedDial);
             entry->setPhoneNumber(std::move(number));
             contacts.addEntry(ContactSearchIndex::flagsOf(*entry));
             package.push_back(std::move(entry));

@@ -144,6 +144,48 @@ TEST(ContactIndexNames, SortsByUtf16UnitWithoutLocaleRules) {
     }
 }
 
+// The load's sort of its contacts against one plain stable sort by UTF-16
+// unit, over names built to collide: many namesakes, long shared beginnings,
+// names that are beginnings of others, units at the top of the range,
+// surrogates, NUL units and empty names.
+TEST(ContactIndexNames, ContactSortIsAStableSortByUtf16Unit) {
+    const char16_t alphabet[] = {u'A', u'a', u'b', 0x05D0, 0xD835, 0xDC00, 0xFF21, 0xFFFF, 0x0000, u' '};
+    std::vector<std::u16string> names;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string name;
+        if (i % 4 == 0 && !names.empty()) {
+            name = names[next() % names.size()];  // a namesake, or a longer name of that beginning
+            if (next() % 2)
+                name += alphabet[next() % std::size(alphabet)];
+        } else {
+            const std::size_t length = next() % 13;
+            // Mostly one beginning, so that names share their first units.
+            name = next() % 3 ? u"Abababab" : u"";
+            name.resize(std::min(name.size(), length));
+            while (name.size() < length)
+                name += alphabet[next() % std::size(alphabet)];
+        }
+        names.push_back(name);
+    }
+    ContactKeys contacts;
+    for (const std::u16string& name : names) {
+        contacts.addContact(icu::UnicodeString(name.data(), static_cast<int32_t>(name.size())), {});
+        contacts.addEntry(0);  // so `first` tells each contact's place in load order
+    }
+    contacts.sortByName();
+
+    std::vector<uint32_t> expected(names.size());
+    for (uint32_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
+    std::vector<uint32_t> sorted;
+    for (const ContactKeys::Contact& c : contacts.contacts())
+        sorted.push_back(c.first);
+    EXPECT_EQ(sorted, expected);
+}
+
 TEST(ContactIndexNames, NewEntryHasNoValues) {
     auto entry = make<PersonInfo>();
     EXPECT_TRUE(entry->fullName().isEmpty());
