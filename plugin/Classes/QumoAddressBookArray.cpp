@@ -279,12 +279,12 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
     };
 
     // Labels are few: each is localized once per reload.
-    std::vector<std::pair<std::string, std::string>> localizedLabels;
+    std::unordered_map<std::string, std::string> localizedLabels;
     auto localizedLabel = [&localizedLabels](const std::string& label) -> const std::string& {
-        for (const auto& [stored, localized] : localizedLabels)
-            if (stored == label)
-                return localized;
-        return localizedLabels.emplace_back(label, ABAddressBookCopyLocalizedLabel(label)).second;
+        auto found = localizedLabels.find(label);
+        if (found == localizedLabels.end())
+            found = localizedLabels.emplace(label, ABAddressBookCopyLocalizedLabel(label)).first;
+        return found->second;
     };
 
     int limit = kFirstPackageLimit;
