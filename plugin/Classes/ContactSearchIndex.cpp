@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -72,22 +74,93 @@ void radixSortByPrefix(std::vector<ContactKeys::Contact>& list) {
     }
 }
 
+// Units `depth` to `depth` + 7 of a name, as `prefix` and `prefix2` hold the
+// first eight.
+std::pair<uint64_t, uint64_t> unitsAt(const char16_t* names, const ContactKeys::Contact& c, uint32_t depth) {
+    uint64_t words[2] = {0, 0};
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint32_t at = depth + i;
+        words[i / 4] = (words[i / 4] << 16) | (at < c.nameLength ? names[c.name + at] : 0);
+    }
+    return {words[0], words[1]};
+}
+
+struct SortScratch {
+    struct Keyed {
+        uint64_t high, low;
+        uint32_t position;
+    };
+    std::vector<Keyed> keyed;
+    std::vector<ContactKeys::Contact> moved;
+};
+
+// Sorts a run of contacts whose names agree on their first `depth` units,
+// counting a unit past a name's end as 0; stable. Each pass orders a run by
+// its next eight units as two words, so a run costs a few integer sorts, not
+// comparisons of texts spread over memory. The runs still to sort wait in a
+// list rather than on the stack: names may be long.
+void sortRun(ContactKeys::Contact* begin, ContactKeys::Contact* end, const char16_t* names, SortScratch& scratch) {
+    struct Run {
+        ContactKeys::Contact *first, *last;
+        uint32_t depth;
+    };
+    std::vector<Run> pending{{begin, end, 8}};
+    while (!pending.empty()) {
+        const auto [first, last, depth] = pending.back();
+        pending.pop_back();
+        bool longer = false, sameLength = true;
+        for (const ContactKeys::Contact* c = first; c != last; ++c) {
+            longer = longer || c->nameLength > depth;
+            sameLength = sameLength && c->nameLength == first->nameLength;
+        }
+        if (!longer) {
+            // Equal names, or ones that differ only by trailing NUL units.
+            if (!sameLength)
+                std::stable_sort(first, last, [names](const ContactKeys::Contact& a, const ContactKeys::Contact& b) {
+                    return std::u16string_view(names + a.name, a.nameLength) <
+                           std::u16string_view(names + b.name, b.nameLength);
+                });
+            continue;
+        }
+        const auto size = static_cast<uint32_t>(last - first);
+        scratch.keyed.clear();
+        for (uint32_t i = 0; i < size; ++i) {
+            const auto [high, low] = unitsAt(names, first[i], depth);
+            scratch.keyed.push_back({high, low, i});
+        }
+        // The position breaks ties, which keeps the sort stable.
+        std::sort(scratch.keyed.begin(), scratch.keyed.end(),
+                  [](const SortScratch::Keyed& a, const SortScratch::Keyed& b) {
+                      return std::tie(a.high, a.low, a.position) < std::tie(b.high, b.low, b.position);
+                  });
+        scratch.moved.assign(first, last);
+        for (uint32_t i = 0; i < size; ++i)
+            first[i] = scratch.moved[scratch.keyed[i].position];
+        for (uint32_t i = 0; i < size;) {
+            uint32_t next = i + 1;
+            while (next < size && scratch.keyed[next].high == scratch.keyed[i].high &&
+                   scratch.keyed[next].low == scratch.keyed[i].low)
+                ++next;
+            if (next - i > 1)
+                pending.push_back({first + i, first + next, depth + 8});
+            i = next;
+        }
+    }
+}
+
 }  // namespace
 
 void ContactKeys::sortByName() {
     // By prefix first, which needs no text; then each run of one prefix by
-    // the whole names. Both sorts are stable, so the order is that of one
-    // stable sort by name.
+    // the units that follow. Both sorts are stable, so the order is that of
+    // one stable sort by name.
     radixSortByPrefix(list);
-    const char16_t* const names = texts.data();
-    auto byName = [names](const Contact& a, const Contact& b) {
-        return std::u16string_view(names + a.name, a.nameLength) < std::u16string_view(names + b.name, b.nameLength);
-    };
     auto samePrefix = [](const Contact& a, const Contact& b) { return a.prefix == b.prefix && a.prefix2 == b.prefix2; };
+    SortScratch scratch;
     for (auto run = list.begin(); run != list.end();) {
         auto end = std::find_if(run + 1, list.end(), [&](const Contact& c) { return !samePrefix(c, *run); });
         if (end - run > 1)
-            std::stable_sort(run, end, byName);
+            sortRun(&*run, &*run + (end - run), texts.data(), scratch);
         run = end;
     }
 }
@@ -130,17 +203,31 @@ ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapsho
 ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapshot> snapshot,
                                        const ContactKeys& sorted)
     : people(std::move(snapshot)) {
-    keys.reserve(sorted.entries());
-    characters.reserve(sorted.textLength());
-    const ContactKeys::Contact* previous = nullptr;
+    const std::vector<ContactKeys::Contact>& contacts = sorted.contacts();
     auto same = [&sorted](uint32_t a, uint32_t aLength, uint32_t b, uint32_t bLength) {
         return aLength == bLength && std::memcmp(sorted.text(a), sorted.text(b), aLength * sizeof(char16_t)) == 0;
     };
+    // Namesakes of one company next to each other share their texts. Which
+    // contacts do is found first, so the texts take exactly their room.
+    std::vector<bool> sharesTexts(contacts.size());
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const ContactKeys::Contact& contact = contacts[i];
+        if (i > 0) {
+            const ContactKeys::Contact& previous = contacts[i - 1];
+            sharesTexts[i] = previous.prefix == contact.prefix && previous.prefix2 == contact.prefix2 &&
+                             same(previous.name, previous.nameLength, contact.name, contact.nameLength) &&
+                             same(previous.company, previous.companyLength, contact.company, contact.companyLength);
+        }
+        if (!sharesTexts[i])
+            length += contact.nameLength + contact.companyLength;
+    }
+    characters.reserve(length);
+    keys.reserve(sorted.entries());
     Key key{};
-    for (const ContactKeys::Contact& contact : sorted.contacts()) {
-        // Namesakes of one company next to each other share their texts.
-        if (!previous || !same(previous->name, previous->nameLength, contact.name, contact.nameLength) ||
-            !same(previous->company, previous->companyLength, contact.company, contact.companyLength)) {
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const ContactKeys::Contact& contact = contacts[i];
+        if (!sharesTexts[i]) {
             key.nameLength = contact.nameLength;
             key.nameOffset = append(characters, sorted.text(contact.name), contact.nameLength);
             key.companyLength = contact.companyLength;
@@ -150,9 +237,7 @@ ContactSearchIndex::ContactSearchIndex(std::shared_ptr<const PersonList::Snapsho
             key.flags = sorted.flags(contact.first + k);
             keys.push_back(key);
         }
-        previous = &contact;
     }
-    characters.shrink_to_fit();
 }
 
 void ContactSearchIndex::makeKeyCodes(std::shared_ptr<const PadKeyCodes> table) {

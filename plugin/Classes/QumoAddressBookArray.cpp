@@ -274,7 +274,9 @@ void QumoAddressBookArray::loadPeople(ReloadResult& result, std::vector<Ref<Pers
 
     auto deliver = [&] {
         RunLoop::main().performAndWait([this, &package] { reloadDataPersonPackage(package); });
-        result.sorted->insert(result.sorted->end(), package.begin(), package.end());
+        // Moved, not copied: the entries' counts are not touched again here.
+        result.sorted->insert(result.sorted->end(), std::make_move_iterator(package.begin()),
+                              std::make_move_iterator(package.end()));
         package.clear();
     };
 
