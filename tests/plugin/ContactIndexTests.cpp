@@ -160,9 +160,10 @@ TEST(ContactIndexNames, ContactSortIsAStableSortByUtf16Unit) {
             if (next() % 2)
                 name += alphabet[next() % std::size(alphabet)];
         } else {
-            const std::size_t length = next() % 13;
-            // Mostly one beginning, so that names share their first units.
-            name = next() % 3 ? u"Abababab" : u"";
+            const std::size_t length = next() % 30;
+            // Mostly one beginning, so that names share their first units,
+            // past the eighth and the sixteenth.
+            name = next() % 3 ? u"AbababababababababAb" : u"";
             name.resize(std::min(name.size(), length));
             while (name.size() < length)
                 name += alphabet[next() % std::size(alphabet)];
