@@ -17,6 +17,18 @@
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
+namespace {
+
+// A cancel may set work going on a thread (the dialer reloads its contacts
+// when the contact card goes); the program ends only once it is done, never
+// with a worker still using what the exit takes down.
+void cancelOpenQuestions(UIView* root) {
+    ScreenPrompts::cancelOpenQuestions(root);
+    ScreenScript::settle();
+}
+
+}  // namespace
+
 std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& host) {
     std::string text = std::string("usage: ") + programName +
                        " --root DIR [--system-version V] [--screen 320x568] [--keys \"SCRIPT\"] [--json]\n"
@@ -103,7 +115,7 @@ int FrontEndProgram::run(FrontEndHost& host) {
     RunLoop::main().runUntilIdle();
     if (interactive) {
         int exit = TerminalFrontEnd(host, options->png, notice).run();
-        ScreenPrompts::cancelOpenQuestions(host.window());
+        cancelOpenQuestions(host.window());
         return exit;
     }
 
@@ -128,6 +140,6 @@ int FrontEndProgram::run(FrontEndHost& host) {
     }
     else
         std::fputs(shot->toText().c_str(), stdout);
-    ScreenPrompts::cancelOpenQuestions(host.window());
+    cancelOpenQuestions(host.window());
     return exit;
 }
