@@ -1,6 +1,7 @@
 #include "SettingsScript.h"
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 
 #include "foundation/DevicePaths.h"
@@ -345,9 +346,11 @@ double SettingsScript::perform(const Step& step) {
                 picked = picker->pickRow(r, 0);
         }
         // Without a picker open, a number picks a row of the modal list on top
-        // (the people picker).
-        if (!picker && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
-            picked = ScreenPrompts::pickRow(std::stol(arg), window());
+        // (the people picker); one too long for a long is no row.
+        long row = -1;
+        if (!picker && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos &&
+            std::from_chars(arg.data(), arg.data() + arg.size(), row).ec == std::errc())
+            picked = ScreenPrompts::pickRow(row, window());
         if (!picked)
             NSLog("SettingsScript: no picker row %s", arg.c_str());
         return ScreenScript::kPressGap;

@@ -110,6 +110,10 @@ TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {
         {"a typed ; is refused", "row:Speed_Dial row:2.3 tap:1 type:555%3B1234 tap:1 back quit", "4", std::nullopt},
         // The people picker's first person, then the second of its phones.
         {"picked", "row:Speed_Dial row:2.2 tap:2 pick:0 pick:1 back quit", "3", "+1 415-555-0001;1;1"},
+        // A row number too long for a long picks nothing, and the picker stays.
+        {"picked after a pick past every row",
+         "row:Speed_Dial row:2.2 tap:2 pick:99999999999999999999 pick:0 pick:1 back quit", "3",
+         "+1 415-555-0001;1;1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
