@@ -43,7 +43,7 @@ std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& 
     if (!host.scriptWordsMore().empty())
         text += host.scriptWordsMore() + "\n";
     text += "  hold:K     hold key or button K for 1 second\n"
-            "  wait:S     let S seconds pass\n"
+            "  wait:S     let S seconds pass (at most 3600)\n"
             "  tap:N      tap button N of the alert, sheet or modal screen on top (alert:N too)\n"
             "  pick:N     tap row N of the list of the modal screen on top\n"
             "  type:TEXT  type TEXT into the open form or the alert's text field (%20 a space, %XX a byte)\n"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -15,16 +16,23 @@
 
 namespace {
 
+// A wait is at most an hour: the clock moves through every timer on the way,
+// and the address book looks for a change every second.
+constexpr double kLongestWait = 3600;
+
 std::optional<double> number(const std::string& text) {
     try {
         std::size_t used = 0;
         double value = std::stod(text, &used);
-        if (used == text.size() && value >= 0)
+        if (used == text.size() && value >= 0 && std::isfinite(value))
             return value;
     } catch (...) {
     }
     return std::nullopt;
 }
+
+// A button's or row's number; one far past the last stands for any larger.
+long indexOf(double value) { return static_cast<long>(std::min(value, 1e18)); }
 
 void tapTopmost(long index, UIView* root) {
     if (!ScreenPrompts::tapTopmost(index, root))
@@ -75,12 +83,12 @@ std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::st
             steps.push_back({Kind::kPress, host.pressTarget(word)});
         } else if (head == "hold" && !host.pressTarget(arg).empty()) {
             steps.push_back({Kind::kHold, host.pressTarget(arg), kHoldTime});
-        } else if (head == "wait" && number(arg)) {
+        } else if (head == "wait" && number(arg) && *number(arg) <= kLongestWait) {
             steps.push_back({Kind::kWait, "", *number(arg)});
         } else if ((head == "alert" || head == "tap") && number(arg)) {
-            steps.push_back({Kind::kTap, "", 0, static_cast<long>(*number(arg))});
+            steps.push_back({Kind::kTap, "", 0, indexOf(*number(arg))});
         } else if (head == "pick" && number(arg)) {
-            steps.push_back({Kind::kPick, "", 0, static_cast<long>(*number(arg))});
+            steps.push_back({Kind::kPick, "", 0, indexOf(*number(arg))});
         } else if (head == "type" && !arg.empty()) {
             steps.push_back({Kind::kType, arg});
         } else {

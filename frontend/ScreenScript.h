@@ -3,7 +3,7 @@
 // host has:
 //   TARGET                press and release a key or button the host names
 //   hold:TARGET           hold it for 1 second
-//   wait:S                let S seconds pass
+//   wait:S                let S seconds pass (at most an hour)
 //   tap:N (alert:N)       tap button N of the top-most alert, action sheet or
 //                         modal controller that the step before it shows (or
 //                         that is on screen)

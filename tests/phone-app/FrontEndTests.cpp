@@ -774,7 +774,14 @@ TEST_F(FrontEndTest, ScriptWordsAreCheckedBeforeAnythingRuns) {
     std::vector<Case> cases = {{"5 6 hold:# 2 call", true}, {"del up down hold:up tap:0 alert:1 wait:0.5", true},
                                {"tap:", false},          {"tap:x", false},
                                {"hold:q", false},        {"up:1", false},
-                               {"delete del", true},     {"hold:del", true}};
+                               {"delete del", true},     {"hold:del", true},
+                               // A wait is a number of seconds up to an hour: the clock
+                               // goes through every timer on the way, so a longer one
+                               // would not end for hours.
+                               {"wait:3600", true},      {"wait:1e9", false},
+                               {"wait:inf", false},      {"wait:nan", false},
+                               // A button or row number far past the last is still one.
+                               {"tap:1e300 pick:99999999999999999999", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         std::string error;
