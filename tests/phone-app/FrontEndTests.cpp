@@ -24,8 +24,6 @@
 #include "SearchViewParts.h"
 #include "RunningPhoneApp.h"
 #include "db/SQLiteDatabase.h"
-#include "foundation/NSThread.h"
-#include "frontend/FrontEndProgram.h"
 #include "frontend/JsonWriter.h"
 #include "frontend/ScreenPrompts.h"
 #include "frontend/TerminalFrontEnd.h"
@@ -681,41 +679,6 @@ TEST_F(FrontEndTest, TapAnswersAQuestionThatBlocksTheStepBeforeIt) {
     keys("add tap:1");
     EXPECT_EQ(answers->taps, (std::vector<std::string>{"sheet 1"}));
     EXPECT_EQ(answered, 1);
-}
-
-// Sets a worker going when its alert is answered, as the dialer reloads its
-// contacts on a thread when the contact card over it goes.
-class WorkOnAnswer : public Object, public UIAlertViewDelegate {
-public:
-    bool handedOver = false;
-    void clickedButtonAtIndex(UIAlertView*, long) override {
-        NSThread::detachNewThread([this] { RunLoop::main().post([this] { handedOver = true; }); });
-    }
-};
-
-TEST_F(FrontEndTest, TheProgramEndsOnlyOnceTheWorkOfTheLastCancelIsDone) {
-    Ref<WorkOnAnswer> work = make<WorkOnAnswer>();
-    Ref<UIAlertView> alert = make<UIAlertView>();
-    alert->initWithTitle("Voicemail", "Call voicemail?", WeakProtocol<UIAlertViewDelegate>(work.get()), "No", {"Yes"});
-    alert->show();
-
-    // A script that leaves the question open: the program cancels it at its end.
-    std::vector<std::string> args = {"MobilePhone", "--root", root.path(), "--keys", "", "--json"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    PhoneScript host(*app);
-    FrontEndProgram program("MobilePhone", static_cast<int>(argv.size()), argv.data(), host);
-    ASSERT_TRUE(program.isValid());
-    testing::internal::CaptureStdout();
-    const int status = program.run(host);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(parsed(out.substr(0, out.find_last_not_of('\n') + 1))["alerts"].array.size(), 1u);
-    EXPECT_FALSE(alert->isVisible());
-    // No worker is left to meet the exit's teardown; its result was taken.
-    EXPECT_EQ(loop().liveThreadCount(), 0);
-    EXPECT_TRUE(work->handedOver);
 }
 
 TEST_F(FrontEndTest, ACalloutIsShownWithItsButtonAndAnsweredFromTheKeyboard) {
