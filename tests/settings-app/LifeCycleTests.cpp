@@ -5,13 +5,18 @@
 #include <zip.h>
 
 #include "SettingsAppFixture.h"
+#include "ShareSettings.h"
 #include "UIAboutView.h"
 #include "UICustomizeView.h"
 #include "UIKeypadOptionsView.h"
+#include "UISpeedDialView.h"
+#include "analytics/AnalyticsClient.h"
 #include "devicebuilder/PhoneAppArtwork.h"
 #include "devicebuilder/SampleDevice.h"
 #include "foundation/NSLog.h"
 #include "system/ZipArchive.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UINavigationController.h"
 
 namespace {
 
@@ -323,4 +328,45 @@ TEST_F(LifeCycleTest, TheSampleDeviceGetsItsCleanArtworkOnceAtLaunch) {
               ZipArchive::Result::kRefusedName);
     EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "a/b", "/tmp/out"),
               ZipArchive::Result::kRefusedName);
+}
+
+TEST_F(LifeCycleTest, EveryRowTapOnTheMainScreenIsLoggedByItsLabel) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    AnalyticsClient::resetForTesting();
+    MainController* main = mainScreen();
+    tap(main, 0, 0);
+    tap(main, 0, 8);
+    delegate->nav()->popViewControllerAnimated(false);
+    tap(main, 1, 1);
+    delegate->nav()->popViewControllerAnimated(false);
+    EXPECT_EQ(AnalyticsClient::loggedEvents(),
+              (std::vector<std::string>{"Main Screen Velqo Dialer Clicked", "Main Screen SMS Characters Clicked",
+                                        "Main Screen Languages Clicked"}));
+}
+
+TEST_F(LifeCycleTest, EveryBundleImageTheScreensShowIsInstalled) {
+    NSLogCapture log;
+    installPlugin();
+    ASSERT_TRUE(launch());
+    for (const Ref<UIViewController>& tab : delegate->tabbarController()->viewControllers()) {
+        auto* nav = dynamic_cast<UINavigationController*>(tab.get());
+        UIViewController* shown = nav ? nav->topViewController() : tab.get();
+        SCOPED_TRACE(shown->title());
+        EXPECT_TRUE(tab->tabBarItem()->image() || shown->tabBarItem()->image());
+    }
+    tap(mainScreen(), 1, 3);
+    auto* speedDial = top<UISpeedDialView>();
+    ASSERT_NE(speedDial, nullptr);
+    for (long key = 1; key <= 9; ++key) {
+        SCOPED_TRACE(key);
+        UITableViewCell* row = cell(speedDial, 2, key - 1);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->imageView()->image());
+        auto* photo = dynamic_cast<UIImageView*>(row->viewWithTag(749).get());
+        ASSERT_NE(photo, nullptr);
+        EXPECT_TRUE(photo->image());
+    }
+    EXPECT_TRUE(ShareSettings::shareImage());
+    EXPECT_FALSE(log.contains("Bundle image")) << log.lines().front();
 }
