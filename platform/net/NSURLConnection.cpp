@@ -10,10 +10,12 @@
 
 #include "foundation/NSThread.h"
 #include "foundation/RunLoop.h"
+#include "systemconfiguration/SCNetworkReachability.h"
 
 namespace {
 
 constexpr long kMaxRedirections = 5;
+constexpr int kNotConnectedToInternet = -1009;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -158,6 +160,14 @@ void performTransfer(const NSURLRequest& request, const NSURLConnection::Events&
         if (events.didFinish)
             events.didFinish(error);
     };
+    // A phone without a network fails every request at once, before any name
+    // is looked up or any socket opened.
+    std::optional<std::uint32_t> reachability = SCNetworkReachability::flagsForDefaultRoute();
+    if (!reachability || !(*reachability & kSCNetworkReachabilityFlagsReachable)) {
+        finish(NSError{"NSURLErrorDomain", kNotConnectedToInternet,
+                       {{"NSLocalizedDescription", "The Internet connection appears to be offline."}}});
+        return;
+    }
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
         finish(NSError{"NSURLErrorDomain", -1, {{"NSLocalizedDescription", "cannot start a transfer"}}});

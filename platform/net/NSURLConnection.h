@@ -10,6 +10,9 @@
 // Transport failures come back as NSError values in "NSURLErrorDomain" with
 // the device's codes (-1001 timed out, -1004 cannot connect, -1202 bad
 // certificate, -1 other); an HTTP error status is a response, not a failure.
+// When the device root says the phone has no network (SCNetworkReachability
+// without its Reachable flag), every request fails at once with -1009 (not
+// connected), before any name is looked up or any socket opened.
 
 #include <atomic>
 #include <functional>

@@ -931,9 +931,10 @@ TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
 
 // --- With the plug-in, on the sample device ------------------------------------
 
-// On a new device the plug-in shows its help bubble once, over the keypad,
-// and the first touch there takes it away. Scripts start past it: a key and
-// delete leave an empty display whether the bubble took the key or not.
+// The sample device is past the add-on's first start (which shows a help
+// bubble that the first touch takes away): search mode is on when the dialer
+// shows. Scripts here begin with a key and delete, which leave an empty
+// display and search either way.
 constexpr const char* kPastTheBubble = "wait:1 5 del ";
 
 class SampleDeviceTest : public MobilePhoneProgramTest {
@@ -971,7 +972,7 @@ protected:
 
 TEST_F(SampleDeviceTest, AnEnglishSearchListsTheMatchesWithTheirLettersMarked) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
-    Json screen = phone(std::string(kPastTheBubble) + "hold:# 5 3 7 wait:1");
+    Json screen = phone(std::string(kPastTheBubble) + "5 3 7 wait:1");
     ASSERT_EQ(screen["plugins"].array.size(), 1u);
     EXPECT_TRUE(screen["plugins"][0]["loaded"].boolean);
     EXPECT_TRUE(screen["searchView"].boolean);
@@ -991,7 +992,7 @@ TEST_F(SampleDeviceTest, AnEnglishSearchListsTheMatchesWithTheirLettersMarked) {
 TEST_F(SampleDeviceTest, AHebrewSearchMarksTheHebrewLetters) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
     // ט ל י are on keys 6, 5 and 5.
-    Json screen = phone(std::string(kPastTheBubble) + "hold:# 6 5 5 wait:1");
+    Json screen = phone(std::string(kPastTheBubble) + "6 5 5 wait:1");
     EXPECT_TRUE(screen["searchMode"].boolean);
     const Json& results = screen["results"];
     expectEveryRowMarked(results, 3);
@@ -1003,8 +1004,7 @@ TEST_F(SampleDeviceTest, AHebrewSearchMarksTheHebrewLetters) {
 
 TEST_F(SampleDeviceTest, TheCallButtonCallsTheSelectedRow) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
-    // After the first start on a new device, search mode comes on by itself
-    // when the dialer shows.
+    // Search mode comes on by itself when the dialer shows.
     phone(kPastTheBubble);
     Json before = phone(std::string(kPastTheBubble) + "5 3 7 wait:1");
     ASSERT_TRUE(before["searchMode"].boolean);
@@ -1052,8 +1052,8 @@ TEST_F(SampleDeviceTest, HoldingAKeyWithoutSpeedDialAsksForANumber) {
 
 // --- Quick forms -----------------------------------------------------------------
 
-// "537" typed in search mode, which comes on by itself after the first
-// start: the sample device's Kestrel is selected.
+// "537" typed in search mode, which comes on by itself: the sample device's
+// Kestrel is selected.
 constexpr const char* kKestrelSelected = "wait:1 5 del 5 3 7 wait:1 ";
 
 TEST_F(SampleDeviceTest, AQuickSmsIsTypedSentAndLandsInTheSmsDatabase) {

@@ -20,8 +20,8 @@
 #include "PackageUpdateSheet.h"
 #include "SettingsAppFixture.h"
 #include "socializer/SocialTestSupport.h"
+#include "support/NetworkReachable.h"
 #include "support/RunCommand.h"
-#include "systemconfiguration/SCNetworkReachability.h"
 
 // A cpp-httplib server on 127.0.0.1 and an ephemeral port, started by the
 // constructor and stopped by the destructor. Each path answers its route
@@ -190,9 +190,7 @@ protected:
 
     void SetUp() override {
         SettingsAppTest::SetUp();
-        ASSERT_TRUE(root.write(SCNetworkReachability::kSettingsPath,
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                               "<key>Reachable</key><true/></dict></plist>"));
+        ASSERT_TRUE(setNetworkReachable(root));
         pointBundleAt(server.url());
         PackageUpdateSheet::setPublicKey(keys.publicHex());
         MGAsynImageView::emptyCacheForTesting();

@@ -38,9 +38,7 @@ protected:
                               root.host("/Applications/VelqoDialer.app"), std::filesystem::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
         ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kPluginPath, "plug-in"));
-        ASSERT_TRUE(root.write(SCNetworkReachability::kSettingsPath,
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                               "<key>Reachable</key><true/></dict></plist>"));
+        ASSERT_TRUE(setNetworkReachable(root));
         const std::string info = "/Applications/VelqoDialer.app/Info.plist";
         std::optional<PlistValue> plist = PropertyList::readFile(info);
         ASSERT_TRUE(plist && plist->dictionary());
