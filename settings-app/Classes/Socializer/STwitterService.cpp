@@ -115,34 +115,43 @@ Ref<Object> STwitterService::executeRequestWithURL(const std::string& url, int32
     request->setTimeoutInterval(timeout > 0 ? timeout : kDefaultTimeout);
     for (const auto& part : attachments.value_or(std::vector<STwitterAttachment>{}))
         request->addMultiPartData(part.data, part.name, part.type);
-    if (auto details = dynamicRef<STwitterLoginDetails>(loginDetails()))
-        if (Ref<ACAccount> account = details->defaultAccount())
-            request->setAccount(account);
     addActiveRequest(request.get());
     RunLoop::main().post([started] {
         if (started)
             started(kTwitterServiceIdentifier);
     });
     Ref<STwitterService> self(this);
-    request->performRequestWithHandler([self, request = request.get(), finished, handler, dataReceived](
-                                           const std::string& body, const NSHTTPURLResponse& response,
-                                           const std::optional<NSError>& transportError) {
-        std::optional<NSError> error = transportError;
-        if (!error && !response.isSuccess())
-            error = statusError(response, body);
-        SResult result;
-        if (handler) {
-            SAnswerData data;
-            if (!transportError)
-                data.bytes = &body;
-            result = handler(kTwitterServiceIdentifier, request, data, &response, error);
-        }
-        self->removeActiveRequest(request);
-        RunLoop::main().post([finished, error, result] {
-            if (finished)
-                finished(kTwitterServiceIdentifier, error, result);
+    auto details = dynamicRef<STwitterLoginDetails>(loginDetails());
+    auto send = [self, request, details, finished, handler, dataReceived] {
+        if (details)
+            if (Ref<ACAccount> account = details->defaultAccount())
+                request->setAccount(account);
+        request->performRequestWithHandler([self, request = request.get(), finished, handler, dataReceived](
+                                               const std::string& body, const NSHTTPURLResponse& response,
+                                               const std::optional<NSError>& transportError) {
+            std::optional<NSError> error = transportError;
+            if (!error && !response.isSuccess())
+                error = statusError(response, body);
+            SResult result;
+            if (handler) {
+                SAnswerData data;
+                if (!transportError)
+                    data.bytes = &body;
+                result = handler(kTwitterServiceIdentifier, request, data, &response, error);
+            }
+            self->removeActiveRequest(request);
+            RunLoop::main().post([finished, error, result] {
+                if (finished)
+                    finished(kTwitterServiceIdentifier, error, result);
+            });
         });
-    });
+    };
+    // A record restored before this app could read the accounts asks for them
+    // now; the request waits for the answer (on no thread) to be signed.
+    if (details)
+        details->whenAccountsKnown(std::move(send));
+    else
+        send();
     return request;
 }
 
@@ -170,14 +179,16 @@ void STwitterService::login(SLoginCallback callback) {
     auto details = make<STwitterLoginDetails>();
     details->init();
     setLoginDetails(details);
-    std::optional<NSError> error;
-    if (!details->isSessionValid())
-        error = NSError{"Login not granted. Please enter your details in Settings->Twitter", 505, {}};
-    saveToFile(twitterClass(), *this);
     Ref<STwitterService> self(this);
-    RunLoop::main().post([self, callback, error] {
-        if (callback)
-            callback(kTwitterServiceIdentifier, error, self->loginDetails());
+    details->whenAccountsKnown([self, details, callback] {
+        std::optional<NSError> error;
+        if (!details->isSessionValid())
+            error = NSError{"Login not granted. Please enter your details in Settings->Twitter", 505, {}};
+        saveToFile(twitterClass(), *self);
+        RunLoop::main().post([self, callback, error] {
+            if (callback)
+                callback(kTwitterServiceIdentifier, error, self->loginDetails());
+        });
     });
 }
 
