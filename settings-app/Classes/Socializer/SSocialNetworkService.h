@@ -12,7 +12,10 @@
 // kept in the keychain entry of the service's identifier. Reading treats the
 // file as untrusted: a damaged or hostile file counts as no file. A token
 // still found in an old archive is moved to the keychain and the archive
-// rewritten at once.
+// rewritten at once (at every load until that succeeds). A save writes the
+// keychain first and the archive only once the keychain holds the token; it
+// answers NO, the archive left as it was, when the keychain cannot take the
+// token or the archive cannot be written.
 //
 // The operations of the abstract service write "<name>: Not implemented;"
 // to the log and return nothing; they call no callback.
@@ -95,7 +98,7 @@ public:
     static std::string serviceFilename(const SServiceClass& cls);
     // The archived service, or null when there is no usable file.
     static Ref<SSocialNetworkService> loadFromFile(const SServiceClass& cls);
-    // Writes the archive and the keychain entry; whether the file was written.
+    // Writes the keychain entry and then the archive; whether both were.
     static bool saveToFile(const SServiceClass& cls, const SSocialNetworkService& service);
 
     // ---- JSON handling and merging
