@@ -2,6 +2,7 @@
 // errors, login outcomes and what they leave in the archive and keychain.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "Facebook+Fix.h"
@@ -103,6 +104,10 @@ TEST_F(SocialFacebookTest, GraphPathsAndParameters) {
          "/me/home", {{"limit", "20"}}, {"since"}},
         {"home feed of a user", [&](auto s, auto f) { service->getHomeFeeds(user("", "bo"), -1, 20, "", "", s, f); },
          "/bo/home", {}, {}},
+        {"home feed of a dot dot name",
+         [&](auto s, auto f) { service->getHomeFeeds(user("", ".."), -1, 20, "", "", s, f); }, "/me/home", {}, {}},
+        {"home feed of a dot Id", [&](auto s, auto f) { service->getHomeFeeds(user(".", "bo"), -1, 20, "", "", s, f); },
+         "/me/home", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +171,6 @@ TEST_F(SocialFacebookTest, UsersWithoutAKeyAreRefusedBeforeSending) {
         {"neither Id nor name", [&] { service->getUserInfo(user("", ""), nullptr, nullptr); }},
         {"dot", [&] { service->getFriends(user(".", std::nullopt), std::nullopt, nullptr, nullptr); }},
         {"dot dot", [&] { service->getUserFeeds(user("..", std::nullopt), -1, 1, "", "", nullptr, nullptr); }},
-        {"home feed of a dot dot name", [&] { service->getHomeFeeds(user("", ".."), -1, 1, "", "", nullptr, nullptr); }},
         {"login user while logged out", [&] { service->getLoginUserInfo(nullptr, nullptr); }},
     };
     for (const Case& c : cases) {
@@ -220,6 +224,38 @@ TEST_F(SocialFacebookTest, RefreshedLoginUserIsStoredAndArchived) {
     EXPECT_EQ(asked->name(), "Ann Berg");
     EXPECT_EQ(service->loginDetails()->user().get(), asked.get());  // "Ann" equals "ann" ignoring case
     EXPECT_TRUE(NSFileManager::fileExistsAtPath("/var/mobile/Documents/Socializer/SSocial1000.qmo"));
+}
+
+TEST_F(SocialFacebookTest, TheLoggedInUserIsFoundByNameOrElseById) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> recordId, recordName;  // the record's user
+        const char* answer;                              // the refreshed user
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {"same name, other case", std::nullopt, "ann", R"({"id": "100", "username": "Ann"})", true},
+        {"renamed: other names, same Id", "100", "ann", R"({"id": "100", "username": "anna"})", true},
+        {"no names, same Id in other case", "AbC", std::nullopt, R"({"id": "abc"})", true},
+        {"other names, other Ids", "101", "ann", R"({"id": "100", "username": "anna"})", false},
+        {"a name on one side only, no Ids", std::nullopt, "ann", R"({"name": "Ann"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = c.answer;
+        server.setResponder([answer](const SeenRequest&) {
+            return LoopbackServer::Answer{200, answer, "application/json", {}};
+        });
+        std::filesystem::remove(root.host("/var/mobile/Documents/Socializer/SSocial1000.qmo"));
+        auto details = make<SLoginDetails>();
+        const Ref<SFBUser> recordUser = user(c.recordId, c.recordName);
+        details->setUser(recordUser);
+        service->setLoginDetails(details);
+        auto asked = user("100", std::nullopt);
+        run([&](auto s, auto f) { service->getUserInfo(asked, s, f); });
+        EXPECT_EQ(service->loginDetails()->user().get(), c.loggedIn ? asked.get() : recordUser.get());
+        EXPECT_EQ(NSFileManager::fileExistsAtPath("/var/mobile/Documents/Socializer/SSocial1000.qmo"), c.loggedIn);
+    }
 }
 
 TEST_F(SocialFacebookTest, CancelledRequestStillEnds) {
