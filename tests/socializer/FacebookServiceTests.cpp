@@ -385,6 +385,82 @@ TEST_F(SocialFacebookLoginTest, LogoutForgetsTheRecordEverywhere) {
     EXPECT_FALSE(restored->loginDetails());
 }
 
+TEST_F(SocialFacebookLoginTest, ARenewedTokenIsKeptAndReportedOnce) {
+    installFacebookFix();
+    struct Case {
+        const char* name;
+        std::optional<std::string> userId, username;  // nullopt twice: no record before
+        std::optional<std::string> expectedId, expectedName;
+    };
+    const Case cases[] = {
+        {"no record yet", std::nullopt, std::nullopt, "me", "me"},
+        {"a logged-in user", "100", "ann", "100", "ann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->setLoginDetails(nullptr);
+        if (c.userId || c.username) {
+            auto details = make<SLoginDetails>();
+            details->setUser(user(c.userId, c.username));
+            details->setAccessToken(std::string("tok-OLD"));
+            details->setAccessExpiration(NSDate::timeIntervalSince1970Now() + 60);
+            service->setLoginDetails(details);
+        }
+        // A login is open (its dialog never finishes) when the client renews.
+        Facebook::setLoginDialog([](const std::string&, std::function<void(const std::string&)>) {});
+        int calls = 0;
+        Ref<SLoginDetails> reported;
+        service->login([&](int32_t id, const std::optional<NSError>& error, Ref<SLoginDetails> record) {
+            EXPECT_EQ(id, 1000);
+            EXPECT_FALSE(error);
+            ++calls;
+            reported = record;
+        });
+        const double expiry = NSDate::timeIntervalSince1970Now() + 5184000;
+        // As the client does: its session holds the new token, then it tells.
+        service->facebook()->setAccessToken(std::string("tok-RENEWED"));
+        service->facebook()->setExpirationDate(expiry);
+        service->fbDidExtendToken("tok-RENEWED", expiry);
+        service->fbDidLogin();  // the callback was dropped after the renewal
+        loop().runUntilIdle();
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(reported);
+        EXPECT_EQ(reported->user()->Id(), c.expectedId);
+        EXPECT_EQ(reported->user()->username(), c.expectedName);
+        EXPECT_FALSE(service->shouldLogin());
+        EXPECT_EQ(SecKeychain::passwordForService(SSocialNetworkService::kKeychainService, "1000"), "tok-RENEWED");
+        auto relaunched = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+        ASSERT_TRUE(relaunched);
+        ASSERT_TRUE(relaunched->loginDetails());
+        EXPECT_EQ(relaunched->loginDetails()->accessToken(), "tok-RENEWED");
+        EXPECT_EQ(relaunched->loginDetails()->accessExpiration(), expiry);
+        EXPECT_EQ(relaunched->loginDetails()->user()->username(), c.expectedName);
+    }
+}
+
+TEST_F(SocialFacebookLoginTest, AnInvalidatedSessionForgetsTheRecordAndTheOpenLogin) {
+    installFacebookFix();
+    answerLoginWith("fbconnect://success#access_token=T&expires_in=0");
+    bool loggedIn = false;
+    service->login([&](int32_t, const std::optional<NSError>&, Ref<SLoginDetails>) { loggedIn = true; });
+    runUntil([&] { return loggedIn; });
+    ASSERT_TRUE(SecKeychain::passwordForService(SSocialNetworkService::kKeychainService, "1000"));
+
+    Facebook::setLoginDialog([](const std::string&, std::function<void(const std::string&)>) {});
+    int calls = 0;
+    service->login([&](int32_t, const std::optional<NSError>&, Ref<SLoginDetails>) { ++calls; });
+    service->fbSessionInvalidated();
+    service->fbDidNotLogin(true);  // a later notice finds no callback
+    loop().runUntilIdle();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(service->loginDetails());
+    EXPECT_TRUE(service->shouldLogin());
+    EXPECT_FALSE(SecKeychain::passwordForService(SSocialNetworkService::kKeychainService, "1000"));
+    auto relaunched = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+    ASSERT_TRUE(relaunched);
+    EXPECT_FALSE(relaunched->loginDetails());
+}
+
 TEST_F(SocialFacebookTest, TheClientsOwnLoginTriesAppAndBrowserFirst) {
     NSLogCapture log;
     Facebook::setLoginDialog([](const std::string&, std::function<void(const std::string&)> finish) { finish(""); });
