@@ -201,6 +201,17 @@ TEST_F(SocialFacebookTest, ErrorStatusIsAnErrorWithoutResult) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->domain, "service unavailable");
     EXPECT_EQ(outcome.error->code, 503);
+
+    // Answers nested 100,000 deep are malformed answers.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& body : {R"({"error": )" + deep + "}", R"({"data": )" + deep + "}"}) {
+        server.setResponder([&](const SeenRequest&) { return LoopbackServer::Answer{200, body, "application/json", {}}; });
+        outcome = run([&](auto s, auto f) { service->getHomeFeeds(nullptr, -1, 20, "", "", s, f); });
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, "the answer is no JSON");
+        EXPECT_EQ(outcome.error->code, 10000);
+        EXPECT_TRUE(outcome.result.isEmpty());
+    }
 }
 
 TEST_F(SocialFacebookTest, ClosedPortEndsWithAnErrorAfterStarted) {

@@ -322,6 +322,28 @@ TEST_F(SocialTwitterTest, ErrorStatusIsAnError) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->domain, "Not authorized");
     EXPECT_EQ(outcome.error->code, 87333);
+
+    // An error answer nested 100,000 deep is a malformed answer.
+    const std::string deep = R"({"error": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    struct Case {
+        int status;
+        std::string domain;
+        int code;
+        bool askedUserReturned;  // an error status gives no result at all
+    };
+    for (const Case& c : {Case{200, "NSCocoaErrorDomain", 3840, true}, Case{400, "bad request", 400, false}}) {
+        SCOPED_TRACE(c.status);
+        server.setResponder([&](const SeenRequest&) {
+            return LoopbackServer::Answer{c.status, deep, "application/json", {}};
+        });
+        auto asked = twitterUser("bob", "");
+        outcome = run([&](auto s, auto f) { service->getUserInfo(asked, s, f); });
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, c.domain);
+        EXPECT_EQ(outcome.error->code, c.code);
+        EXPECT_EQ(outcome.result.entity.get(), c.askedUserReturned ? asked.get() : nullptr);
+        EXPECT_EQ(asked->username(), "bob");  // not refilled
+    }
 }
 
 TEST_F(SocialTwitterTest, ClosedPortEndsWithAnErrorAfterStarted) {
@@ -473,8 +495,9 @@ TEST_F(SocialTwitterTest, RestoringDoesNotAskButTheFirstRequestDoes) {
         auto seen = server.requests();
         ASSERT_EQ(seen.size(), before + 1);
         EXPECT_EQ(seen.back().headers.count("Authorization"), c.signedRequest ? 1u : 0u);
-        if (c.signedRequest)
+        if (c.signedRequest) {
             EXPECT_TRUE(signatureValid(seen.back(), server.url()));
+        }
         EXPECT_EQ(record->isSessionValid(), c.signedRequest);
         EXPECT_EQ(record->user().get(), archivedUser.get());
 

@@ -5,6 +5,7 @@
 
 #include "Entities/Twitter/STwitterPost.h"
 #include "Entities/Twitter/STwitterUser.h"
+#include "foundation/NSJSONSerialization.h"
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "twitter/TWRequest.h"
@@ -35,10 +36,11 @@ void addUserKey(STwitterService::Parameters& params, const SUser* user) {
 
 // The error of an answer with an HTTP error status.
 NSError statusError(const NSHTTPURLResponse& response, const std::string& body) {
-    const SJSON value = SJSON::parse(body, nullptr, false);
+    std::optional<NSError> malformed;
+    const auto value = NSJSONSerialization::JSONObjectWithData(body, NSJSONSerialization::kNone, malformed);
     std::string domain = NSHTTPURLResponse::localizedStringForStatusCode(response.statusCode);
-    if (!value.is_discarded() && value.is_object() && SSocialNetworkService::isErrorElement(&value))
-        domain = SSocialNetworkService::jsonErrorOf(value).domain;
+    if (value && value->is_object() && SSocialNetworkService::isErrorElement(&*value))
+        domain = SSocialNetworkService::jsonErrorOf(*value).domain;
     return NSError{domain, response.statusCode, {}};
 }
 
