@@ -124,9 +124,10 @@ Ref<Object> STwitterService::executeRequestWithURL(const std::string& url, int32
     });
     Ref<STwitterService> self(this);
     auto details = dynamicRef<STwitterLoginDetails>(loginDetails());
-    auto send = [self, request, details, finished, handler, dataReceived] {
-        if (details)
-            if (Ref<ACAccount> account = details->defaultAccount())
+    // The record keeps `send` until its accounts are known: no reference back.
+    auto send = [self, request, record = WeakRef<STwitterLoginDetails>(details), finished, handler, dataReceived] {
+        if (Ref<STwitterLoginDetails> known = record.lock())
+            if (Ref<ACAccount> account = known->defaultAccount())
                 request->setAccount(account);
         request->performRequestWithHandler([self, request = request.get(), finished, handler, dataReceived](
                                                const std::string& body, const NSHTTPURLResponse& response,
@@ -182,9 +183,10 @@ void STwitterService::login(SLoginCallback callback) {
     details->init();
     setLoginDetails(details);
     Ref<STwitterService> self(this);
-    details->whenAccountsKnown([self, details, callback] {
+    details->whenAccountsKnown([self, record = WeakRef<STwitterLoginDetails>(details), callback] {
+        Ref<STwitterLoginDetails> known = record.lock();
         std::optional<NSError> error;
-        if (!details->isSessionValid())
+        if (!known || !known->isSessionValid())
             error = NSError{"Login not granted. Please enter your details in Settings->Twitter", 505, {}};
         saveToFile(twitterClass(), *self);
         RunLoop::main().post([self, callback, error] {
