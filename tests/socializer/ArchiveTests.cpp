@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "SFBUser.h"
 #include "SFacebookService.h"
@@ -13,6 +16,7 @@
 #include "Socializer.h"
 #include "foundation/NSDate.h"
 #include "foundation/NSFileManager.h"
+#include "foundation/NSLog.h"
 
 namespace {
 
@@ -171,6 +175,48 @@ TEST_F(SocialArchiveTest, LegacyTokenMovesToTheKeychainAtOnce) {
     EXPECT_EQ(restored->loginDetails()->accessToken(), "tok-LEGACY-CLEAR");
     EXPECT_EQ(keychainToken(1000), "tok-LEGACY-CLEAR");
     EXPECT_EQ(root.read(kFacebookArchive).find("tok-LEGACY-CLEAR"), std::string::npos);
+}
+
+TEST_F(SocialArchiveTest, ALegacyTokenStaysInTheArchiveUntilTheKeychainTakesIt) {
+    std::ifstream in(std::string(SOCIAL_FIXTURE_DIR) + "/SSocial1000-legacy.qmo", std::ios::binary);
+    const std::string legacy((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(legacy.find("tok-LEGACY-CLEAR"), std::string::npos);
+    ASSERT_TRUE(root.write(kFacebookArchive, legacy));
+    SecKeychain::useFileStore();
+    ASSERT_TRUE(root.write(SecKeychain::kFilePath, "a damaged keychain"));
+
+    {
+        NSLogCapture log;
+        auto restored = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->loginDetails()->accessToken(), "tok-LEGACY-CLEAR");
+        EXPECT_EQ(root.read(kFacebookArchive), legacy);
+        EXPECT_TRUE(log.contains("stays in its archive"));
+        // A save that cannot keep the token answers NO and leaves the file.
+        EXPECT_FALSE(SSocialNetworkService::saveToFile(SFacebookService::facebookClass(), *restored));
+        EXPECT_EQ(root.read(kFacebookArchive), legacy);
+        EXPECT_EQ(root.read(SecKeychain::kFilePath), "a damaged keychain");
+    }
+
+    // Once the keychain can be written, the next launch moves the token.
+    ASSERT_TRUE(std::filesystem::remove(root.host(SecKeychain::kFilePath)));
+    auto restored = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(keychainToken(1000), "tok-LEGACY-CLEAR");
+    EXPECT_EQ(root.read(kFacebookArchive).find("tok-LEGACY-CLEAR"), std::string::npos);
+    auto relaunched = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+    ASSERT_TRUE(relaunched);
+    EXPECT_EQ(relaunched->loginDetails()->accessToken(), "tok-LEGACY-CLEAR");
+}
+
+TEST_F(SocialArchiveTest, AnArchiveThatCannotBeWrittenKeepsItsToken) {
+    ASSERT_TRUE(SecKeychain::setPassword("tok-1", SSocialNetworkService::kKeychainService, "1000"));
+    // A folder where the file should be: every write of it fails.
+    ASSERT_TRUE(std::filesystem::create_directories(root.host(kFacebookArchive)));
+    auto service = loggedInFacebook("tok-1");
+    service->setLoginDetails(nullptr);
+    EXPECT_FALSE(SSocialNetworkService::saveToFile(SFacebookService::facebookClass(), *service));
+    EXPECT_EQ(keychainToken(1000), "tok-1");
 }
 
 TEST_F(SocialArchiveTest, DamagedOrHostileArchivesCountAsNoFile) {
