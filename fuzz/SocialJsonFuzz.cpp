@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "FuzzSupport.h"
 #include "SFBPost.h"
@@ -36,20 +37,30 @@ SPost::PostList posts(const std::vector<Ref<SEntity>>& entities) {
     return list;
 }
 
+// Merges and checks the places the merge reports.
+template <class Service, class List>
+void merge(const Service& service, const List& fresh, List& held) {
+    std::set<int32_t> added;
+    std::size_t count = 0;
+    if constexpr (std::is_same_v<List, SPost::PostList>)
+        count = service.mergePostsByDate(fresh, held, added);
+    else
+        count = service.mergeEntitiesByID(fresh, held, added);
+    checkAdded(added, count, held.size());
+}
+
 template <class Service>
 void mergeInto(const Service& service, const std::vector<Ref<SEntity>>& entities) {
     // Merged into nothing, then into what the first merge made, then the
     // list into itself.
     std::vector<Ref<SEntity>> held;
-    std::set<int32_t> added;
-    checkAdded(added, service.mergeEntitiesByID(entities, held, added), held.size());
-    checkAdded(added, service.mergeEntitiesByID(entities, held, added), held.size());
-    checkAdded(added, service.mergeEntitiesByID(held, held, added), held.size());
+    merge(service, entities, held);
+    merge(service, entities, held);
+    merge(service, held, held);
 
     SPost::PostList list;
-    const SPost::PostList fresh = posts(entities);
-    checkAdded(added, service.mergePostsByDate(fresh, list, added), list.size());
-    checkAdded(added, service.mergePostsByDate(list, list, added), list.size());
+    merge(service, posts(entities), list);
+    merge(service, list, list);
     (void)service.getSinceIdForPosts(list);
     (void)service.getBeforeIdForPosts(list);
 }
