@@ -3,7 +3,9 @@
 # and UndefinedBehaviorSanitizer) and fuzzes them:
 #     tools/fuzz.sh [TARGET] [SECONDS]
 # one target, or every target when none is named (or "all"), each for SECONDS
-# (60 unless given). VELQO_FUZZ_JOBS targets run at once (1 unless set).
+# (60 unless given). VELQO_FUZZ_JOBS targets run at once (1 unless set);
+# VELQO_FUZZ_FLAGS adds libFuzzer flags (for example "-fork=1
+# -ignore_crashes=1" to go on past a known crash).
 #
 # Each target starts from its seeds in fuzz/corpus/<target>/, which it only
 # reads; what it adds goes to build/fuzz/work/<target>/corpus/. Inputs that
@@ -85,9 +87,10 @@ fuzz_one() {
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}" \
     "build/fuzz/fuzz/fuzz-$name" -max_total_time="$seconds" -max_len="$(max_len "$name")" \
       -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
-      -artifact_prefix="$work/findings/" "$work/corpus" "fuzz/corpus/$name" >"$work/fuzz.log" 2>&1 || true
+      -artifact_prefix="$work/findings/" ${VELQO_FUZZ_FLAGS:-} "$work/corpus" "fuzz/corpus/$name" \
+      >"$work/fuzz.log" 2>&1 || true
   local done findings
-  done=$(grep -E "^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE|INITED)" "$work/fuzz.log" | tail -1 || true)
+  done=$(grep -E "^#[0-9]+(:|[[:space:]]+(DONE|pulse|NEW|REDUCE|INITED))" "$work/fuzz.log" | tail -1 | cut -c1-120 || true)
   findings=$(find "$work/findings" -type f -newer "$work/started" | wc -l)
   printf '%-16s %s  findings: %s  (log: %s)\n' "$name" "${done:-no run}" "$findings" "$work/fuzz.log"
 }
