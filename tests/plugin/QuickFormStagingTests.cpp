@@ -380,6 +380,23 @@ TEST_F(SmsSendThreadTest, ACommandWithoutANumberFailsAndSaysSo) {
     EXPECT_TRUE(SystemProcesses::recordedKills().empty());
 }
 
+TEST_F(SmsSendThreadTest, ANulNeverMakesTheStoredMessageDifferFromTheOneThatWent) {
+    // The text goes without its NUL, the same to the centre and into the
+    // database; a number holding one is no number.
+    sendFromForm(std::string("a\0b", 3));
+    std::vector<CTMessageCenter::Message> sent = CTMessageCenter::sharedMessageCenter()->sentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, "ab");
+    EXPECT_EQ(storedTexts(), std::vector<std::string>{"5550100: ab"});
+
+    UIAlertView::removeAllForTesting();
+    view->executeCommand({std::string("555\0" "0100", 8), "hello"});
+    loop().runUntil([&] { return app->statusBarImageNames().empty(); });
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error occured while trying to send SMS !"});
+    EXPECT_EQ(CTMessageCenter::sharedMessageCenter()->sentMessages().size(), 1u);
+    EXPECT_EQ(storedTexts(), std::vector<std::string>{"5550100: ab"});
+}
+
 TEST_F(SmsSendThreadTest, TwoSendsAtOnceEachGetTheirOwnRow) {
     view->executeCommand({"5550100", "one"});
     view->executeCommand({"5550100", "two"});
