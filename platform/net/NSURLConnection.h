@@ -9,7 +9,8 @@
 // unless the request says otherwise.
 // Transport failures come back as NSError values in "NSURLErrorDomain" with
 // the device's codes (-1001 timed out, -1004 cannot connect, -1202 bad
-// certificate, -1 other); an HTTP error status is a response, not a failure.
+// certificate, -1103 a body over the request's maximumBodyLength, -1 other);
+// an HTTP error status is a response, not a failure.
 
 #include <atomic>
 #include <functional>
@@ -20,6 +21,8 @@
 
 #include "foundation/NSError.h"
 #include "net/NSURLRequest.h"
+
+inline constexpr int NSURLErrorDataLengthExceedsMaximum = -1103;
 
 class NSURLConnection {
 public:
