@@ -299,8 +299,13 @@ TEST_F(UpdateTest, ProgressWithAndWithoutLengthAndCancelMidStream) {
         runUntil([] { return !sheetPrompt().progress.empty() && sheetPrompt().progress != "0%"; });
         EXPECT_EQ(sheetPrompt().title, "Please Wait");
         EXPECT_EQ(sheetPrompt().progress, announceLength ? "50%" : "busy");
-        // Half a package streams to a file beside the package's name, never under it.
-        EXPECT_EQ(root.read(kPartPath), body.substr(0, 2000));
+        // The package streams to a file beside its name, never under it; the
+        // bar at 50% says the first half has arrived (the spinner alone says
+        // nothing of how much).
+        if (announceLength)
+            EXPECT_EQ(root.read(kPartPath), body.substr(0, 2000));
+        else
+            EXPECT_TRUE(std::filesystem::exists(root.host(kPartPath)));
         EXPECT_FALSE(std::filesystem::exists(root.host(kSavedPath)));
         ASSERT_TRUE(ScreenPrompts::tapTopmost(0));
         loop().runUntilIdle();
