@@ -63,6 +63,9 @@ struct Transfer {
     bool inHead = false;
     bool redirecting = false;
     bool follows = true;
+    long long maximumBodyLength = 0;
+    long long bodyLength = 0;
+    bool tooLong = false;
 
     void headerLine(std::string_view line) {
         std::string text = trimmed(line);
@@ -81,8 +84,12 @@ struct Transfer {
             auto location = head.valueForHTTPHeaderField("Location");
             redirecting = follows && head.statusCode >= 300 && head.statusCode < 400 && location.has_value();
             // 1xx heads (100 Continue) are not responses of their own.
-            if (head.statusCode >= 200 && !redirecting && events->didReceiveResponse)
-                events->didReceiveResponse(head);
+            if (head.statusCode >= 200 && !redirecting) {
+                if (events->didReceiveResponse)
+                    events->didReceiveResponse(head);
+                bodyLength = 0;
+                tooLong = maximumBodyLength > 0 && head.expectedContentLength() > maximumBodyLength;
+            }
             return;
         }
         auto colon = text.find(':');
@@ -92,8 +99,10 @@ struct Transfer {
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
-        static_cast<Transfer*>(self)->headerLine(std::string_view(data, size * count));
-        return size * count;
+        auto* t = static_cast<Transfer*>(self);
+        t->headerLine(std::string_view(data, size * count));
+        // A shorter count than given ends the transfer.
+        return t->tooLong ? 0 : size * count;
     }
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
@@ -103,7 +112,14 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(self);
         if (t->cancellation && t->cancellation->isCancelled())
             return 0;
-        if (!t->redirecting && t->events->didReceiveData)
+        if (t->redirecting)
+            return size * count;
+        t->bodyLength += static_cast<long long>(size * count);
+        if (t->maximumBodyLength > 0 && t->bodyLength > t->maximumBodyLength) {
+            t->tooLong = true;
+            return 0;
+        }
+        if (t->events->didReceiveData)
             t->events->didReceiveData(std::string_view(data, size * count));
         return size * count;
     }
@@ -156,6 +172,7 @@ void performTransfer(const NSURLRequest& request, const NSURLConnection::Events&
     globalInit();
     Transfer transfer{&events, cancellation, request.URL, request.allHTTPHeaderFields, {}};
     transfer.follows = request.followsRedirects;
+    transfer.maximumBodyLength = request.maximumBodyLength;
     auto finish = [&](const std::optional<NSError>& error) {
         if (events.didFinish)
             events.didFinish(error);
@@ -234,6 +251,11 @@ void performTransfer(const NSURLRequest& request, const NSURLConnection::Events&
     if (events.willSendRequest)
         events.willSendRequest(request.URL, request.allHTTPHeaderFields);
     const CURLcode code = curl_easy_perform(c);
+    if (transfer.tooLong) {
+        finish(NSError{"NSURLErrorDomain", NSURLErrorDataLengthExceedsMaximum,
+                       {{"NSLocalizedDescription", "resource exceeds maximum size"}}});
+        return;
+    }
     if (code != CURLE_OK) {
         finish(NSError{"NSURLErrorDomain", errorCodeFor(code), {{"NSLocalizedDescription", curl_easy_strerror(code)}}});
         return;

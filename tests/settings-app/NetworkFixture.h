@@ -155,9 +155,10 @@ struct TestKeys {
     }
 };
 
-// A real .deb: the control file's Package field and files (device path ->
-// text), built with dpkg-deb --build in a folder of its own.
-inline std::string buildPackage(const std::string& packageName, const std::map<std::string, std::string>& files) {
+// A real .deb: the control file's Package and Version fields and files
+// (device path -> text), built with dpkg-deb --build in a folder of its own.
+inline std::string buildPackage(const std::string& packageName, const std::map<std::string, std::string>& files,
+                                const std::string& version = "6.12") {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velqo-deb-XXXXXX";
     const std::string folder = ::mkdtemp(pattern.data());
@@ -165,7 +166,7 @@ inline std::string buildPackage(const std::string& packageName, const std::map<s
     std::filesystem::create_directories(tree / "DEBIAN");
     {
         std::ofstream control(tree / "DEBIAN" / "control");
-        control << "Package: " << packageName << "\nVersion: 6.12\nArchitecture: all\n"
+        control << "Package: " << packageName << "\nVersion: " << version << "\nArchitecture: all\n"
                 << "Maintainer: Velqo <dev@example.invalid>\nDescription: keypad search\n";
     }
     for (const auto& [path, text] : files) {
