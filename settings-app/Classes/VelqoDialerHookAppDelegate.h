@@ -8,6 +8,9 @@
 // The restart flags go from NO to YES at the first change that sets them
 // and never back while the app runs.
 
+#include <string>
+#include <vector>
+
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 #include "uikit/UIApplication.h"
@@ -44,6 +47,12 @@ public:
     bool isNeedRestart() const { return needRestart; }
     bool needRespring() const { return respring; }
 
+    // The photo favourites' databases in "avatars", each from its template
+    // in "avatars/empty" when it is missing or empty (zero bytes). A file
+    // that is no database, or lacks the database's tables, is first moved
+    // aside to the first free name ending ".unreadable"; one that cannot be
+    // looked at now (busy, unreadable) is left alone. Stored bytes are never
+    // deleted.
     void makeSureFacedeckDBisThere();
     void extractArtwork(bool clean);
 
@@ -53,6 +62,13 @@ public:
     MainController* mainC() const { return mainScreen.get(); }
 
 private:
+    // How many files set aside may stand beside a database.
+    static constexpr int kMaxSetAside = 100;
+    enum class StoredDatabase { kMissing, kEmpty, kUsable, kUnreadable, kUnknown };
+    static StoredDatabase storedDatabaseState(const std::string& path, const std::vector<const char*>& tables);
+    // Renames the file to its first free ".unreadable" name.
+    [[nodiscard]] static bool moveAside(const std::string& path);
+
     Ref<UIWindow> appWindow;
     WeakRef<UINavigationController> navigation;
     Ref<UITabBarController> tabbar;

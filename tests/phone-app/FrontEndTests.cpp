@@ -1087,6 +1087,28 @@ TEST_F(SampleDeviceTest, AQuickSmsIsTypedSentAndLandsInTheSmsDatabase) {
     EXPECT_EQ(rows->columnInt(2), 1);
 }
 
+TEST_F(SampleDeviceTest, WithoutACellularServiceAQuickSmsShowsTheErrorAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    // As the README tells: the device root says the phone has no service.
+    ASSERT_TRUE(root.write("/var/wireless/Library/Preferences/CellularService.plist",
+                           "<plist version=\"1.0\"><dict><key>InService</key><false/></dict></plist>\n"));
+    Json sent = phone(std::string(kKestrelSelected) + "1 wait:1 type:Lunch%3F send wait:2");
+    ASSERT_EQ(sent["sentMessages"].array.size(), 1u);
+    EXPECT_FALSE(sent["sentMessages"][0]["sent"].boolean);
+    ASSERT_EQ(sent["alerts"].array.size(), 1u);
+    EXPECT_EQ(sent["alerts"][0]["title"].string, "Error occured while trying to send SMS !");
+    SQLiteDatabase sms;
+    ASSERT_TRUE(sms.openDevicePath("/var/mobile/Library/SMS/sms.db", SQLiteDatabase::OpenMode::ReadOnly));
+    auto rows = sms.prepare("SELECT COUNT(*) FROM message WHERE text = 'Lunch?'");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->step(), SQLiteStatement::Step::Row);
+    EXPECT_EQ(rows->columnInt(0), 0);
+    const std::string log = root.read("/var/log/syslog");
+    EXPECT_NE(log.find("no cellular service"), std::string::npos);
+    EXPECT_EQ(log.find("killall MobileSMS"), std::string::npos);
+}
+
 TEST_F(SampleDeviceTest, AQuickMailWithoutAnAccountOpensTheEncodedMailtoLink) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
     phone(kPastTheBubble);
@@ -1101,6 +1123,11 @@ TEST_F(SampleDeviceTest, AQuickMailWithoutAnAccountOpensTheEncodedMailtoLink) {
     ASSERT_EQ(sent["openedURLs"].array.size(), 1u);
     const std::string& url = sent["openedURLs"][0].string;
     EXPECT_EQ(url.rfind("mailto:" + form["recipient"].string + "?subject=Fish%20%26%20chips%3F&body=", 0), 0u) << url;
+
+    // A Subject never typed in has no text: the subject is one blank.
+    Json untouched = phone(std::string(kKestrelSelected) + "* wait:1 send wait:1");
+    ASSERT_EQ(untouched["openedURLs"].array.size(), 1u);
+    EXPECT_EQ(untouched["openedURLs"][0].string, "mailto:" + form["recipient"].string + "?subject=%20&body=");
 }
 
 TEST_F(SampleDeviceTest, TheReadmeExampleSearchesWithoutWaiting) {

@@ -141,17 +141,45 @@ TEST_F(FavouritesStoreTest, StoringASlotReplacesItsRowAndTellsRemovedThenAdded) 
     EXPECT_EQ(log->names, (std::vector<std::string>{DATASERVICE_PERSON_REMOVED, DATASERVICE_PERSON_ADDED}));
 }
 
-TEST_F(FavouritesStoreTest, AFailedInsertKeepsTheSlotsRow) {
-    execute("INSERT INTO ADDR_AVATAR_TAB VALUES (3, " + std::to_string(ids[0]) + ", 13, 0);"
-            "CREATE TRIGGER refuse BEFORE INSERT ON ADDR_AVATAR_TAB WHEN NEW.avatar_id = 666 "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    Ref<NotificationLog> log = make<NotificationLog>();
-    log->observe();
-    Ref<Person> person = slots()[3];
-    person->setAvatarImageId(666);
-    EXPECT_FALSE(person->persistToDb());
-    EXPECT_EQ(slotRows(), (std::vector<SlotRow>{{3, ids[0], 13, 0}}));
-    EXPECT_TRUE(log->names.empty());
+TEST_F(FavouritesStoreTest, AFailedWriteKeepsWhatIsStoredTellsTheGridAndReadsTheSlotsAgain) {
+    struct Case {
+        const char* name;
+        const char* sql;  // what makes the write fail; null: the file emptied to zero bytes
+        std::vector<SlotRow> stored;
+    };
+    const std::vector<Case> cases = {
+        {"insert refused", "CREATE TRIGGER refuse BEFORE INSERT ON ADDR_AVATAR_TAB WHEN NEW.avatar_id = 666 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         {{3, ids[0], 13, 0}}},
+        {"no tables", "DROP TABLE ADDR_AVATAR_TAB;", {}},
+        {"zero-byte database", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataService::endInstance();
+        ASSERT_TRUE(AvatarsStore::placeDatabases(root.path()));
+        execute("INSERT INTO ADDR_AVATAR_TAB VALUES (3, " + std::to_string(ids[0]) + ", 13, 0);");
+        // The grid holds the cached record and edits it in place.
+        Ref<Person> person = slots()[3];
+        if (c.sql) {
+            execute(c.sql);
+        } else {
+            // As in the Favorites tab: the store was ended, the next one
+            // opens the file as it is now.
+            DataService::endInstance();
+            ASSERT_TRUE(root.write(AvatarsStore::kUserinfoPath, ""));
+        }
+        Ref<NotificationLog> log = make<NotificationLog>();
+        log->observe();
+        person->initFromAddressBook(ids[1]);
+        person->setAvatarImageId(666);
+        EXPECT_FALSE(person->persistToDb());
+        EXPECT_EQ(slotRows(), c.stored);
+        EXPECT_EQ(log->names, (std::vector<std::string>{DATASERVICE_PERSON_REMOVED, DATASERVICE_PERSON_ADDED}));
+        // The edited record is no longer the cache's: the cache shows what is stored.
+        EXPECT_NE(slots()[3].get(), person.get());
+        EXPECT_EQ(slots()[3]->recordId(), c.stored.empty() ? -1 : ids[0]);
+    }
 }
 
 TEST_F(FavouritesStoreTest, SlotsOutsideZeroToElevenAreRefused) {

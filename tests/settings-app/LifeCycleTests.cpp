@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "SettingsAppFixture.h"
 #include "ShareSettings.h"
 #include "UIAboutView.h"
@@ -13,6 +16,8 @@
 #include "analytics/AnalyticsClient.h"
 #include "devicebuilder/PhoneAppArtwork.h"
 #include "devicebuilder/SampleDevice.h"
+#include "db/SQLiteDatabase.h"
+#include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
 #include "system/ZipArchive.h"
 #include "uikit/UIImageView.h"
@@ -129,39 +134,81 @@ TEST_F(LifeCycleTest, AMissingPlugInIsShownAndTheAppStartsAnyway) {
 
 TEST_F(LifeCycleTest, PhotoFavouritesDatabasesAreSeededFromTheirTemplates) {
     const std::string avatars = "/var/mobile/Library/VelqoDialer/avatars/";
+    // The bytes of a database made by the statements.
+    auto database = [&](const std::string& sql) {
+        const std::string scratch = "/var/mobile/scratch.db";
+        std::filesystem::create_directories(std::filesystem::path(root.host(scratch)).parent_path());
+        std::filesystem::remove(root.host(scratch));
+        SQLiteDatabase db;
+        EXPECT_TRUE(db.openDevicePath(scratch, SQLiteDatabase::OpenMode::ReadWriteCreate));
+        EXPECT_TRUE(db.execute(sql)) << db.errorMessage();
+        db.close();
+        return root.read(scratch);
+    };
+    const std::string referenceTables = "CREATE TABLE REF_AVATAR_TYPES_TAB (avatar_id INTEGER, img_name TEXT);";
+    const std::string userinfoTables = "CREATE TABLE ADDR_AVATAR_TAB (id INTEGER, contact_id INTEGER, "
+                                       "avatar_id INTEGER, phone_identifier INTEGER);"
+                                       "CREATE TABLE addr_dialed_history_tab (RECORD_ID INTEGER, DIALED_TIME TEXT, "
+                                       "DESC TEXT, phone_identifier INTEGER);";
+    const std::string referenceTemplate = database(referenceTables);
+    const std::string userinfoTemplate = database(userinfoTables + "PRAGMA user_version = 1;");
+    const std::string storedReference = database(referenceTables + "INSERT INTO REF_AVATAR_TYPES_TAB VALUES (3, 'e');");
+    const std::string storedUserinfo = database(userinfoTables + "INSERT INTO ADDR_AVATAR_TAB VALUES (0, 1, 3, 0);");
+    const std::string withoutHistory = database("CREATE TABLE ADDR_AVATAR_TAB (id INTEGER);");
+    const std::string notADatabase = "old userinfo";
+
     struct Case {
         const char* name;
-        bool referencePresent, userinfoPresent, templates;
-        const char* reference;  // what the database holds afterwards
-        const char* userinfo;
+        std::optional<std::string> reference, userinfo;  // what is stored before; none: no file
+        bool templates;
+        std::string referenceAfter, userinfoAfter;
+        std::vector<std::pair<std::string, std::string>> setAside;  // name, bytes, beside the userinfo
         bool logged;
     };
-    const Case cases[] = {
-        {"both present", true, true, true, "old reference", "old userinfo", false},
-        {"only userinfo missing", true, false, true, "old reference", "template userinfo", false},
-        {"both missing", false, false, true, "template reference", "template userinfo", false},
-        {"templates missing", false, false, false, "", "", true},
+    const std::vector<Case> cases = {
+        {"both present", storedReference, storedUserinfo, true, storedReference, storedUserinfo, {}, false},
+        {"only userinfo missing", storedReference, std::nullopt, true, storedReference, userinfoTemplate, {}, false},
+        {"both missing", std::nullopt, std::nullopt, true, referenceTemplate, userinfoTemplate, {}, false},
+        {"templates missing", std::nullopt, std::nullopt, false, "", "", {}, true},
+        {"zero bytes count as missing", std::string(), std::string(), true, referenceTemplate, userinfoTemplate, {},
+         false},
+        {"not a database: kept aside", storedReference, notADatabase, true, storedReference, userinfoTemplate,
+         {{"Userinfo.db.unreadable", notADatabase}}, false},
+        {"a table missing: kept aside", storedReference, withoutHistory, true, storedReference, userinfoTemplate,
+         {{"Userinfo.db.unreadable", withoutHistory}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root.host(avatars));
         if (c.templates) {
-            ASSERT_TRUE(root.write(avatars + "empty/Reference.db", "template reference"));
-            ASSERT_TRUE(root.write(avatars + "empty/Userinfo.db", "template userinfo"));
+            ASSERT_TRUE(root.write(avatars + "empty/Reference.db", referenceTemplate));
+            ASSERT_TRUE(root.write(avatars + "empty/Userinfo.db", userinfoTemplate));
         }
-        if (c.referencePresent) {
-            ASSERT_TRUE(root.write(avatars + "Reference.db", "old reference"));
+        if (c.reference) {
+            ASSERT_TRUE(root.write(avatars + "Reference.db", *c.reference));
         }
-        if (c.userinfoPresent) {
-            ASSERT_TRUE(root.write(avatars + "Userinfo.db", "old userinfo"));
+        if (c.userinfo) {
+            ASSERT_TRUE(root.write(avatars + "Userinfo.db", *c.userinfo));
         }
         NSLogCapture log;
         delegate->makeSureFacedeckDBisThere();
-        EXPECT_EQ(root.read(avatars + "Reference.db"), c.reference);
-        EXPECT_EQ(root.read(avatars + "Userinfo.db"), c.userinfo);
+        EXPECT_EQ(root.read(avatars + "Reference.db"), c.referenceAfter);
+        EXPECT_EQ(root.read(avatars + "Userinfo.db"), c.userinfoAfter);
         EXPECT_EQ(log.contains("Error copying Reference.db: "), c.logged);
         EXPECT_EQ(log.contains("Error copying Userinfo.db: "), c.logged);
+        std::vector<std::pair<std::string, std::string>> aside;
+        for (const std::string& name : NSFileManager::contentsOfDirectoryAtPath(avatars))
+            if (name.ends_with(".unreadable"))
+                aside.emplace_back(name, root.read(avatars + name));
+        EXPECT_EQ(aside, c.setAside);
     }
+
+    // A file set aside before is kept: the next one takes the next free name.
+    ASSERT_TRUE(root.write(avatars + "Userinfo.db", notADatabase + " again"));
+    delegate->makeSureFacedeckDBisThere();
+    EXPECT_EQ(root.read(avatars + "Userinfo.db.unreadable"), withoutHistory);
+    EXPECT_EQ(root.read(avatars + "Userinfo.db.1.unreadable"), notADatabase + " again");
+    EXPECT_EQ(root.read(avatars + "Userinfo.db"), userinfoTemplate);
 }
 
 TEST_F(LifeCycleTest, ArtworkIsReplacedSafelyOnlyWhileTheBackupExists) {
