@@ -32,6 +32,63 @@ bool hasTemporary(const std::vector<std::string>& names) {
     return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
 }
 
+// Another program's write of a file: a child process that opens it, writes
+// and then waits; finish() lets it commit. Should the test end first, the
+// child ends without committing.
+class WriterInAnotherProcess {
+public:
+    WriterInAnotherProcess(const std::string& path, const std::string& bytes) {
+        if (::pipe(go) != 0 || ::pipe(ready) != 0)
+            return;
+        child = ::fork();
+        if (child == 0) {
+            ::close(go[1]);
+            ::close(ready[0]);
+            AtomicFile file;
+            char byte = file.open(path) && file.write(bytes) ? 1 : 0;
+            if (::write(ready[1], &byte, 1) != 1 || byte == 0 || ::read(go[0], &byte, 1) != 1)
+                ::_exit(1);
+            ::_exit(file.commit() ? 0 : 1);
+        }
+        ::close(go[0]);
+        ::close(ready[1]);
+    }
+    ~WriterInAnotherProcess() {
+        end();
+        ::close(ready[0]);
+    }
+
+    pid_t pid() const { return child; }
+    // Whether the child holds its temporary open.
+    bool started() {
+        char byte = 0;
+        return child > 0 && ::read(ready[0], &byte, 1) == 1 && byte == 1;
+    }
+    // Lets the child commit; whether it did.
+    bool finish() {
+        const char byte = 1;
+        return child > 0 && ::write(go[1], &byte, 1) == 1 && end();
+    }
+
+private:
+    // Closing the pipe ends a child still waiting.
+    bool end() {
+        if (go[1] >= 0)
+            ::close(go[1]);
+        go[1] = -1;
+        if (child <= 0)
+            return false;
+        int status = 0;
+        const bool ok = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        child = -1;
+        return ok;
+    }
+
+    int go[2] = {-1, -1};
+    int ready[2] = {-1, -1};
+    pid_t child = -1;
+};
+
 TEST(AtomicFile, AWriteRemovesOnlyTheTemporariesOfItsFileWhoseWriterIsGone) {
     TempRoot root;
     const std::string ended = std::to_string(endedProcess());
@@ -84,38 +141,19 @@ TEST(AtomicFile, AKilledWritersTemporaryGoesAtTheNextWriteButAWriteInProgressSta
     EXPECT_EQ(root.read(kFile), "first");
 
     // Another program, in the middle of its write of the same file.
-    int go[2];
-    int ready[2];
-    ASSERT_EQ(::pipe(go), 0);
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        AtomicFile file;
-        char byte = 0;
-        const bool opened = file.open(kFile) && file.write("theirs");
-        byte = opened ? 1 : 0;
-        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
-            ::_exit(1);
-        ::_exit(opened && file.commit() ? 0 : 1);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 1);
+    WriterInAnotherProcess other(kFile, "theirs");
+    ASSERT_TRUE(other.started());
 
     ASSERT_TRUE(NSFileManager::writeAtomically(kFile, "ours"));
     EXPECT_EQ(root.read(kFile), "ours");
     // The killed writer's temporary is gone; the running writer's is not.
     const std::vector<std::string> names = folderNames();
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(AtomicFile::writerOfTemporary("com.velqo.dialer.plist", names[0]), writer);
+    EXPECT_EQ(AtomicFile::writerOfTemporary("com.velqo.dialer.plist", names[0]), other.pid());
 
-    ASSERT_EQ(::write(go[1], &byte, 1), 1);
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(other.finish());
     EXPECT_EQ(root.read(kFile), "theirs");
     EXPECT_EQ(folderNames(), std::vector<std::string>{"com.velqo.dialer.plist"});
-    for (int fd : {go[0], go[1], ready[0], ready[1]})
-        ::close(fd);
 }
 
 TEST(AtomicFile, AWriteNotCommittedLeavesTheFileAndNoTemporary) {
