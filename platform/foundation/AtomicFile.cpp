@@ -22,7 +22,7 @@ constexpr std::size_t kUniqueLength = 6;
 bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Removes the temporaries of `name` in `folder` whose writer has ended.
-void removeAbandonedTemporaries(const fs::path& folder, const std::string& name) {
+void removeAbandonedTemporaries(const fs::path& folder, const std::string& name, const std::string& devicePath) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec)
@@ -35,7 +35,8 @@ void removeAbandonedTemporaries(const fs::path& folder, const std::string& name)
         if (writer <= 0 || writer == ::getpid() || !processIsGone(writer))
             continue;
         if (::unlink(it->path().c_str()) == 0)
-            NSLog("Removed %s, left by a writer that ended before it finished", it->path().c_str());
+            NSLog("Removed %s beside %s, left by a writer that ended before it finished", entry.c_str(),
+                  devicePath.c_str());
     }
 }
 
@@ -92,7 +93,7 @@ bool AtomicFile::open(const std::string& devicePath, int mode) {
         fileMode = st.st_mode & 07777;
 
     const std::string name = host.filename().string();
-    removeAbandonedTemporaries(folder, name);
+    removeAbandonedTemporaries(folder, name, devicePath);
     std::string pattern =
         (folder / ("." + name + "." + std::to_string(::getpid()) + "." + std::string(kUniqueLength, 'X'))).string();
     fd = ::mkstemp(pattern.data());
