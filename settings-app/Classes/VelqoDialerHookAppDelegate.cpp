@@ -228,9 +228,15 @@ void VelqoDialerHookAppDelegate::extractArtwork(bool clean) {
     if (!Shared::isDeviceOnFourO() || !NSFileManager::fileExistsAtPath(backup))
         return;
     // The new artwork replaces the old in one rename; the backup goes only
-    // once the new copy is in place, so a failure leaves both as they were
-    // and the next launch tries again.
-    ZipArchive::Result result = ZipArchive::extractEntry(kArtworkArchive, kArtworkName, artwork);
+    // once the new copy is in place, so a failure (an archive larger than any
+    // artwork among them) leaves both as they were and the next launch tries
+    // again.
+    ZipArchive::Result result = ZipArchive::extractEntry(kArtworkArchive, kArtworkName, artwork, kMaxArtworkBytes);
+    if (result == ZipArchive::Result::kTooLarge) {
+        NSLog("The artwork archive %s holds more than %llu bytes; the artwork and its backup stay as they are",
+              kArtworkArchive, static_cast<unsigned long long>(kMaxArtworkBytes));
+        return;
+    }
     if (result != ZipArchive::Result::kExtracted) {
         NSLog("Cannot extract the artwork from %s (%d)", kArtworkArchive, static_cast<int>(result));
         return;

@@ -8,6 +8,7 @@
 // The restart flags go from NO to YES at the first change that sets them
 // and never back while the app runs.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     static constexpr const char* kPhoneAppFolder = "/Applications/MobilePhone.app";
     static constexpr const char* kArtworkName = "MobilePhonePackedImages.artwork";
     static constexpr const char* kArtworkArchive = "/var/mobile/Library/VelqoDialer/packages/mpartwork4.org.zip";
+    // The artwork archive, its artwork and all its entries together are held
+    // within this. The artwork is the Phone app's pictures as raw 32-bit
+    // pixels: ten full screens of the largest of these devices (640 x 1136)
+    // come to 29 MB, and the real file is a few MB.
+    static constexpr std::uint64_t kMaxArtworkBytes = std::uint64_t{64} << 20;
 
     VelqoDialerHookAppDelegate* init();
     void dealloc() override;

@@ -10,6 +10,7 @@
 #include "devicebuilder/SampleDevice.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
+#include "platform/TestPng.h"
 #include "plugin/FavouritesFixture.h"
 
 namespace {
@@ -90,6 +91,46 @@ TEST_F(FavouritesStoreTest, TheSlotsPicturesFollowTheirAvatarIds) {
     EXPECT_EQ(all[4]->recordId(), -1);
     EXPECT_EQ(all[4]->avatarImageId(), 3);
     EXPECT_EQ(all[4]->phoneIdentifier(), 7);
+}
+
+TEST_F(FavouritesStoreTest, AContactPhotoThatCannotBeReadShowsTheEmptyPicture) {
+    ids = writeContacts({
+        {"Anna", "Berg", "", phones({"555-0101"}), {}, "not a picture"},
+        {"Ben", "Cole", "", phones({"555-0102"}), {}, testpng::blackAndWhite(4097, 2048)},
+        {"Cleo", "Dahl", "", phones({"555-0103"}), {}, testpng::blackAndWhite(64, 64)},
+    });
+    ASSERT_EQ(ids.size(), 3u);
+    announceAddressBookChange();
+    for (int k = 0; k < 3; ++k)
+        execute("INSERT INTO ADDR_AVATAR_TAB VALUES (" + std::to_string(k) + ", " + std::to_string(ids[k]) +
+                ", 1000000, 0);");
+    struct Case {
+        const char* name;
+        int avatar;
+    };
+    const Case cases[] = {
+        {"not a picture", 3},
+        {"more pixels than any photo", 3},
+        {"a photo", 1000000},
+    };
+    const std::vector<Ref<Person>>& all = slots();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_EQ(all[k]->recordId(), ids[k]);
+        EXPECT_EQ(all[k]->avatarImageId(), cases[k].avatar);
+        if (cases[k].avatar == 3)
+            EXPECT_EQ(pixelsOf(all[k]->faceImage()), avatarPixels("emptyAvatar.png"));
+        else
+            EXPECT_EQ(all[k]->faceImage()->pixelWidth(), 64);
+    }
+
+    // A catalogue picture of as many pixels is no picture either.
+    ASSERT_TRUE(root.write(std::string(AvatarsStore::kFolder) + "/avatarHuge.png", testpng::blackAndWhite(4097, 2048)));
+    SQLiteDatabase reference;
+    ASSERT_TRUE(reference.open(root.host(AvatarsStore::kReferencePath), SQLiteDatabase::OpenMode::ReadWrite));
+    ASSERT_TRUE(reference.execute("INSERT INTO REF_AVATAR_TYPES_TAB VALUES (20, 'avatarHuge.png');"));
+    reference.close();
+    EXPECT_EQ(DataService::getInstance()->getAvatarImageById(20), nullptr);
 }
 
 TEST_F(FavouritesStoreTest, ASlotOfADeletedContactIsEmpty) {

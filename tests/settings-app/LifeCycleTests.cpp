@@ -19,6 +19,7 @@
 #include "db/SQLiteDatabase.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
+#include "support/TestZip.h"
 #include "system/ZipArchive.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINavigationController.h"
@@ -262,6 +263,29 @@ TEST_F(LifeCycleTest, ArtworkIsReplacedSafelyOnlyWhileTheBackupExists) {
     EXPECT_TRUE(log.contains("Reverting to original MobilePhone artwork.."));
 }
 
+TEST_F(LifeCycleTest, AnArtworkArchiveLargerThanAnyArtworkLeavesBothFilesAtEveryLaunch) {
+    ASSERT_TRUE(root.write(kArtwork, "old artwork"));
+    ASSERT_TRUE(root.write(kBackup, "original artwork"));
+    // 165 bytes whose headers claim 4 GB.
+    ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kArtworkArchive,
+                           testzip::build({{"MobilePhonePackedImages.artwork", "", true, 0xFFFFFFF0u}})));
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        NSLogCapture log;
+        delegate->extractArtwork(true);
+        EXPECT_TRUE(log.contains("the artwork and its backup stay as they are"));
+        EXPECT_EQ(root.read(kArtwork), "old artwork");
+        EXPECT_EQ(root.read(kBackup), "original artwork");
+        EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath("/Applications/MobilePhone.app").size(), 2u);
+    }
+    // A sound archive at a later launch: the artwork is replaced then.
+    ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kArtworkArchive,
+                           testzip::build({{"MobilePhonePackedImages.artwork", "new artwork", true}})));
+    delegate->extractArtwork(true);
+    EXPECT_EQ(root.read(kArtwork), "new artwork");
+    EXPECT_FALSE(std::filesystem::exists(root.host(kBackup)));
+}
+
 TEST_F(LifeCycleTest, EmptyStoreDefaultsOfEveryScreenAreWrittenAtExit) {
     installPlugin();
     ASSERT_TRUE(launch());
@@ -371,9 +395,10 @@ TEST_F(LifeCycleTest, TheSampleDeviceGetsItsCleanArtworkOnceAtLaunch) {
               std::vector<std::string>{"MobilePhonePackedImages.artwork"});
     // The archive's entry names are taken only as plain file names.
     EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "../MobilePhonePackedImages.artwork",
-                                       "/tmp/out"),
+                                       "/tmp/out", VelqoDialerHookAppDelegate::kMaxArtworkBytes),
               ZipArchive::Result::kRefusedName);
-    EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "a/b", "/tmp/out"),
+    EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "a/b", "/tmp/out",
+                                       VelqoDialerHookAppDelegate::kMaxArtworkBytes),
               ZipArchive::Result::kRefusedName);
 }
 

@@ -3,6 +3,7 @@
 
 #include "NetworkFixture.h"
 #include "foundation/NSFileManager.h"
+#include "platform/TestPng.h"
 #include "uikit/UIProgressHUD.h"
 
 namespace {
@@ -260,13 +261,24 @@ TEST_F(MoreAppsTest, AReusedViewKeepsTheNewerPicture) {
 }
 
 TEST_F(MoreAppsTest, OnlyPicturesThatDecodeAreKept) {
-    server.route("/img/0.png", {200, "not a picture"});
-    Ref<MGAsynImageView> view = makeView<MGAsynImageView>(CGRectMake(0, 0, 320, 103));
-    view->loadImageFromURL(imageURL(0), 0);
-    settle();
-    EXPECT_EQ(view->image(), nullptr);
-    EXPECT_EQ(MGAsynImageView::cachedImageView(0), nullptr);
-    EXPECT_EQ(view->accessibilityLabel(), "entry 0, loading picture");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a picture", "not a picture"},
+        {"more pixels than any picture", testpng::blackAndWhite(4097, 2048)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/img/0.png", {200, c.bytes});
+        Ref<MGAsynImageView> view = makeView<MGAsynImageView>(CGRectMake(0, 0, 320, 103));
+        view->loadImageFromURL(imageURL(0), 0);
+        settle();
+        EXPECT_EQ(view->image(), nullptr);
+        EXPECT_EQ(MGAsynImageView::cachedImageView(0), nullptr);
+        EXPECT_EQ(view->accessibilityLabel(), "entry 0, loading picture");
+    }
 }
 
 TEST_F(MoreAppsTest, AFeedThatCannotBeReadGivesNoRowsAndNoPanel) {

@@ -175,8 +175,10 @@ std::string SSocialNetworkService::serviceFilename(const SServiceClass& cls) {
 Ref<SSocialNetworkService> SSocialNetworkService::loadFromFile(const SServiceClass& cls) {
     std::lock_guard lock(cls.lock);
     const std::string path = serviceFilename(cls);
-    auto bytes = NSFileManager::contentsAtPath(path);
-    if (!bytes)
+    // A file too large for an archive is not read; it counts as a damaged one.
+    bool tooLarge = false;
+    auto bytes = NSFileManager::contentsAtPath(path, NSKeyedUnarchiver::kMaxBytes, &tooLarge);
+    if (!bytes && !tooLarge)
         return nullptr;
     const NSKeyedUnarchiver::Factories classes = {
         {cls.className,
@@ -192,7 +194,8 @@ Ref<SSocialNetworkService> SSocialNetworkService::loadFromFile(const SServiceCla
         {"SFBUser", entityFactory<SFBUser>()},
         {"STwitterUser", entityFactory<STwitterUser>()},
     };
-    auto service = dynamicRef<SSocialNetworkService>(NSKeyedUnarchiver::unarchiveObjectWithData(*bytes, classes));
+    auto service =
+        dynamicRef<SSocialNetworkService>(NSKeyedUnarchiver::unarchiveObjectWithData(bytes.value_or(""), classes));
     if (!service || &service->serviceClass() != &cls) {
         NSLog("Socializer: the archive of %s cannot be read; starting without it", cls.serviceName);
         return nullptr;
