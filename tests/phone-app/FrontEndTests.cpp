@@ -838,6 +838,9 @@ const std::string kMakeDevice = kBinary + "/tools/make-device";
 
 class MobilePhoneProgramTest : public ::testing::Test {
 protected:
+    // A device root holds the mobile user's home.
+    void SetUp() override { std::filesystem::create_directories(root.host("~")); }
+
     Json phone(const std::string& keys, const std::string& extra = "") {
         int status = -1;
         std::string out = runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --json " + extra +
@@ -921,12 +924,35 @@ TEST_F(MobilePhoneProgramTest, TheFourInchScreenIsDrawnWholeAndOnlyWithSixOrLate
     }
 }
 
-TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
-    int status = 0;
-    runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path() + "/nowhere") + " --keys 5", &status);
-    EXPECT_NE(status, 0);
-    runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --keys 'tap:one'", &status);
-    EXPECT_NE(status, 0);
+TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIsNoDeviceRoot) {
+    const std::string empty = root.path() + "/empty";
+    std::filesystem::create_directories(empty);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string error;  // the line printed
+    };
+    const std::vector<Case> cases = {
+        {"a missing root", "--root " + shellQuoted(root.path() + "/nowhere") + " --keys 5",
+         "MobilePhone: no device root at " + root.path() + "/nowhere; make one with build/default/tools/make-device "
+         "--root " + root.path() + "/nowhere (see --help)"},
+        {"an empty folder", "--root " + shellQuoted(empty) + " --keys 5",
+         "MobilePhone: no device root at " + empty + "; make one with build/default/tools/make-device --root " + empty +
+             " (see --help)"},
+        {"an unknown word", "--root " + shellQuoted(root.path()) + " --keys 'tap:one'",
+         "MobilePhone: unknown step \"tap:one\" (see --help)"},
+        {"an unknown option", "--colour red", "MobilePhone: unknown option --colour (see --help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        // Standard error only: nothing is printed on standard output.
+        const std::string out = runCommand("(" + shellQuoted(kMobilePhone) + " " + c.arguments + " 2>&1 >/dev/null)", &status);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(out, c.error + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+    EXPECT_FALSE(std::filesystem::exists(root.path() + "/nowhere"));
 }
 
 // --- With the plug-in, on the sample device ------------------------------------

@@ -20,6 +20,9 @@ const std::string kMakeDevice = kBinary + "/tools/make-device";
 
 class InteractivePhoneTest : public ::testing::Test {
 protected:
+    // A device root holds the mobile user's home.
+    void SetUp() override { std::filesystem::create_directories(root.host("~")); }
+
     // The sample device, past its first start (after which search mode comes
     // on by itself when the dialer shows).
     void makeSampleDevice() {
