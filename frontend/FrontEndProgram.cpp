@@ -127,24 +127,30 @@ int FrontEndProgram::run(FrontEndHost& host) {
     // Keys wait for the app's launch work, as in the terminal; after the
     // last one, what it set going (a search a moment later) is let run.
     ScreenScript::finishPending(TerminalFrontEnd::kLaunchLimit);
-    ScreenScript(host).run(*script);
-    ScreenScript::finishPending(kLastKeyLimit);
-    std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
-    shot->plugins = plugins;
     int exit = 0;
-    if (!options->png.empty() && !renderViewToPNG(host.window(), options->png)) {
-        std::fprintf(stderr, "%s: could not write %s\n", programName, options->png.c_str());
-        exit = 1;
-    }
-    if (options->json) {
-        // Streamed: a screen listing every contact is never one string.
-        JsonWriter json(stdout);
-        shot->writeJSON(json);
-        if (json.flush())
-            std::fputc('\n', stdout);
-    }
-    else
-        std::fputs(shot->toText().c_str(), stdout);
-    cancelOpenQuestions(host.window());
+    // The screen is printed while a question the script left waiting is
+    // still open, then the questions are cancelled.
+    ScreenScript(host).run(*script, [&] {
+        ScreenScript::finishPending(kLastKeyLimit);
+        std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
+        shot->plugins = plugins;
+        if (!options->png.empty() && !renderViewToPNG(host.window(), options->png)) {
+            std::fprintf(stderr, "%s: could not write %s\n", programName, options->png.c_str());
+            exit = 1;
+        }
+        if (options->json) {
+            // Streamed: a screen listing every contact is never one string.
+            JsonWriter json(stdout);
+            shot->writeJSON(json);
+            if (json.flush())
+                std::fputc('\n', stdout);
+        } else {
+            std::fputs(shot->toText().c_str(), stdout);
+        }
+        std::fflush(stdout);
+        cancelOpenQuestions(host.window());
+    });
+    // What the answers set going once the questions' runs ended.
+    ScreenScript::settle();
     return exit;
 }
