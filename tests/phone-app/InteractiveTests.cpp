@@ -133,10 +133,11 @@ TEST_F(InteractivePhoneTest, RandomBytesOnTheTerminalNeverHurtTheApp) {
     struct Case {
         const char* name;
         bool quitKeys;  // with q, Q and Ctrl-D among them, it ends at the first
+        unsigned seed;
     };
-    for (const Case& c : {Case{"as they come", true}, Case{"all of them, then q", false}}) {
+    for (const Case& c : {Case{"as they come", true, 1}, Case{"all of them, then q", false, 20260917}}) {
         SCOPED_TRACE(c.name);
-        std::mt19937 random(20260917);
+        std::mt19937 random(c.seed);
         std::string bytes;
         while (bytes.size() < 2000) {
             const char byte = static_cast<char>(random() & 0xFF);
