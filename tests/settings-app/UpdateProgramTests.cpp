@@ -31,8 +31,10 @@ protected:
     CountingServer server;
 
     void SetUp() override {
-        // The app's bundle and the plug-in's file are all it needs of a device.
+        // The app's bundle and the plug-in's file are all it needs of a
+        // device, in a device root (which holds the mobile user's home).
         std::error_code ec;
+        std::filesystem::create_directories(root.host("~"), ec);
         std::filesystem::create_directories(root.host("/Applications"), ec);
         std::filesystem::copy(std::string(VELQO_DATA_DIR) + "/VelqoDialer.app",
                               root.host("/Applications/VelqoDialer.app"), std::filesystem::copy_options::recursive, ec);
