@@ -463,6 +463,36 @@ Check checkBinary(const std::string& bytes, int limit) {
     if (count > PropertyList::kMaxObjects)
         return Check::kOverBudget;
 
+    // Whether the object is a two-byte string holding U+0000: libplist
+    // aborts on one as a dictionary key (its one-byte strings end at a NUL).
+    auto stringHoldsNul = [&](uint64_t object) -> bool {
+        const uint64_t at = readBigEndian(bytes, table + object * offsetSize, offsetSize);
+        if (at >= trailer)
+            return false;
+        const auto marker = static_cast<unsigned char>(bytes[at]);
+        const int kind = marker >> 4;
+        if (kind != 0x6)
+            return false;
+        uint64_t n = marker & 0x0F;
+        size_t pos = at + 1;
+        if (n == 0x0F) {
+            if (pos >= trailer)
+                return false;
+            const size_t size = size_t{1} << (static_cast<unsigned char>(bytes[pos]) & 0x03);
+            if (pos + 1 + size > trailer)
+                return false;
+            n = readBigEndian(bytes, pos + 1, size);
+            pos += 1 + size;
+        }
+        if (n > (trailer - pos) / 2)
+            return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            if (bytes[pos + 2 * i] == '\0' && bytes[pos + 2 * i + 1] == '\0')
+                return true;
+        }
+        return false;
+    };
+
     // Children of a container object; empty for any other object. `size` is
     // the bytes of a string or data object, 0 for any other.
     auto children = [&](uint64_t object, std::vector<uint64_t>& out, uint64_t& size) -> bool {
@@ -499,7 +529,7 @@ Check checkBinary(const std::string& bytes, int limit) {
             return false;
         for (uint64_t i = 0; i < n; ++i) {
             const uint64_t ref = readBigEndian(bytes, pos + i * refSize, refSize);
-            if (ref >= count)
+            if (ref >= count || (kind == 0xD && i < n / 2 && stringHoldsNul(ref)))
                 return false;
             out.push_back(ref);
         }

@@ -151,6 +151,9 @@ TEST(PropertyList, MalformedInputGivesNothing) {
         "bplist00" + std::string(40, '\xff'),
         "<plist><dict><key>a</key><string>b</dict></plist>",
         "\xef\xbb\xbf{ a = b; }",
+        // A dictionary whose key is the two-byte string "\u00e9\u0000".
+        std::string("bplist00\xd1\x01\x02\x62\x00\xe9\x00\x00\x51\x78\x08\x0b\x10", 21) + std::string(6, '\0') +
+            "\x01\x01" + std::string(7, '\0') + "\x03" + std::string(15, '\0') + "\x12",
     };
     for (const std::string& bytes : garbage) {
         SCOPED_TRACE(bytes);

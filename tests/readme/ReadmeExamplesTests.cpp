@@ -273,6 +273,24 @@ const std::vector<Check>& checks() {
              EXPECT_EQ(rows->columnText(1), "See you");
              EXPECT_EQ(rows->step(), SQLiteStatement::Step::Done);
          }},
+        {"QuickSmsIsRefusedWithoutACellularService",
+         R"(build/default/phone-app/MobilePhone --root sample-device --json --keys "wait:1 5 del 5 3 7 wait:1 1 wait:1 type:See%20you send wait:2")",
+         {"mkdir -p sample-device/var/wireless/Library/Preferences",
+          R"(printf '<plist version="1.0"><dict><key>InService</key><false/></dict></plist>\n' > sample-device/var/wireless/Library/Preferences/CellularService.plist)"},
+         [](const Outcome& o) {
+             nlohmann::json screen = o.json();
+             ASSERT_TRUE(screen.is_object()) << o.out;
+             ASSERT_EQ(screen["alerts"].size(), 1u);
+             EXPECT_EQ(screen["alerts"][0]["title"], "Error occured while trying to send SMS !");
+             ASSERT_EQ(screen["sentMessages"].size(), 1u);
+             EXPECT_EQ(screen["sentMessages"][0]["sent"], false);
+             EXPECT_EQ(screen["sentMessages"][0]["text"], "See you");
+             SQLiteDatabase sms;
+             ASSERT_TRUE(sms.open(o.host("/var/mobile/Library/SMS/sms.db"), SQLiteDatabase::OpenMode::ReadOnly));
+             std::optional<SQLiteStatement> rows = sms.prepare("SELECT text FROM message WHERE text = 'See you'");
+             ASSERT_TRUE(rows);
+             EXPECT_EQ(rows->step(), SQLiteStatement::Step::Done);
+         }},
         {"SettingsAreSaved", kSettingsChanged, {},
          [](const Outcome& o) {
              nlohmann::json screen = o.json();
