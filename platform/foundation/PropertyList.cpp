@@ -521,6 +521,11 @@ Check checkBinary(const std::string& bytes, int limit) {
             return false;
         if (sized) {
             size = kind == 0x6 ? 2 * n : n;
+            // One-byte text is ASCII; libplist would hand on any other byte
+            // as it stands, text no writer could give back.
+            if (kind == 0x5 && n <= trailer - pos &&
+                std::any_of(bytes.begin() + pos, bytes.begin() + pos + n, [](char c) { return c & 0x80; }))
+                return false;
             return true;
         }
         if (kind == 0xD)

@@ -154,6 +154,9 @@ TEST(PropertyList, MalformedInputGivesNothing) {
         // A dictionary whose key is the two-byte string "\u00e9\u0000".
         std::string("bplist00\xd1\x01\x02\x62\x00\xe9\x00\x00\x51\x78\x08\x0b\x10", 21) + std::string(6, '\0') +
             "\x01\x01" + std::string(7, '\0') + "\x03" + std::string(15, '\0') + "\x12",
+        // One-byte text "\x82nn": not ASCII.
+        std::string("bplist00\x53\x82nn\x08", 13) + std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') +
+            "\x01" + std::string(15, '\0') + "\x0c",
     };
     for (const std::string& bytes : garbage) {
         SCOPED_TRACE(bytes);
