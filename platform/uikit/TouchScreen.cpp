@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "foundation/RunLoop.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
 
 TouchScreen::TouchScreen(UIView* root) : root(root), currentEvent(make<UIEvent>()) {}
 
@@ -26,6 +28,10 @@ std::vector<Ref<UITouch>> TouchScreen::touchDown(const std::vector<CGPoint>& poi
     std::vector<Ref<UITouch>> made;
     std::vector<UITouch*> landed;
     Ref<UIView> top = root.lock();
+    // An open alert or action sheet stands over every view and takes every
+    // finger; its buttons are answered through it, never through the views.
+    if (!UIAlertView::visibleAlerts().empty() || !UIActionSheet::visibleSheets().empty())
+        top = nullptr;
     for (CGPoint p : points) {
         UIView* hit = top ? top->hitTest(p, currentEvent.get()) : nullptr;
         Ref<UITouch> touch = make<UITouch>(hit, p, now);

@@ -6,6 +6,8 @@
 // sequence with all fingers down, and a view without multiple touch takes
 // only the first finger while it is down.
 //
+// While an alert or action sheet is open, no view under it takes a finger.
+//
 // Points are in the root's coordinates. Main thread only.
 
 #include <set>

@@ -1023,10 +1023,11 @@ TEST_F(FrontEndTest, ScriptStepsAfterABlockingQuestionRunInItsWaitAndTheEndSeesI
         std::string display;
     };
     const Case cases[] = {
-        // The steps after it run while it waits, the ones after the answer once it has ended.
-        {"add wait:1 5 tap:1 6", {"sheet 1"}, "5", 0, "56"},
+        // The steps after it run while it waits, the ones after the answer
+        // once it has ended; a key pressed under the open sheet does nothing.
+        {"add wait:1 5 tap:1 6", {"sheet 1"}, "", 0, "6"},
         // Left open: the end still sees it, then cancels it.
-        {"add 7", {"sheet 2"}, "7", 1, "7"},
+        {"add 7", {"sheet 2"}, "", 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

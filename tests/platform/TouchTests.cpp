@@ -5,6 +5,8 @@
 
 #include "MainLoopTest.h"
 #include "uikit/TouchScreen.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIEvent.h"
 #include "uikit/UITouch.h"
 #include "uikit/UIView.h"
@@ -123,6 +125,24 @@ TEST_F(TouchTest, TouchStaysWithTheViewItBeganOn) {
     EXPECT_EQ(t->phase(), UITouchPhaseEnded);
     EXPECT_EQ(log, (std::vector<std::string>{"front.began:1/1", "front.moved:1/1", "front.ended:1/1"}));
     EXPECT_EQ(screen.fingerCount(), 0u);
+}
+
+TEST_F(TouchTest, AnOpenAlertOrSheetTakesEveryFinger) {
+    TouchScreen screen(root.get());
+    Ref<UIAlertView> alert = make<UIAlertView>();
+    alert->initWithTitle("Question", "", {}, "OK", {});
+    alert->show();
+    screen.tap(CGPointMake(100, 100));
+    alert->dismissWithClickedButtonIndex(0, false);
+    Ref<UIActionSheet> sheet = make<UIActionSheet>();
+    sheet->initWithTitle("Choose", {}, "Cancel", "", {"One"});
+    sheet->showInView(root.get());
+    screen.tap(CGPointMake(100, 100));
+    sheet->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(log.empty()) << log.front();
+    // Once both are gone, the views take fingers again.
+    screen.tap(CGPointMake(100, 100));
+    EXPECT_EQ(log, (std::vector<std::string>{"front.began:1/1", "front.ended:1/1"}));
 }
 
 TEST_F(TouchTest, PlainViewsPassTouchesToTheirSuperview) {

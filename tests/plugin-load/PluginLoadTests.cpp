@@ -696,7 +696,7 @@ TEST_F(KeyRoadTest, TheNumberDisplaysReplacementsLeaveTheCompletionInCharge) {
         {"the call button held calls the completion", "6.1", typed + " hold:call", "", "555-01|01",
          "Dana Scully|mobile", {"tel:5550101"}, -1},
         {"a dialer view built after the first: its call button is not bound", "6.1",
-         "wait:1 hold:# 5 tab:favorites memory tab:keypad " + typed + " hold:call", "", "555-01|01",
+         "wait:1 hold:# 5 tab:favorites wait:1 tap:1 memory tab:keypad " + typed + " hold:call", "", "555-01|01",
          "Dana Scully|mobile", {"tel:55501"}, -1},
     };
     for (const Case& c : cases) {
