@@ -463,31 +463,42 @@ Check checkBinary(const std::string& bytes, int limit) {
     if (count > PropertyList::kMaxObjects)
         return Check::kOverBudget;
 
+    // An object's kind (the marker's high half), its count (bytes, units or
+    // references) and where its contents start; nullopt when the header runs
+    // past the objects. Only counted kinds may extend the count.
+    struct Head {
+        int kind;
+        uint64_t n;
+        size_t pos;
+    };
+    auto head = [&](uint64_t object) -> std::optional<Head> {
+        const uint64_t at = readBigEndian(bytes, table + object * offsetSize, offsetSize);
+        if (at >= trailer)
+            return std::nullopt;
+        const auto marker = static_cast<unsigned char>(bytes[at]);
+        Head h{marker >> 4, uint64_t{marker & 0x0Fu}, at + 1};
+        const bool counted = h.kind == 0x4 || h.kind == 0x5 || h.kind == 0x6 || h.kind == 0xA || h.kind == 0xC ||
+                             h.kind == 0xD;
+        if (counted && h.n == 0x0F) {
+            if (h.pos >= trailer)
+                return std::nullopt;
+            const size_t size = size_t{1} << (static_cast<unsigned char>(bytes[h.pos]) & 0x03);
+            if (h.pos + 1 + size > trailer)
+                return std::nullopt;
+            h.n = readBigEndian(bytes, h.pos + 1, size);
+            h.pos += 1 + size;
+        }
+        return h;
+    };
+
     // Whether the object is a two-byte string holding U+0000: libplist
     // aborts on one as a dictionary key (its one-byte strings end at a NUL).
     auto stringHoldsNul = [&](uint64_t object) -> bool {
-        const uint64_t at = readBigEndian(bytes, table + object * offsetSize, offsetSize);
-        if (at >= trailer)
+        const std::optional<Head> h = head(object);
+        if (!h || h->kind != 0x6 || h->n > (trailer - h->pos) / 2)
             return false;
-        const auto marker = static_cast<unsigned char>(bytes[at]);
-        const int kind = marker >> 4;
-        if (kind != 0x6)
-            return false;
-        uint64_t n = marker & 0x0F;
-        size_t pos = at + 1;
-        if (n == 0x0F) {
-            if (pos >= trailer)
-                return false;
-            const size_t size = size_t{1} << (static_cast<unsigned char>(bytes[pos]) & 0x03);
-            if (pos + 1 + size > trailer)
-                return false;
-            n = readBigEndian(bytes, pos + 1, size);
-            pos += 1 + size;
-        }
-        if (n > (trailer - pos) / 2)
-            return false;
-        for (uint64_t i = 0; i < n; ++i) {
-            if (bytes[pos + 2 * i] == '\0' && bytes[pos + 2 * i + 1] == '\0')
+        for (uint64_t i = 0; i < h->n; ++i) {
+            if (bytes[h->pos + 2 * i] == '\0' && bytes[h->pos + 2 * i + 1] == '\0')
                 return true;
         }
         return false;
@@ -498,25 +509,15 @@ Check checkBinary(const std::string& bytes, int limit) {
     auto children = [&](uint64_t object, std::vector<uint64_t>& out, uint64_t& size) -> bool {
         out.clear();
         size = 0;
-        const uint64_t at = readBigEndian(bytes, table + object * offsetSize, offsetSize);
-        if (at >= trailer)
+        const std::optional<Head> h = head(object);
+        if (!h)
             return false;
-        const auto marker = static_cast<unsigned char>(bytes[at]);
-        const int kind = marker >> 4;
+        const int kind = h->kind;
+        uint64_t n = h->n;
+        const size_t pos = h->pos;
         const bool sized = kind == 0x4 || kind == 0x5 || kind == 0x6;
         if (kind != 0xA && kind != 0xC && kind != 0xD && !sized)
             return true;
-        uint64_t n = marker & 0x0F;
-        size_t pos = at + 1;
-        if (n == 0x0F) {
-            if (pos >= trailer)
-                return false;
-            const size_t size = size_t{1} << (static_cast<unsigned char>(bytes[pos]) & 0x03);
-            if (pos + 1 + size > trailer)
-                return false;
-            n = readBigEndian(bytes, pos + 1, size);
-            pos += 1 + size;
-        }
         if (n > trailer)
             return false;
         if (sized) {
