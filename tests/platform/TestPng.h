@@ -7,21 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/Crc32.h"
+
 namespace testpng {
 
 struct Rgba {
     std::uint8_t r, g, b, a;
 };
 
-inline std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
+using testsupport::crc32;
 
 inline void putBig32(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Crc32.h"
+
 namespace testzip {
 
 struct Entry {
@@ -19,15 +21,7 @@ struct Entry {
     std::optional<std::uint32_t> statedSize = std::nullopt;
 };
 
-inline std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
+using testsupport::crc32;
 
 inline void put16(std::string& out, std::uint32_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
