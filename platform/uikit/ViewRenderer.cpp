@@ -386,27 +386,102 @@ void drawTextField(const UITextField* field) {
     context->restoreGState();
 }
 
-// The selection behind the content, and the separator line at the bottom of
-// a row whose table draws separators.
+void strokeLines(cairo_t* cr, std::initializer_list<CGPoint> points, double red, double green, double blue,
+                 double width) {
+    cairo_new_path(cr);
+    bool first = true;
+    for (CGPoint p : points) {
+        if (first)
+            cairo_move_to(cr, p.x, p.y);
+        else
+            cairo_line_to(cr, p.x, p.y);
+        first = false;
+    }
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+// The accessory in the room at the row's right end: the grey chevron, the
+// blue tick, or the blue disc with a white chevron; while the table edits,
+// the reorder control's three grey bars.
+void drawCellEnd(cairo_t* cr, const UITableViewCell* cell, CGRect room) {
+    const double cx = CGRectGetMidX(room), cy = CGRectGetMidY(room);
+    cairo_save(cr);
+    if (cell->isShowingReorderControl()) {
+        for (int i = -1; i <= 1; ++i)
+            strokeLines(cr, {CGPointMake(cx - 9, cy + i * 5), CGPointMake(cx + 9, cy + i * 5)}, 0.6, 0.6, 0.62, 2);
+    } else {
+        switch (cell->accessoryType()) {
+        case UITableViewCellAccessoryDisclosureIndicator:
+            strokeLines(cr, {CGPointMake(cx - 2, cy - 5), CGPointMake(cx + 3, cy), CGPointMake(cx - 2, cy + 5)}, 0.5,
+                        0.5, 0.5, 2.5);
+            break;
+        case UITableViewCellAccessoryCheckmark:
+            strokeLines(cr, {CGPointMake(cx - 6, cy), CGPointMake(cx - 2, cy + 5), CGPointMake(cx + 6, cy - 6)}, 0.2,
+                        0.31, 0.52, 3);
+            break;
+        case UITableViewCellAccessoryDetailDisclosureButton:
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, cy, 11, 0, 2 * std::numbers::pi);
+            cairo_set_source_rgb(cr, 0.15, 0.44, 0.90);
+            cairo_fill(cr);
+            strokeLines(cr, {CGPointMake(cx - 2, cy - 5), CGPointMake(cx + 3, cy), CGPointMake(cx - 2, cy + 5)}, 1, 1,
+                        1, 2.5);
+            break;
+        default:
+            break;
+        }
+    }
+    cairo_restore(cr);
+}
+
+// The selection behind the content, the separator line at the bottom of a
+// row whose plain table draws separators (a grouped table draws its own),
+// and what stands at the row's right end.
 void drawTableViewCell(const UITableViewCell* cell) {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context)
         return;
+    cairo_t* cr = context->cairoContext();
     CGRect bounds = cell->bounds();
+    Ref<UIView> parent = cell->superview();
+    auto* table = dynamic_cast<UITableView*>(parent.get());
+    const bool grouped = table && table->style() == UITableViewStyleGrouped;
     bool marked = cell->isSelected() || cell->isHighlighted();
     if (marked && cell->selectionStyle() != UITableViewCellSelectionStyleNone) {
+        cairo_save(cr);
+        if (Ref<NSIndexPath> path = grouped ? table->indexPathForCell(cell) : nullptr) {
+            // Within the section's card, its rounded corners included.
+            const CGRect card = CGRectOffset(table->rectForSection(path->section()), -cell->frame().origin.x,
+                                             -cell->frame().origin.y);
+            const CGFloat radius = 9;
+            const double x0 = card.origin.x, y0 = card.origin.y, x1 = CGRectGetMaxX(card), y1 = CGRectGetMaxY(card);
+            cairo_new_path(cr);
+            cairo_arc(cr, x1 - radius, y0 + radius, radius, -std::numbers::pi / 2, 0);
+            cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, std::numbers::pi / 2);
+            cairo_arc(cr, x0 + radius, y1 - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+            cairo_arc(cr, x0 + radius, y0 + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+            cairo_close_path(cr);
+            cairo_clip(cr);
+        }
         if (cell->selectionStyle() == UITableViewCellSelectionStyleGray)
             context->setRGBFillColor(0.75, 0.75, 0.75, 1);
         else
             context->setRGBFillColor(0.02, 0.46, 0.9, 1);
         context->fillRect(bounds);
+        cairo_restore(cr);
     }
-    Ref<UIView> parent = cell->superview();
-    auto* table = dynamic_cast<UITableView*>(parent.get());
-    if (table && table->separatorStyle() != UITableViewCellSeparatorStyleNone) {
+    if (table && !grouped && table->separatorStyle() != UITableViewCellSeparatorStyleNone) {
         context->setRGBFillColor(0.88, 0.88, 0.88, 1);
         context->fillRect(CGRectMake(bounds.origin.x, CGRectGetMaxY(bounds) - 1, bounds.size.width, 1));
     }
+    const CGFloat inset = grouped ? UITableView::kGroupInset : 0;
+    const CGFloat room = cell->isShowingReorderControl() ? UITableViewCell::kReorderControlWidth
+                                                        : UITableViewCell::kAccessoryWidth;
+    drawCellEnd(cr, cell, CGRectMake(CGRectGetMaxX(bounds) - inset - room, bounds.origin.y, room, bounds.size.height));
 }
 
 }  // namespace

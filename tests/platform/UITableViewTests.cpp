@@ -276,13 +276,28 @@ TEST_F(TableTest, BadAnswersAndSettingsDoNoHarm) {
     EXPECT_FALSE(table->indexPathForRowAtPoint(CGPointMake(0, 0)));
 }
 
+TEST(UITableViewCell, ACellMadeWithoutASizeHasTheDevicesDefaultOne) {
+    // Forms size their fields from the width a new cell reports.
+    Ref<UITableViewCell> byStyle = make<UITableViewCell>();
+    ASSERT_TRUE(byStyle->initWithStyle(UITableViewCellStyleDefault, "a"));
+    Ref<UITableViewCell> byZeroFrame = make<UITableViewCell>();
+    ASSERT_TRUE(byZeroFrame->initWithFrame(CGRectZero, "b"));
+    for (UITableViewCell* cell : {byStyle.get(), byZeroFrame.get()}) {
+        EXPECT_EQ(cell->frame(), CGRectMake(0, 0, 320, 44));
+        EXPECT_EQ(cell->contentView()->frame(), CGRectMake(0, 0, 320, 44));
+    }
+    Ref<UITableViewCell> sized = make<UITableViewCell>();
+    ASSERT_TRUE(sized->initWithFrame(CGRectMake(0, 0, 300, 30), "c"));
+    EXPECT_EQ(sized->frame(), CGRectMake(0, 0, 300, 30));
+}
+
 TEST(UITableViewCell, ContentViewFollowsTheCell) {
     Ref<UITableViewCell> cell = make<UITableViewCell>();
     ASSERT_TRUE(cell->initWithStyle(UITableViewCellStyleDefault, "id"));
     EXPECT_EQ(cell->reuseIdentifier(), "id");
     EXPECT_EQ(cell->selectionStyle(), UITableViewCellSelectionStyleBlue);
     ASSERT_TRUE(cell->contentView());
-    Ref<UIView> inner = makeView<UIView>(CGRectZero);
+    Ref<UIView> inner = makeView<UIView>(cell->contentView()->bounds());
     inner->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     cell->contentView()->addSubview(inner);
 
