@@ -168,6 +168,11 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
         leavingView->removeFromSuperview();
     presented = nullptr;
     leaving->presenter = nullptr;
+    if (leaving->turnedWithDevice) {
+        leaving->turnedWithDevice = false;
+        if (UIApplication* app = UIApplication::sharedApplication())
+            app->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    }
     leaving->endAppearanceTransition();
     endAppearanceTransition();
 }
@@ -191,6 +196,9 @@ void UIViewController::turnWithTheDevice(UIViewController* controller, UIWindow*
     shown->setBounds(CGRectMake(0, 0, screen.size.height, across));
     shown->setCenter(CGPointMake(left ? across / 2 : bar + across / 2, screen.size.height / 2));
     shown->setTransform(CGAffineTransformMakeRotation(left ? M_PI_2 : -M_PI_2));
+    controller->turnedWithDevice = true;
+    if (UIApplication* app = UIApplication::sharedApplication())
+        app->setStatusBarOrientation(left ? UIInterfaceOrientationLandscapeRight : UIInterfaceOrientationLandscapeLeft);
 }
 
 void UIViewController::setParent(UIViewController* child, UIViewController* newParent) {

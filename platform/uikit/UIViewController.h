@@ -22,6 +22,7 @@
 
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UITabBarItem.h"
 #include "uikit/UIView.h"
@@ -29,13 +30,6 @@
 class UINavigationController;
 class UITabBarController;
 class UIWindow;
-
-enum UIInterfaceOrientation {
-    UIInterfaceOrientationPortrait = 1,
-    UIInterfaceOrientationPortraitUpsideDown = 2,
-    UIInterfaceOrientationLandscapeRight = 3,
-    UIInterfaceOrientationLandscapeLeft = 4,
-};
 
 class UIViewController : public Object {
     OBJECT_CLASS(UIViewController, Object)
@@ -136,7 +130,8 @@ private:
 
     // The window the view is in, else the key window.
     UIWindow* hostWindow();
-    // Lays a presented controller's view out for a device held in landscape.
+    // Lays a presented controller's view out for a device held in landscape,
+    // and turns the status bar with it.
     static void turnWithTheDevice(UIViewController* controller, UIWindow* window);
 
     Ref<UIView> loadedView;
@@ -149,6 +144,8 @@ private:
     WeakRef<UIViewController> parent;
     Ref<UIViewController> presented;
     WeakRef<UIViewController> presenter;
+    // Presented turned to landscape: its dismissal turns the status bar back.
+    bool turnedWithDevice = false;
 };
 
 // Constructs a T from the arguments and runs its init; null when init refuses.

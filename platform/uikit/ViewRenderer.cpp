@@ -8,10 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "uikit/CGContext.h"
+#include "uikit/QuestionDrawing.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -70,7 +76,7 @@ bool enterView(cairo_t* cr, UIView* view) {
 // The renderer keeps its own states with cairo directly, below the ones
 // drawRect saves and restores through the context, so that a drawRect that
 // restores too often cannot pop them, and one that forgets is unwound.
-void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
+void runDrawRect(CGContext* context, UIView* view, CGRect bounds) {
     cairo_t* cr = context->cairoContext();
     cairo_save(cr);
     int depth = context->gStateDepth();
@@ -79,11 +85,77 @@ void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
     while (context->gStateDepth() > depth)
         context->restoreGState();
     cairo_restore(cr);
-    view->clearNeedsDisplay();
 }
 
-void drawTree(CGContext* context, UIView* view, bool isRoot) {
+// What a view that keeps its drawing drew last, as drawing operations to
+// replay, for the bounds it was drawn in.
+struct KeptDrawing {
+    WeakRef<UIView> view;
+    CGRect bounds;
+    std::shared_ptr<cairo_surface_t> recording;
+};
+
+std::vector<KeptDrawing>& keptDrawings() {
+    static std::vector<KeptDrawing> kept;
+    return kept;
+}
+
+std::shared_ptr<cairo_surface_t> recordDrawing(UIView* view, CGRect bounds) {
+    std::shared_ptr<cairo_surface_t> surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr),
+                                             cairo_surface_destroy);
+    cairo_t* cr = cairo_create(surface.get());
+    {
+        Ref<CGContext> context = make<CGContext>(cr);
+        UIGraphicsPushContext(context.get());
+        runDrawRect(context.get(), view, bounds);
+        UIGraphicsPopContext();
+    }
+    cairo_destroy(cr);
+    return surface;
+}
+
+// The view's kept drawing, drawn again when it is marked, resized or has none.
+std::vector<KeptDrawing>::iterator displayKept(UIView* view) {
+    std::vector<KeptDrawing>& kept = keptDrawings();
+    std::erase_if(kept, [](const KeptDrawing& k) { return !k.view.get(); });
+    const CGRect bounds = view->bounds();
+    auto it = std::find_if(kept.begin(), kept.end(), [view](const KeptDrawing& k) { return k.view.get() == view; });
+    if (it != kept.end() && !view->needsDisplay() && it->bounds == bounds)
+        return it;
+    std::shared_ptr<cairo_surface_t> recording = recordDrawing(view, bounds);
+    view->clearNeedsDisplay();
+    // The drawing may have made or dropped other kept drawings.
+    it = std::find_if(kept.begin(), kept.end(), [view](const KeptDrawing& k) { return k.view.get() == view; });
+    if (it != kept.end()) {
+        *it = {WeakRef<UIView>(view), bounds, recording};
+        return it;
+    }
+    kept.push_back({WeakRef<UIView>(view), bounds, recording});
+    return kept.end() - 1;
+}
+
+void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
+    if (!view->keepsDrawingUntilMarked()) {
+        runDrawRect(context, view, bounds);
+        view->clearNeedsDisplay();
+        return;
+    }
+    auto it = displayKept(view);
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    cairo_set_source_surface(cr, it->recording.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Whether a tree's drawing includes the action sheets on show in it, or
+// leaves them for the questions drawn over the whole screen.
+enum class Sheets { kInPlace, kApart };
+
+void drawTree(CGContext* context, UIView* view, bool isRoot, Sheets sheets = Sheets::kInPlace) {
     if (view->isHidden() || !(view->alpha() >= kInvisibleAlpha))
+        return;
+    if (auto* sheet = dynamic_cast<UIActionSheet*>(view); sheet && sheets == Sheets::kApart && sheet->isVisible())
         return;
     cairo_t* cr = context->cairoContext();
     cairo_save(cr);
@@ -108,7 +180,7 @@ void drawTree(CGContext* context, UIView* view, bool isRoot) {
         // list from under the loop.
         std::vector<Ref<UIView>> subviews = view->subviews();
         for (const Ref<UIView>& subview : subviews)
-            drawTree(context, subview.get(), false);
+            drawTree(context, subview.get(), false, sheets);
         if (fades) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, view->alpha());
@@ -484,6 +556,98 @@ void drawTableViewCell(const UITableViewCell* cell) {
     drawCellEnd(cr, cell, CGRectMake(CGRectGetMaxX(bounds) - inset - room, bounds.origin.y, room, bounds.size.height));
 }
 
+// How a window is turned to stand upright in the picture: a controller
+// turned to landscape with the device turns the interface, and a person
+// holding the phone sideways sees the screen the long side across, its
+// status bar along the top.
+struct PictureTurn {
+    CGSize size;
+    cairo_matrix_t windowToPicture;
+};
+
+PictureTurn pictureTurn(UIWindow* window, CGSize windowSize) {
+    PictureTurn turn{windowSize, {}};
+    cairo_matrix_init_identity(&turn.windowToPicture);
+    UIApplication* app = UIApplication::sharedApplication();
+    const UIInterfaceOrientation orientation = app ? app->statusBarOrientation() : UIInterfaceOrientationPortrait;
+    if (!window || (orientation != UIInterfaceOrientationLandscapeRight &&
+                    orientation != UIInterfaceOrientationLandscapeLeft))
+        return turn;
+    turn.size = CGSizeMake(windowSize.height, windowSize.width);
+    // Landscape right has the top of the interface at the window's right
+    // edge, landscape left at its left edge.
+    if (orientation == UIInterfaceOrientationLandscapeRight)
+        cairo_matrix_init(&turn.windowToPicture, 0, -1, 1, 0, 0, windowSize.width);
+    else
+        cairo_matrix_init(&turn.windowToPicture, 0, 1, -1, 0, windowSize.height, 0);
+    return turn;
+}
+
+// The views from the top of the view's tree down to the view itself.
+std::vector<Ref<UIView>> chainTo(UIView* view) {
+    std::vector<Ref<UIView>> chain;
+    for (Ref<UIView> at(view); at; at = at->superview())
+        chain.insert(chain.begin(), at);
+    return chain;
+}
+
+// An action sheet where its view puts it: in the window's coordinates, or,
+// for a view in no window, as if that view's tree hung in the window.
+void drawSheet(CGContext* context, UIActionSheet* sheet, UIWindow* window) {
+    UIView* host = sheet->shownInView();
+    if (!host)
+        return;
+    std::vector<Ref<UIView>> chain = chainTo(host);
+    auto* top = dynamic_cast<UIWindow*>(chain.front().get());
+    if (top && top != window)
+        return;
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    bool placed = true;
+    for (const Ref<UIView>& view : chain)
+        if (view.get() != window)
+            placed = placed && enterView(cr, view.get());
+    if (placed)
+        drawTree(context, sheet, false);
+    cairo_restore(cr);
+}
+
+// An alert in the middle of the picture.
+void drawAlert(CGContext* context, UIAlertView* alert, CGSize picture) {
+    alert->setBounds(CGRectMake(0, 0, UIAlertView::kWidth, alert->preferredHeight()));
+    alert->layoutIfNeeded();
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    cairo_translate(cr, std::round((picture.width - UIAlertView::kWidth) / 2),
+                    std::round((picture.height - alert->bounds().size.height) / 2));
+    drawTree(context, alert, true);
+    cairo_restore(cr);
+}
+
+// The questions on show over the window, over the dimmed screen: the action
+// sheets, then the alerts above them, each over what came before. Alerts and
+// sheets have a window of their own, over the key window.
+void drawQuestions(CGContext* context, UIWindow* window, const PictureTurn& turn) {
+    UIWindow* key = UIWindow::keyWindow();
+    if (key && key != window)
+        return;
+    cairo_t* cr = context->cairoContext();
+    const CGRect picture = CGRectMake(0, 0, turn.size.width, turn.size.height);
+    for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets()) {
+        if (!sheet->shownInView())
+            continue;
+        QuestionDrawing::dim(picture, QuestionDrawing::Backdrop::kEven);
+        cairo_save(cr);
+        cairo_transform(cr, &turn.windowToPicture);
+        drawSheet(context, sheet.get(), window);
+        cairo_restore(cr);
+    }
+    for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts()) {
+        QuestionDrawing::dim(picture, QuestionDrawing::Backdrop::kRadial);
+        drawAlert(context, alert.get(), turn.size);
+    }
+}
+
 }  // namespace
 
 Ref<UIImage> renderViewToImage(UIView* root, double scale) {
@@ -491,13 +655,20 @@ Ref<UIImage> renderViewToImage(UIView* root, double scale) {
         return nullptr;
     // What the screen shows has been laid out first.
     root->layoutIfNeeded();
-    CGSize size = CGRectStandardize(root->bounds()).size;
-    ImageContextScope scope(size, scale);
+    auto* window = dynamic_cast<UIWindow*>(root);
+    const PictureTurn turn = pictureTurn(window, CGRectStandardize(root->bounds()).size);
+    ImageContextScope scope(turn.size, scale);
     if (!scope.get())
         return nullptr;
-    drawTree(scope.get(), root, true);
-    if (auto* window = dynamic_cast<UIWindow*>(root); window && !window->isHidden())
-        window->drawStatusBar();
+    cairo_t* cr = scope.get()->cairoContext();
+    cairo_save(cr);
+    cairo_transform(cr, &turn.windowToPicture);
+    drawTree(scope.get(), root, true, window ? Sheets::kApart : Sheets::kInPlace);
+    cairo_restore(cr);
+    if (window && !window->isHidden()) {
+        window->drawStatusBar(turn.size.width);
+        drawQuestions(scope.get(), window, turn);
+    }
     return UIGraphicsGetImageFromCurrentImageContext();
 }
 
@@ -524,6 +695,20 @@ void drawLabelText(const UILabel* label, CGRect rect) {
         drawLines(label->text(), *label->font(), rect, label->textAlignment(), label->lineBreakMode(),
                   label->numberOfLines());
     CGContextRestoreGState(context);
+}
+
+void displayKeptDrawingSoon(UIView* view) {
+    static std::vector<WeakRef<UIView>> marked;
+    std::erase_if(marked, [](const WeakRef<UIView>& weak) { return !weak.get(); });
+    marked.emplace_back(view);
+    // The first pass to run takes every view marked by then.
+    RunLoop::main().post([] {
+        std::vector<WeakRef<UIView>> now;
+        now.swap(marked);
+        for (const WeakRef<UIView>& weak : now)
+            if (Ref<UIView> view = weak.lock(); view && view->needsDisplay())
+                displayKept(view.get());
+    });
 }
 
 void drawStandardContent(UIView* view, CGRect rect) {
