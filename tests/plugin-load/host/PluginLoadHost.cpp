@@ -1,6 +1,6 @@
 // A host for the plug-in's load-time tests, one configuration per process:
 //     plugin_load_host --root DIR [--system-version V] [--screen 320x568] [--bundle ID]
-//                      [--keys "SCRIPT"] [--layout] [--select-tab N]
+//                      [--keys "SCRIPT"] [--layout] [--select-tab N] [--png FILE]
 // It starts as the host of that bundle identifier would (the Phone app by
 // default, "com.apple.springboard" as SpringBoard, any other as a program
 // that has the Phone app's classes but is not the Phone app), loads the
@@ -40,6 +40,8 @@
 //                            the dialer over the keypad; "none" for nothing),
 //                            TEXT a label's text, line breaks as "|"
 //   results: RECT INK        the results table's frame and where it draws
+// With --png the Phone app's screen is also written as a picture, as the
+// programs write it.
 
 #include <dlfcn.h>
 
@@ -83,6 +85,7 @@ struct Options {
     std::string screen;
     bool layout = false;
     long selectTab = -1;
+    std::string png;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -108,6 +111,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.keys = value;
         else if (name == "--select-tab")
             options.selectTab = std::stol(value);
+        else if (name == "--png")
+            options.png = value;
         else
             return false;
     }
@@ -366,6 +371,8 @@ int main(int argc, char** argv) {
     std::printf("replaced: %d\n", replacedMethods());
     if (app)
         printPhoneApp(*app);
+    if (app && !options.png.empty() && !renderViewToPNG(app->window(), options.png))
+        std::printf("png: not written\n");
     if (app && options.layout)
         printLayout(*app);
     return 0;
