@@ -37,7 +37,10 @@ std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& 
                        "In a terminal it runs until q; with --keys (or --json, or not in a terminal) it runs\n"
                        "the script on a clock of its own and prints the screen (--json: as one JSON object;\n"
                        "--png: also as a PNG). Keys wait until the app is up; at the end of a script what\n"
-                       "the last key set going runs, and questions still open are cancelled.\n"
+                       "the last key set going runs, and questions still open are cancelled. The words after\n"
+                       "one whose question waits for its answer run while it waits.\n"
+                       "DIR must be a device root (with var/mobile in it): build/default/tools/make-device\n"
+                       "--root DIR makes one.\n"
                        "script words (separated by spaces):\n"
                        "  " + host.scriptWords() + "\n";
     if (!host.scriptWordsMore().empty())
@@ -63,15 +66,17 @@ FrontEndProgram::FrontEndProgram(const char* programName, int argc, char** argv,
     }
     if (options)
         script = ScreenScript::parse(options->keys, words, &error);
-    if (options && script && !std::filesystem::is_directory(options->root))
-        error = "no device root at " + options->root;
+    // Checked before anything is written: a folder that is no device root
+    // stays as it is.
+    if (options && script && !HostOptions::isDeviceRoot(options->root))
+        error = HostOptions::noDeviceRoot(options->root);
     // The 4-inch phones came with 6.0.
     if (options && script && error.empty() && HostOptions::screenHeight(options->screen).value_or(480) > 480 &&
         UIDevice::versionValue(options->systemVersion.empty() ? UIDevice::currentDevice()->systemVersion()
                                                               : options->systemVersion) < 6.0)
         error = "the 320x568 screen needs --system-version 6.0 or later";
     if (!options || !script || !error.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s", programName, error.c_str(), usage(programName, words).c_str());
+        std::fprintf(stderr, "%s: %s (see --help)\n", programName, error.c_str());
         options.reset();
         status = 2;
         return;
@@ -122,24 +127,30 @@ int FrontEndProgram::run(FrontEndHost& host) {
     // Keys wait for the app's launch work, as in the terminal; after the
     // last one, what it set going (a search a moment later) is let run.
     ScreenScript::finishPending(TerminalFrontEnd::kLaunchLimit);
-    ScreenScript(host).run(*script);
-    ScreenScript::finishPending(kLastKeyLimit);
-    std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
-    shot->plugins = plugins;
     int exit = 0;
-    if (!options->png.empty() && !renderViewToPNG(host.window(), options->png)) {
-        std::fprintf(stderr, "%s: could not write %s\n", programName, options->png.c_str());
-        exit = 1;
-    }
-    if (options->json) {
-        // Streamed: a screen listing every contact is never one string.
-        JsonWriter json(stdout);
-        shot->writeJSON(json);
-        if (json.flush())
-            std::fputc('\n', stdout);
-    }
-    else
-        std::fputs(shot->toText().c_str(), stdout);
-    cancelOpenQuestions(host.window());
+    // The screen is printed while a question the script left waiting is
+    // still open, then the questions are cancelled.
+    ScreenScript(host).run(*script, [&] {
+        ScreenScript::finishPending(kLastKeyLimit);
+        std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
+        shot->plugins = plugins;
+        if (!options->png.empty() && !renderViewToPNG(host.window(), options->png)) {
+            std::fprintf(stderr, "%s: could not write %s\n", programName, options->png.c_str());
+            exit = 1;
+        }
+        if (options->json) {
+            // Streamed: a screen listing every contact is never one string.
+            JsonWriter json(stdout);
+            shot->writeJSON(json);
+            if (json.flush())
+                std::fputc('\n', stdout);
+        } else {
+            std::fputs(shot->toText().c_str(), stdout);
+        }
+        std::fflush(stdout);
+        cancelOpenQuestions(host.window());
+    });
+    // What the answers set going once the questions' runs ended.
+    ScreenScript::settle();
     return exit;
 }

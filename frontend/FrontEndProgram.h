@@ -24,9 +24,10 @@ public:
 
     static constexpr const char* kSystemLog = "/var/log/syslog";
 
-    // Checks the options and the script; on failure prints the error and the
-    // usage to stderr, and `exitStatus` is set to 2. --help prints the usage
-    // to stdout; the program is then not valid and its status 0.
+    // Checks the options, the script and the device root (before anything
+    // is written there); on failure prints the error to stderr, pointing to
+    // --help, and `exitStatus` is set to 2. --help prints the usage to
+    // stdout; the program is then not valid and its status 0.
     FrontEndProgram(const char* programName, int argc, char** argv, const FrontEndHost& words);
     // The usage: options, every script word (the host's first), the terminal's keys.
     static std::string usage(const char* programName, const FrontEndHost& host);

@@ -1,5 +1,7 @@
 #include "frontend/HostOptions.h"
 
+#include <filesystem>
+
 std::optional<HostOptions> HostOptions::parse(int argc, char** argv, std::string* error) {
     HostOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -46,4 +48,13 @@ std::optional<int> HostOptions::screenHeight(const std::string& screen) {
     if (screen == "320x568")
         return 568;
     return std::nullopt;
+}
+
+bool HostOptions::isDeviceRoot(const std::string& root) {
+    std::error_code error;
+    return !root.empty() && std::filesystem::is_directory(std::filesystem::path(root) / kHomeFolder, error);
+}
+
+std::string HostOptions::noDeviceRoot(const std::string& root) {
+    return "no device root at " + root + "; make one with build/default/tools/make-device --root " + root;
 }

@@ -29,4 +29,12 @@ struct HostOptions {
 
     // nullopt with the error text for an unknown option or a missing value.
     static std::optional<HostOptions> parse(int argc, char** argv, std::string* error);
+
+    // A device root holds the mobile user's home, "var/mobile", as every
+    // device (and every root make-device builds) does; an empty or missing
+    // folder is none, and the programs write nothing into it.
+    static constexpr const char* kHomeFolder = "var/mobile";
+    static bool isDeviceRoot(const std::string& root);
+    // The error for a folder that is none, with the way to make one.
+    static std::string noDeviceRoot(const std::string& root);
 };

@@ -39,30 +39,6 @@ void tapTopmost(long index, UIView* root) {
         NSLog("ScreenScript: no alert, sheet or modal button %ld to tap", index);
 }
 
-// Taps the button of the first question that comes on screen after now,
-// looking every kAlertPoll seconds, kAlertLooks times: a question that
-// blocks its caller runs the loop nested, and the look that finds it runs
-// there. `done` is set once it has tapped, or when the caller no longer
-// wants it to.
-constexpr double kAlertPoll = 0.05;
-constexpr int kAlertLooks = 40;
-
-void tapComingAlert(long index, std::size_t questionsBefore, int looksLeft, WeakRef<UIView> root,
-                    std::shared_ptr<bool> done) {
-    if (*done)
-        return;
-    if (ScreenPrompts::questionCount(root.get()) > questionsBefore) {
-        *done = true;
-        tapTopmost(index, root.get());
-        return;
-    }
-    if (looksLeft <= 0)
-        return;
-    RunLoop::main().scheduleTimer(kAlertPoll, 0, nullptr, [=] {
-        tapComingAlert(index, questionsBefore, looksLeft - 1, root, done);
-    });
-}
-
 }  // namespace
 
 std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::string& text, const FrontEndHost& host,
@@ -133,32 +109,53 @@ void ScreenScript::finishPending(double limit) {
     }
 }
 
-void ScreenScript::run(const std::vector<Step>& steps) {
+void ScreenScript::run(const std::vector<Step>& script, const std::function<void()>& atEnd) {
+    RunLoop& loop = RunLoop::main();
+    steps = &script;
+    next = 0;
+    ending = atEnd;
+    RunLoop::IdleHandler previous = loop.setIdleHandler([this] { return performFromNestedRun(); });
     settle();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        // A step that asks a question waits in a nested run of the loop
-        // until it is answered; the answer is armed before the step so that
-        // the nested run gives it.
-        if (steps[i].kind != Step::Kind::kTap && i + 1 < steps.size() && steps[i + 1].kind == Step::Kind::kTap) {
-            auto done = std::make_shared<bool>(false);
-            WeakRef<UIView> root(host.window());
-            tapComingAlert(steps[i + 1].index, ScreenPrompts::questionCount(root.get()), kAlertLooks, root, done);
-            perform(steps[i]);
-            RunLoop::main().runUntilIdle();
-            settle();
-            // The step asked nothing new: the tap goes to what is on screen.
-            if (!*done) {
-                *done = true;
-                perform(steps[i + 1]);
-                settle();
-            }
-            ++i;
-            continue;
-        }
-        perform(steps[i]);
-        settle();
+    while (next < script.size())
+        performNext();
+    loop.runUntilIdle();
+    if (ending) {
+        std::function<void()> end = std::move(ending);
+        ending = nullptr;
+        end();
     }
-    RunLoop::main().runUntilIdle();
+    loop.setIdleHandler(std::move(previous));
+    steps = nullptr;
+}
+
+bool ScreenScript::performFromNestedRun() {
+    // Only in a run that the step under way started, never beside it.
+    const std::size_t depth = RunLoop::main().runDepth();
+    if (!steps || (!underWay.empty() && depth <= underWay.back()))
+        return false;
+    if (next < steps->size()) {
+        performNext();
+        return true;
+    }
+    if (ending) {
+        std::function<void()> end = std::move(ending);
+        ending = nullptr;
+        underWay.push_back(depth);
+        end();
+        underWay.pop_back();
+        return true;
+    }
+    return false;
+}
+
+void ScreenScript::performNext() {
+    struct UnderWay {
+        std::vector<std::size_t>& depths;
+        UnderWay(std::vector<std::size_t>& d, std::size_t depth) : depths(d) { depths.push_back(depth); }
+        ~UnderWay() { depths.pop_back(); }
+    } underWayHere(underWay, RunLoop::main().runDepth());
+    perform((*steps)[next++]);
+    settle();
 }
 
 void ScreenScript::perform(const Step& step) {

@@ -16,7 +16,12 @@
 // first step and after each one, the worker threads the app started are let
 // finish and hand over their results, so a script sees the same screen on
 // every run.
+//
+// A step that asks a blocking question waits in a nested run of the loop;
+// the steps after it run there (the loop's idle handler), as the keys typed
+// after it do in the terminal, until one answers it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +41,10 @@ public:
 
     explicit ScreenScript(FrontEndHost& host) : host(host) {}
 
-    void run(const std::vector<Step>& steps);
+    // Runs the steps, then `atEnd` once: while a question the steps left
+    // waiting in its nested run is still open, so that what it does (print
+    // the screen, cancel the questions) sees it.
+    void run(const std::vector<Step>& steps, const std::function<void()>& atEnd = {});
     void perform(const Step& step);
 
     // Runs the loop, without moving its clock, until no worker thread is
@@ -50,6 +58,15 @@ public:
 
 private:
     void touch(const std::string& target, double holdSeconds);
+    // The idle handler: the next step, or the end, when a run that a step
+    // started (a question's) has gone idle.
+    bool performFromNestedRun();
+    void performNext();
 
     FrontEndHost& host;
+    const std::vector<Step>* steps = nullptr;
+    std::size_t next = 0;
+    std::function<void()> ending;
+    // The loop's run depth at each step under way, innermost last.
+    std::vector<std::size_t> underWay;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,10 +20,14 @@
 namespace {
 
 constexpr const char* kLineEnd = "\x1b[K\r\n";
+// Taken bytes are dropped from the queue's front once this many have gathered.
+constexpr std::size_t kTakenBytesKept = 64 * 1024;
 
 // The terminal's settings before raw mode, for the signal handler too.
 struct termios savedSettings;
 volatile std::sig_atomic_t rawModeOn = 0;
+// Set when the terminal changes size; the next look at the keyboard redraws.
+volatile std::sig_atomic_t resized = 0;
 
 void restoreTerminal() {
     if (!rawModeOn)
@@ -40,6 +45,8 @@ void restoreOnSignal(int signal) {
     std::raise(signal);
 }
 
+void noteResize(int) { resized = 1; }
+
 class RawTerminal {
 public:
     RawTerminal() {
@@ -55,6 +62,10 @@ public:
         action.sa_flags = SA_RESETHAND;
         for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             ::sigaction(signal, &action, nullptr);
+        struct sigaction resize {};
+        resize.sa_handler = noteResize;
+        resize.sa_flags = SA_RESTART;
+        ::sigaction(SIGWINCH, &resize, nullptr);
         // TCSANOW, not TCSAFLUSH: keys typed while the app was starting stay
         // in the input, to be delivered once it is up.
         if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
@@ -63,10 +74,39 @@ public:
         std::fputs("\x1b[?25l\x1b[2J", stdout);
         std::fflush(stdout);
     }
-    ~RawTerminal() { restoreTerminal(); }
+    ~RawTerminal() {
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        ::sigaction(SIGWINCH, &standard, nullptr);
+        restoreTerminal();
+    }
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
+
+    // Columns and rows; zeros when the output is no terminal.
+    static std::pair<std::size_t, std::size_t> size() {
+        struct winsize window {};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0)
+            return {0, 0};
+        return {window.ws_col, window.ws_row};
+    }
 };
+
+// Splits text into the lines it shows as, each within the columns (none:
+// any length); other control bytes than Escape would move the cursor, so
+// they show as spaces.
+void addLines(const std::string& text, std::size_t columns, std::vector<std::string>& lines) {
+    std::string line;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            for (std::string& piece : TerminalFrontEnd::wrapLine(line, columns))
+                lines.push_back(std::move(piece));
+            line.clear();
+        } else {
+            line += static_cast<unsigned char>(text[i]) < 0x20 && text[i] != '\x1b' ? ' ' : text[i];
+        }
+    }
+}
 
 }  // namespace
 
@@ -77,6 +117,68 @@ std::string TerminalFrontEnd::pad(const std::string& text, std::size_t width) {
     return shown >= width ? text + " " : text + std::string(width - shown, ' ');
 }
 
+std::vector<std::string> TerminalFrontEnd::wrapLine(const std::string& line, std::size_t columns) {
+    std::vector<std::string> lines(1);
+    std::size_t shown = 0;
+    // Where the last blank of the line being filled stands, npos for none.
+    std::size_t blank = std::string::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        std::string& out = lines.back();
+        if (c == 0x1b) {
+            // A control sequence to its final byte, or Escape and one byte:
+            // it takes no room.
+            std::size_t end = i + 1;
+            if (end < line.size() && line[end] == '[') {
+                ++end;
+                while (end < line.size() && !(line[end] >= '@' && line[end] <= '~'))
+                    ++end;
+            }
+            end = std::min(end, line.size() - 1);
+            out.append(line, i, end - i + 1);
+            i = end;
+            continue;
+        }
+        if ((c & 0xC0) == 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (columns > 0 && shown == columns) {
+            // Full: the words after the last blank go on, else the line breaks here.
+            std::string rest;
+            if (blank != std::string::npos && blank > 0) {
+                rest = out.substr(blank + 1);
+                out.erase(blank);
+            }
+            lines.push_back(rest);
+            shown = 0;
+            for (std::size_t j = 0; j < rest.size(); ++j) {
+                if (rest[j] == '\x1b') {
+                    // Escapes moved along take no room either.
+                    std::size_t end = j + 1;
+                    if (end < rest.size() && rest[end] == '[') {
+                        ++end;
+                        while (end < rest.size() && !(rest[end] >= '@' && rest[end] <= '~'))
+                            ++end;
+                    }
+                    j = std::min(end, rest.size() - 1);
+                } else if ((static_cast<unsigned char>(rest[j]) & 0xC0) != 0x80) {
+                    ++shown;
+                }
+            }
+            blank = std::string::npos;
+            // A blank where the line breaks is not carried to the next.
+            if (c == ' ' && rest.empty())
+                continue;
+        }
+        if (c == ' ')
+            blank = lines.back().size();
+        lines.back() += static_cast<char>(c);
+        ++shown;
+    }
+    return lines;
+}
+
 std::string TerminalFrontEnd::helpLine() const { return helpLineFor(host); }
 
 std::string TerminalFrontEnd::helpLineFor(const FrontEndHost& host) {
@@ -84,59 +186,65 @@ std::string TerminalFrontEnd::helpLineFor(const FrontEndHost& host) {
                              "p PNG | q quit";
 }
 
-std::vector<TerminalFrontEnd::Key> TerminalFrontEnd::decode(const std::string& bytes, bool& holdNext, Mode mode) {
+std::optional<TerminalFrontEnd::Key> TerminalFrontEnd::decodeNext(const std::string& bytes, std::size_t& position,
+                                                                  bool& holdNext, Mode mode) {
     using Kind = Key::Kind;
-    std::vector<Key> keys;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        bool held = holdNext;
+    while (position < bytes.size()) {
+        const std::size_t i = position++;
+        const char c = bytes[i];
+        const bool held = holdNext;
         holdNext = false;
         if (c == '\x1b' && i + 2 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
             // An arrow key; other sequences are skipped to their final byte.
             std::size_t end = i + 2;
             while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~'))
                 ++end;
+            position = std::min(end + 1, bytes.size());
             if (end < bytes.size() && end == i + 2 && (bytes[end] == 'A' || bytes[end] == 'B'))
-                keys.push_back({bytes[end] == 'A' ? Kind::kUp : Kind::kDown});
-            i = end;
+                return Key{bytes[end] == 'A' ? Kind::kUp : Kind::kDown};
             continue;
         }
-        if (c == '\x1b' && mode == Mode::kTyping) {
-            // Escape cancels what is being typed into.
-            keys.push_back({Kind::kEscape});
-            continue;
-        }
+        if (c == '\x1b' && mode == Mode::kTyping)
+            return Key{Kind::kEscape};  // Escape cancels what is being typed into.
         if (c == '\x1b') {
             // Alt with a key comes as Escape and the key: the key held. An
             // Escape alone is dropped.
             holdNext = i + 1 < bytes.size();
             continue;
         }
-        if (mode == Mode::kTyping && c >= ' ' && c < 0x7F) {
-            keys.push_back({Kind::kCharacter, c});
+        if (mode == Mode::kTyping && c >= ' ' && c < 0x7F)
+            return Key{Kind::kCharacter, c};
+        if (c == '\r' || c == '\n')
+            return Key{Kind::kEnter, 0, held};
+        if (c == 0x7F || c == '\b')
+            return Key{Kind::kBackspace, 0, held};
+        if (c == 'h' || c == 'H') {
+            holdNext = true;
             continue;
         }
-        if (c == '\r' || c == '\n')
-            keys.push_back({Kind::kEnter});
-        else if (c == 0x7F || c == '\b')
-            keys.push_back({Kind::kBackspace, 0, held});
-        else if (c == 'h' || c == 'H')
-            holdNext = true;
-        else if (c == 'x' || c == 'X')
-            keys.push_back({Kind::kCallout});
-        else if (c == 'p' || c == 'P')
-            keys.push_back({Kind::kScreenshot});
-        else if (c == 'q' || c == 'Q' || c == '\x04')
-            keys.push_back({Kind::kQuit});
-        else if (c > ' ' && c < 0x7F)
-            keys.push_back({Kind::kCharacter, c, held});
+        if (c == 'x' || c == 'X')
+            return Key{Kind::kCallout};
+        if (c == 'p' || c == 'P')
+            return Key{Kind::kScreenshot};
+        if (c == 'q' || c == 'Q' || c == '\x04')
+            return Key{Kind::kQuit};
+        if (c >= ' ' && c < 0x7F)
+            return Key{Kind::kCharacter, c, held};
     }
+    return std::nullopt;
+}
+
+std::vector<TerminalFrontEnd::Key> TerminalFrontEnd::decode(const std::string& bytes, bool& holdNext, Mode mode) {
+    std::vector<Key> keys;
+    std::size_t position = 0;
+    while (std::optional<Key> key = decodeNext(bytes, position, holdNext, mode))
+        keys.push_back(*key);
     return keys;
 }
 
 std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::string& status) const {
-    std::string out = "\x1b[H";
-    const auto line = [&out](const std::string& text) { out += text + kLineEnd; };
+    std::vector<std::string> body;
+    const auto line = [this, &body](const std::string& text) { addLines(text, columns, body); };
     line(std::string(kReverse) + " " + host.title() + " " + kReverseOff);
     line("");
     for (const std::string& text : shot.hostTerminalLines())
@@ -166,26 +274,71 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     }
     for (const std::string& url : shot.openedURLs)
         line("  Opened   " + url);
-    line("");
-    line(std::string(kDim) + helpLine() + kReset);
-    line(status);
+    std::vector<std::string> tail;
+    addLines("", columns, tail);
+    addLines(std::string(kDim) + helpLine() + kReset, columns, tail);
+    addLines(status, columns, tail);
+
+    // The cursor ends on the line below the last, which must stay on screen
+    // too, or the terminal scrolls.
+    if (rows > 0) {
+        const std::size_t room = rows - 1;
+        if (tail.size() > room)
+            tail.erase(tail.begin(), tail.end() - static_cast<long>(room));
+        if (body.size() + tail.size() > room)
+            body.resize(room - tail.size());
+    }
+    std::string out = "\x1b[H";
+    for (const std::vector<std::string>* part : {&body, &tail})
+        for (const std::string& text : *part)
+            out += text + kLineEnd;
     out += "\x1b[J";
     return out;
 }
 
+void TerminalFrontEnd::setTerminalSize(std::size_t columnCount, std::size_t rowCount) {
+    columns = columnCount;
+    rows = rowCount;
+}
+
 TerminalFrontEnd::TerminalFrontEnd(FrontEndHost& host, std::string pngPath, std::string status)
-    : host(host), pngPath(std::move(pngPath)), status(std::move(status)) {}
+    : host(host), pngPath(std::move(pngPath)), status(std::move(status)),
+      self(std::make_shared<TerminalFrontEnd*>(this)) {
+    RunLoop& loop = RunLoop::main();
+    readyAt = loop.now();
+    std::weak_ptr<TerminalFrontEnd*> token = self;
+    previousIdleHandler = loop.setIdleHandler([token] {
+        std::shared_ptr<TerminalFrontEnd*> alive = token.lock();
+        return alive && (*alive)->takeNextKey();
+    });
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+    RunLoop& loop = RunLoop::main();
+    loop.setIdleHandler(std::move(previousIdleHandler));
+    loop.cancelTimer(pollTimer);
+    loop.cancelTimer(holdTimer);
+    self.reset();
+}
 
 int TerminalFrontEnd::run() {
     RawTerminal terminal;
+    const auto [columnCount, rowCount] = RawTerminal::size();
+    setTerminalSize(columnCount, rowCount);
     RunLoop& loop = RunLoop::main();
     // What the app armed while it launched (the plug-in's search comes on a
     // moment after the dialer shows) runs before any key reaches it.
     readyAt = std::min(loop.lastOneShotDeadline().value_or(loop.now()), loop.now() + kLaunchLimit);
+    ready = false;
     redraw();
-    pollTimer = loop.scheduleTimer(kPollInterval, kPollInterval, nullptr, [this] { poll(); });
+    std::weak_ptr<TerminalFrontEnd*> token = self;
+    pollTimer = loop.scheduleTimer(kPollInterval, kPollInterval, nullptr, [token] {
+        if (std::shared_ptr<TerminalFrontEnd*> alive = token.lock())
+            (*alive)->poll();
+    });
     loop.runUntil([this] { return quitting; });
     loop.cancelTimer(pollTimer);
+    pollTimer = 0;
     if (heldFinger)
         release();
     return 0;
@@ -201,58 +354,102 @@ bool TerminalFrontEnd::isReady() {
     return ready;
 }
 
+void TerminalFrontEnd::feed(const std::string& bytes) {
+    if (position == input.size()) {
+        input.clear();
+        position = 0;
+    }
+    input += bytes;
+}
+
+bool TerminalFrontEnd::takeNextKey() {
+    RunLoop& loop = RunLoop::main();
+    if (quitting) {
+        // Every run that goes idle now ends, a question's nested run too.
+        if (loop.runDepth() == 0)
+            return false;
+        loop.stop();
+        return true;
+    }
+    if (!hasPendingInput() || heldFinger)
+        return false;
+    // Never inside the handling of the key before, only in a run that
+    // handling started (a question it asked).
+    const std::size_t depth = loop.runDepth();
+    if (!handling.empty() && depth <= handling.back())
+        return false;
+    if (!isReady())
+        return false;
+
+    struct Handling {
+        std::vector<std::size_t>& depths;
+        Handling(std::vector<std::size_t>& d, std::size_t depth) : depths(d) { depths.push_back(depth); }
+        ~Handling() { depths.pop_back(); }
+    } handlingThis(handling, depth);
+    if (!ScreenPrompts::topmostField() && host.takesTyping()) {
+        handleTyping();
+    } else {
+        const Mode mode = ScreenPrompts::topmostField() ? Mode::kTyping : Mode::kKeys;
+        if (std::optional<Key> key = decodeNext(input, position, holdNext, mode))
+            handle(*key);
+    }
+    if (position >= kTakenBytesKept && position * 2 >= input.size()) {
+        input.erase(0, position);
+        position = 0;
+    }
+    // A paste is drawn when its last key has been taken.
+    if (!hasPendingInput())
+        redraw();
+    return true;
+}
+
 void TerminalFrontEnd::poll() {
-    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    struct pollfd in {STDIN_FILENO, POLLIN, 0};
     std::string bytes;
-    while (::poll(&input, 1, 0) > 0) {
-        if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            quitting = true;
+    bool ended = false;
+    while (::poll(&in, 1, 0) > 0) {
+        if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            ended = true;
             break;
         }
-        char buffer[64];
+        char buffer[4096];
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
-            quitting = n == 0;
+            ended = n == 0;
             break;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    if (quitting) {
-        RunLoop::main().stop();
+    if (ended) {
+        quit();
         return;
     }
-    if (!ScreenPrompts::topmostField() && host.takesTyping() && !heldFinger && early.empty()) {
-        RunLoop::main().post([this, bytes] { handleTyping(bytes); });
-        redraw();
-        return;
+    if (resized) {
+        resized = 0;
+        const auto [columnCount, rowCount] = RawTerminal::size();
+        setTerminalSize(columnCount, rowCount);
+        // The terminal may have moved or wrapped what was drawn: all anew.
+        drawn.clear();
+        std::fputs("\x1b[2J", output);
     }
-    const Mode mode = ScreenPrompts::topmostField() ? Mode::kTyping : Mode::kKeys;
-    for (const Key& key : decode(bytes, holdNext, mode))
-        early.push_back(key);
-
-    // Keys typed while the app starts wait until its screen is up, then
-    // come in the order typed. Each key is a task of its own: one that asks
-    // a question runs the loop nested, and the keys after it (its answer)
-    // must still get through.
-    if (isReady()) {
-        for (const Key& key : early)
-            RunLoop::main().post([this, key] { handle(key); });
-        early.clear();
-    } else if (!early.empty()) {
+    feed(bytes);
+    if (hasPendingInput() && !isReady())
         status = "starting...";
-    }
-    redraw();
+    // Keys being taken draw the screen once the last is in; a paste is not
+    // slowed by drawings no one has time to read.
+    if (!hasPendingInput() || heldFinger || !isReady())
+        redraw();
+}
+
+void TerminalFrontEnd::quit() {
+    quitting = true;
+    RunLoop::main().stop();
 }
 
 void TerminalFrontEnd::handle(const Key& key) {
     using Kind = Key::Kind;
-    if (heldFinger || pressing) {
-        waiting.push_back(key);
-        return;
-    }
     if (key.kind == Kind::kQuit) {
-        quitting = true;
-        RunLoop::main().stop();
+        quit();
         return;
     }
     status.clear();
@@ -274,7 +471,6 @@ void TerminalFrontEnd::handle(const Key& key) {
         }
     }
     RunLoop::main().runUntilIdle();
-    redraw();
 }
 
 bool TerminalFrontEnd::answerQuestion(const Key& key) {
@@ -341,42 +537,35 @@ bool TerminalFrontEnd::answerQuestion(const Key& key) {
     return false;
 }
 
-void TerminalFrontEnd::handleTyping(const std::string& bytes) {
+void TerminalFrontEnd::handleTyping() {
     status.clear();
-    std::string text;
-    const auto flush = [&] {
-        if (!text.empty())
-            host.type(text);
-        text.clear();
-    };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\x1b' && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
-            std::size_t end = i + 2;
-            while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~'))
-                ++end;
-            i = end;
-            continue;
-        }
-        if (c == '\x04') {
-            quitting = true;
-            RunLoop::main().stop();
-            return;
-        }
-        if (c == '\r' || c == '\n' || c == '\x1b') {
-            flush();
-            if (std::optional<std::string> target = host.pressTargetWhileTyping(c != '\x1b'))
-                press(*target, false);
-        } else if (c == '\t' || c == '\x7f' || c == '\b') {
-            flush();
-            host.typingKey(c == '\b' ? '\x7f' : c);
-        } else if (static_cast<unsigned char>(c) >= 0x20) {
-            text += c;
-        }
+    const std::size_t i = position;
+    const char c = input[i];
+    if (c == '\x1b' && i + 1 < input.size() && (input[i + 1] == '[' || input[i + 1] == 'O')) {
+        std::size_t end = i + 2;
+        while (end < input.size() && !(input[end] >= '@' && input[end] <= '~'))
+            ++end;
+        position = std::min(end + 1, input.size());
+        return;
     }
-    flush();
+    ++position;
+    if (c == '\x04') {
+        quit();
+        return;
+    }
+    if (c == '\r' || c == '\n' || c == '\x1b') {
+        if (std::optional<std::string> target = host.pressTargetWhileTyping(c != '\x1b'))
+            press(*target, false);
+    } else if (c == '\t' || c == '\x7f' || c == '\b') {
+        host.typingKey(c == '\b' ? '\x7f' : c);
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+        // A run of text is typed at once.
+        while (position < input.size() && static_cast<unsigned char>(input[position]) >= 0x20 &&
+               input[position] != '\x7f')
+            ++position;
+        host.type(input.substr(i, position - i));
+    }
     RunLoop::main().runUntilIdle();
-    redraw();
 }
 
 void TerminalFrontEnd::press(const std::string& target, bool held) {
@@ -388,16 +577,11 @@ void TerminalFrontEnd::press(const std::string& target, bool held) {
     }
     RunLoop& loop = RunLoop::main();
     if (!held) {
-        // The press's own screen: the keys that run while the loop turns
-        // below press on theirs.
-        // Keys that come while the finger is down wait for it to lift; a
-        // question the lift asks runs the loop nested, and they may answer it.
+        // A question the lift asks runs the loop nested; the keys typed
+        // after this one may answer it there.
         TouchScreen screen(window);
         Ref<UITouch> finger = screen.touchDown(*point);
-        pressing = true;
         loop.runUntilIdle();
-        pressing = false;
-        deliverWaiting();
         screen.touchUp(finger.get());
         return;
     }
@@ -405,10 +589,16 @@ void TerminalFrontEnd::press(const std::string& target, bool held) {
     heldScreen = std::make_unique<TouchScreen>(window);
     heldFinger = heldScreen->touchDown(*point);
     status = "holding " + target;
-    loop.scheduleTimer(kHoldTime, 0, nullptr, [this] {
-        release();
+    std::weak_ptr<TerminalFrontEnd*> token = self;
+    holdTimer = loop.scheduleTimer(kHoldTime, 0, nullptr, [token] {
+        std::shared_ptr<TerminalFrontEnd*> alive = token.lock();
+        if (!alive)
+            return;
+        TerminalFrontEnd& terminal = **alive;
+        terminal.holdTimer = 0;
+        terminal.release();
         RunLoop::main().runUntilIdle();
-        redraw();
+        terminal.redraw();
     });
     loop.runUntilIdle();
 }
@@ -419,15 +609,6 @@ void TerminalFrontEnd::release() {
     if (screen && finger)
         screen->touchUp(finger.get());
     status.clear();
-    deliverWaiting();
-}
-
-void TerminalFrontEnd::deliverWaiting() {
-    while (!waiting.empty()) {
-        Key key = waiting.front();
-        waiting.pop_front();
-        RunLoop::main().post([this, key] { handle(key); });
-    }
 }
 
 void TerminalFrontEnd::screenshot() {
@@ -454,6 +635,6 @@ void TerminalFrontEnd::redraw() {
     if (text == drawn)
         return;
     drawn = text;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), output);
+    std::fflush(output);
 }

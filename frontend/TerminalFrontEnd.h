@@ -1,8 +1,8 @@
 #pragma once
 // A host app in a terminal: the screen drawn with plain ANSI escapes and
-// redrawn whenever it changes, the keyboard as the app's keys. The keys
-// every host has:
-//   Alt+key, or h, key  hold the key for one second
+// redrawn whenever it changes (and whole after the terminal is resized),
+// the keyboard as the app's keys. The keys every host has:
+//   Alt+key, or h, key  hold the key for one second (Enter too)
 //   0-9 with an alert, sheet or modal screen on top: tap its button of that number
 //   arrows and Enter with a modal list on top: move through its rows, pick one
 //   with an alert's text field: type into it, Enter confirms, Esc cancels
@@ -10,15 +10,20 @@
 //   p                   write the screen as a PNG (numbered, under the device
 //                       root's kScreenshotFolder, unless --png names a file)
 //   q                   quit
-// The host says what the other keys press (FrontEndHost::pressTargetForKey).
+// The host says what the other keys press (FrontEndHost::stepForKey).
 //
 // The terminal is put in raw mode (no echo, no line editing) and put back on
 // exit and on the signals that end the program. The main run loop runs on
-// the system clock; a short repeating timer looks at the keyboard, so a key
-// can answer a question that runs the loop nested.
+// the system clock; a short repeating timer reads the keyboard into a queue.
+// Keys are taken one at a time, each when the loop has nothing else to do
+// (its idle handler), never from inside the handling of another key: a long
+// paste costs no stack and each key the same time. A key that asks a blocking
+// question runs the loop nested; that run goes idle too, and the keys typed
+// after it (its answer) are taken there.
 
-#include <deque>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,22 +63,46 @@ public:
     // Turns terminal input into keys; unknown bytes are dropped. `holdNext`
     // carries the hold prefix ("h") from one call to the next.
     static std::vector<Key> decode(const std::string& bytes, bool& holdNext, Mode mode = Mode::kKeys);
+    // The next key of the bytes from `position`, which it moves past the
+    // bytes it used; nullopt when they end without one.
+    static std::optional<Key> decodeNext(const std::string& bytes, std::size_t& position, bool& holdNext,
+                                         Mode mode = Mode::kKeys);
     // The text padded with spaces to `width` characters (not bytes), so
     // names in any script line up; at least one space follows it.
     static std::string pad(const std::string& text, std::size_t width);
+    // The line in lines of at most `columns` characters on screen (escapes
+    // take none), broken after the last blank that fits, else where it is
+    // full; 0 columns: the line as it is.
+    static std::vector<std::string> wrapLine(const std::string& line, std::size_t columns);
 
     // An empty pngPath: numbered screenshots. `status` is shown until the first key.
+    // Keys are taken from here on (the loop's idle handler), until the front
+    // end is gone; nothing it armed runs after that.
     TerminalFrontEnd(FrontEndHost& host, std::string pngPath, std::string status = "");
+    ~TerminalFrontEnd();
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
     // The screen as the terminal shows it: the title, the host's lines, the
     // prompts and opened URLs, each line ending in "erase to the end of the
-    // line", then the help line and the status text.
+    // line", then the help line and the status text, and "erase below". A
+    // line longer than the terminal is wide goes on in the next, and the
+    // screen ends before the terminal's last line (the help and status
+    // lines stay), so the terminal never wraps or scrolls what was drawn; a
+    // text's own line breaks start lines of their own. With no size known,
+    // lines are only split at their breaks.
     std::string render(const ScreenSnapshot& shot, const std::string& status) const;
+    void setTerminalSize(std::size_t columns, std::size_t rows);
     // The host's keys, then the keys every host has.
     std::string helpLine() const;
     static std::string helpLineFor(const FrontEndHost& host);
+
+    // Typed bytes, taken as keys when the loop goes idle.
+    void feed(const std::string& bytes);
+    bool hasPendingInput() const { return position < input.size(); }
+    bool hasQuit() const { return quitting; }
+    // Where the drawing goes (stdout unless told).
+    void setOutput(std::FILE* file) { output = file; }
 
     // Runs until q, the end of the input or a signal; answers the exit status.
     int run();
@@ -82,18 +111,20 @@ private:
     // Whether keys may reach the app: its launch work is done, no worker it
     // started is still running, and the host's first screen is up.
     bool isReady();
+    // The idle handler: takes the next key when one may be taken here.
+    bool takeNextKey();
     void poll();
     void handle(const Key& key);
+    void quit();
     // Gives the key to the question on top: an alert's text field, a modal
     // list's rows, a button by its number. Whether the key was its.
     bool answerQuestion(const Key& key);
-    // The bytes typed while the app takes typing: text, Enter, Tab,
-    // Backspace and a lone Escape; other escape sequences are skipped.
-    void handleTyping(const std::string& bytes);
+    // The next part of the input while the app takes typing: a run of text,
+    // Enter, Tab, Backspace or a lone Escape; other escape sequences are
+    // skipped.
+    void handleTyping();
     void press(const std::string& target, bool held);
     void release();
-    // Posts the keys that waited for a finger to lift, in order.
-    void deliverWaiting();
     void screenshot();
     // Draws the screen when it is not what was drawn last.
     void redraw();
@@ -102,20 +133,31 @@ private:
     std::string pngPath;
     std::string status;
     std::string drawn;
+    std::FILE* output = stdout;
+    std::size_t columns = 0;
+    std::size_t rows = 0;
     bool holdNext = false;
     bool quitting = false;
     RunLoop::TimerId pollTimer = 0;
+    RunLoop::TimerId holdTimer = 0;
     double readyAt = 0;
     bool ready = false;
-    // Keys typed before the app was ready.
-    std::vector<Key> early;
+    RunLoop::IdleHandler previousIdleHandler;
+    // What the closures the front end arms hold: gone with the front end.
+    std::shared_ptr<TerminalFrontEnd*> self;
+
+    // Typed bytes not yet taken, from `position`.
+    std::string input;
+    std::size_t position = 0;
+    // The loop's run depth at each key being handled, innermost last: a key
+    // is taken only in a run deeper than the one the key before it started
+    // in (the nested run of a question it asked).
+    std::vector<std::size_t> handling;
 
     // A held key: the finger stays down until its timer lifts it; keys typed
     // meanwhile wait their turn.
     std::unique_ptr<TouchScreen> heldScreen;
     Ref<UITouch> heldFinger;
-    bool pressing = false;
     // The row of a modal list that Enter picks.
     long rowCursor = 0;
-    std::deque<Key> waiting;
 };

@@ -5,6 +5,6 @@ struct TerminalKey {
     enum class Kind { kCharacter, kEnter, kBackspace, kEscape, kUp, kDown, kCallout, kScreenshot, kQuit };
     Kind kind = Kind::kCharacter;
     char character = 0;  // kCharacter
-    bool held = false;   // kCharacter and kBackspace: Alt, or the hold prefix
+    bool held = false;   // kCharacter, kEnter and kBackspace: Alt, or the hold prefix
     bool operator==(const TerminalKey&) const = default;
 };

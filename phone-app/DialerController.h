@@ -71,6 +71,12 @@ public:
     DialerView* dialerView() const { return dialer.get(); }
     // The number the call button brings back; empty when none was called.
     const std::string& lastDialedNumber() const { return lastDialed; }
+    // For hosts: the contact chosen in the dialer, which selectedPersonUID
+    // answers (none is 0; the 6.x dialer forgets it when it is displayed).
+    void setSelectedPersonUID(int recordId) { selectedPersonID = recordId; }
+    // Shows the name and label of the contact the number belongs to, as the
+    // name look-up's timer does.
+    void lookUpName();
 
     // UIViewController, routed through the runtime.
     void loadView() override;
@@ -110,8 +116,6 @@ private:
     void startDeleteRepeat();
     void stopDeleteRepeat();
     void stopTimer(Ref<NSTimer>& timer);
-    // Shows the name and label of the contact the number belongs to.
-    void lookUpName();
 
     // Below 5.0 the controller holds the views; on 6.x the dialer view does.
     WeakRef<PhoneNumberField> lcd;

@@ -11,6 +11,7 @@
 #include "VoicemailViewController.h"
 #include "foundation/NSLog.h"
 #include "runtime/Messaging.h"
+#include "uikit/UIColor.h"
 #include "uikit/UIScreen.h"
 
 namespace {
@@ -67,6 +68,10 @@ Ref<UIViewController> PhoneApplication::tabFor(Ref<UIViewController> controller)
 void PhoneApplication::ownInitializeUI() {
     UIScreen* screen = UIScreen::mainScreen();
     mainWindow = makeView<UIWindow>(screen ? screen->bounds() : CGRectMake(0, 0, 320, 480));
+    // Where no view covers the window (under a modal with a clear
+    // background) the screen is black, as on the device.
+    if (mainWindow)
+        mainWindow->setBackgroundColor(UIColor::blackColor());
     bool below5 = PhoneAppClasses::isBelow5();
     if (below5) {
         tabs = makeViewController<UITabBarController>();

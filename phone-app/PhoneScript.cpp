@@ -202,7 +202,7 @@ std::optional<std::string> PhoneScript::pressTargetWhileTyping(bool enter) const
 }
 
 std::string PhoneScript::keysHelp() const {
-    return "0-9 * # press | Enter call | Backspace delete | arrows up/down | f r c k v tabs (f: the photo grid) | "
+    return "0-9 * # press | Enter call (held: hold call) | Backspace delete | arrows up/down | f r c k v tabs (f: the photo grid) | "
            "o turn the phone | g call on/off | on the grid: 0-9 * # tiles, l lock, e clear | in a form: type, "
            "Tab next field, Enter Send, Esc Cancel, Ctrl-D quit";
 }

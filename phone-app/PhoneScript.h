@@ -15,7 +15,8 @@
 //   tile:N, holdtile:N    tap or hold (2 s) tile N (0-11) of the photo grid
 //                         on screen; lock, clear: its lock button and the
 //                         Favorites tab's clear button
-// In the terminal: 0-9 * # the keys, Enter call, Backspace delete, the
+// In the terminal: 0-9 * # the keys, Enter call (held: Alt+Enter, or h then
+// Enter), Backspace delete, the
 // arrow keys up and down, f r c k v the tabs by their first letter, o turns
 // the phone (portrait, landscape, face up), g starts or ends a call; with
 // the photo grid on screen 0-9 * # tap tiles 0-11 (h first holds), l its

@@ -16,9 +16,12 @@
 int main(int argc, char** argv) {
     std::string error;
     std::optional<HostOptions> options = HostOptions::parse(argc, argv, &error);
-    if (!options || !options->keys.empty()) {
-        std::fprintf(stderr, "SpringBoard: %s\nusage: SpringBoard --root DIR [--system-version V]\n",
-                     options ? "--keys is MobilePhone's" : error.c_str());
+    if (options && !options->keys.empty())
+        error = "--keys is MobilePhone's";
+    else if (options && !HostOptions::isDeviceRoot(options->root))
+        error = HostOptions::noDeviceRoot(options->root);
+    if (!options || !error.empty()) {
+        std::fprintf(stderr, "SpringBoard: %s\nusage: SpringBoard --root DIR [--system-version V]\n", error.c_str());
         return 2;
     }
     DevicePaths::setRoot(options->root);

@@ -58,6 +58,14 @@ std::optional<std::pair<long, long>> place(const std::string& text) {
     return std::make_pair(section, row);
 }
 
+// The switch a row shows, on show among the cell's own views.
+UISwitch* switchIn(UITableViewCell* cell) {
+    for (const Ref<UIView>& child : cell->subviews())
+        if (auto* control = dynamic_cast<UISwitch*>(child.get()); control && OnScreen::isOnShow(control))
+            return control;
+    return nullptr;
+}
+
 UIPickerView* openPicker() {
     std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleSheets();
     for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
@@ -175,6 +183,10 @@ std::vector<std::string> SettingsScript::loggedLines() {
     return appLog().lines;
 }
 
+std::optional<std::vector<SettingsScript::Step>> SettingsScript::parse(const std::string& text, std::string* error) {
+    return ScreenScript::parse(text, SettingsScript(), error);
+}
+
 UIViewController* SettingsScript::visibleController() const {
     UITabBarController* tabs = delegate ? delegate->tabbarController() : nullptr;
     UIViewController* shown = tabs ? tabs->selectedViewController() : nullptr;
@@ -290,13 +302,21 @@ std::optional<CGPoint> SettingsScript::pointFor(const std::string& target) const
     if (!cell)
         return std::nullopt;
     if (wantSwitch) {
-        for (const Ref<UIView>& child : cell->subviews()) {
-            if (dynamic_cast<UISwitch*>(child.get()))
-                return OnScreen::centerInWindow(child.get());
-        }
-        return std::nullopt;
+        UISwitch* control = switchIn(cell);
+        return control ? std::optional<CGPoint>(OnScreen::centerInWindow(control)) : std::nullopt;
     }
     return OnScreen::centerInWindow(cell, CGRectMake(10, 0, 120, cell->bounds().size.height));
+}
+
+bool SettingsScript::focusedRowHasSwitch() const {
+    std::optional<std::pair<long, long>> row = focusedRow();
+    UITableView* table = visibleTable();
+    if (!row || !table)
+        return false;
+    Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(row->second, row->first);
+    table->scrollToRowAtIndexPath(path.get(), UITableViewScrollPositionMiddle, false);
+    UITableViewCell* cell = table->cellForRowAtIndexPath(path.get());
+    return cell && switchIn(cell);
 }
 
 bool SettingsScript::isHostWord(const std::string& word) const {
@@ -386,12 +406,17 @@ std::optional<std::string> SettingsScript::pressTargetForKey(const TerminalKey& 
         focus = std::clamp(focus + step, 0L, std::max(0L, rows - 1));
         return std::nullopt;
     }
+    // On a row with a switch, Enter and space work the switch, as a finger
+    // on it would (a disabled one does not move); elsewhere Enter taps the row.
     if (key.kind == Kind::kEnter)
-        return std::string("focus-row");
+        return std::string(focusedRowHasSwitch() ? "focus-switch" : "focus-row");
     if (key.kind != Kind::kCharacter)
         return std::nullopt;
     switch (key.character) {
-    case ' ': return std::string("focus-switch");
+    case ' ':
+        if (focusedRowHasSwitch())
+            return std::string("focus-switch");
+        return std::nullopt;
     case 'b': return std::string("back");
     case 's': return std::string("share");
     case 't': return std::string("next-tab");
@@ -424,7 +449,7 @@ std::optional<ScreenScript::Step> SettingsScript::stepForKey(const TerminalKey& 
 }
 
 std::string SettingsScript::keysHelp() const {
-    return "arrows focus  Enter tap  space switch  b back  s share  t tab  m move";
+    return "arrows focus  Enter tap (a switch: flip)  space flip switch  b back  s share  t tab  m move";
 }
 
 std::unique_ptr<ScreenSnapshot> SettingsScript::capture(long, long) const {

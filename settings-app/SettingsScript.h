@@ -14,9 +14,10 @@
 //                   space, %XX any byte)
 //   quit            leave the app: every screen saved, restarts requested
 // In the terminal: the arrow keys move the focus (or spin an open picker),
-// Enter taps the focused row, space flips its switch, b back, s Share, t the next
-// tab, m picks up the focused row and, pressed again, drops it where the
-// focus is.
+// Enter taps the focused row, or flips its switch when it has one (as a
+// finger on the switch would: a disabled switch does not move), and so does
+// space; b back, s Share, t the next tab, m picks up the focused row and,
+// pressed again, drops it where the focus is.
 
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     // the device's system log.
     static void installLog();
     static std::vector<std::string> loggedLines();
+
+    // The steps of a script; nullopt with the error text for a word it does not know.
+    static std::optional<std::vector<Step>> parse(const std::string& text, std::string* error);
 
     // Without an app: for reading words only.
     SettingsScript() = default;
@@ -67,6 +71,7 @@ private:
     // The section and row of the row with the text; nullopt when none.
     std::optional<std::pair<long, long>> findRow(const std::string& text) const;
     std::optional<std::pair<long, long>> focusedRow() const;
+    bool focusedRowHasSwitch() const;
     void keepFocusOnScreen() const;
 
     Ref<UIApplication> app;

@@ -41,10 +41,12 @@ constexpr const char* kBundlePath = "/Applications/VelqoDialer.app";
 constexpr const char* kUsage =
     "usage: VelqoDialerHook [--root DIR] [--system-version V] [--keys \"row:Search_Options toggle:Auto_Off back quit\"]\n"
     "                       [--json] [--png FILE]\n"
-    "  --root DIR   the device root (default ./sample-device; bash tools/run-phone.sh builds it)\n"
+    "  --root DIR   the device root (default ./sample-device; bash tools/run-phone.sh builds it, as does\n"
+    "               build/default/tools/make-device --root DIR)\n"
     "  script words: row:TEXT toggle:TEXT back share tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit\n"
     "               (a blank in a row's text is written _)\n"
-    "  terminal: arrows focus, Enter tap, space switch, b back, s share, t tab, m move, digits answer, q quit\n";
+    "  terminal: arrows focus, Enter tap (on a row with a switch: flip it), space flip the switch, b back,\n"
+    "            s share, t tab, m move, digits answer, q quit\n";
 
 }  // namespace
 

@@ -1,9 +1,11 @@
-// make-device --root DIR [--contacts N]
+// make-device --root DIR [--contacts N] [--first-start]
 //
-// Builds the sample device below DIR, with the built plug-in installed. With
-// --contacts the address book holds N synthetic contacts instead of the
-// sample ones (the calls and favourites then name numbers that few of them
-// have).
+// Builds the sample device below DIR, with the built plug-in installed: a
+// phone used for a while, past the add-on's first start. With --first-start
+// the add-on has never started on it (its first start shows the help bubble
+// and leaves search mode off). With --contacts the address book holds N
+// synthetic contacts instead of the sample ones (the calls and favourites
+// then name numbers that few of them have).
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: make-device --root DIR [--contacts N]\n");
+    std::fprintf(stderr, "usage: make-device --root DIR [--contacts N] [--first-start]\n");
     return 2;
 }
 
@@ -24,6 +26,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::string root;
     int contacts = -1;
+    SampleDevice::Start start = SampleDevice::Start::kPastFirstStart;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--root" && i + 1 < argc) {
@@ -34,13 +37,15 @@ int main(int argc, char** argv) {
             if (*end != '\0' || n < 0 || n > 10000000)
                 return usage();
             contacts = static_cast<int>(n);
+        } else if (arg == "--first-start") {
+            start = SampleDevice::Start::kFirstStart;
         } else {
             return usage();
         }
     }
     if (root.empty())
         return usage();
-    if (!buildSampleDevice(root)) {
+    if (!buildSampleDevice(root, VELQO_DATA_DIR, start)) {
         std::fprintf(stderr, "make-device: building the sample device in %s failed\n", root.c_str());
         return 1;
     }

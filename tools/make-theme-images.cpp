@@ -1,12 +1,15 @@
 // Draws the theme images and the help bubble of the library folder as flat
 // shapes, each at scale 1 and as its "@2x" variant:
 //
-//     make-theme-images <output folder> [<avatars folder>]
+//     make-theme-images <output folder> [<avatars folder> [<bundle folder>]]
 //
 // With a second folder it also draws the photo favourites' pictures there:
 // the empty slot, the picture of an imported favourite without a photo and
 // the catalogue's own pictures, all the size of a grid tile, and the grid's
 // own pieces (tile frames, delete badge, background, lock, button face).
+// With a third it draws the settings app's own pictures into its bundle:
+// the Main and More Apps tab icons and the speed-dial screen's key numbers
+// and empty photo.
 //
 // The sizes follow the places the plug-in shows them: keypad backgrounds the
 // size of the Phone app's keypad (3.5-inch and 4-inch), arrow buttons the
@@ -485,9 +488,60 @@ bool drawAvatars(const std::filesystem::path& folder) {
     return drawGridPieces(folder);
 }
 
+// --- The settings app's bundle -----------------------------------------------
+
+// A tab icon: the Main tab's keypad of dots.
+void keypadTabIcon(cairo_t* cr, double w, double h) {
+    setColor(cr, rgb(40, 110, 200));
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column) {
+            cairo_arc(cr, w * (0.25 + 0.25 * column), h * (0.14 + 0.24 * row), w * 0.09, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+}
+
+// A tab icon: the More Apps tab's four app tiles.
+void appsTabIcon(cairo_t* cr, double w, double h) {
+    setColor(cr, rgb(40, 110, 200));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) {
+            roundedRect(cr, w * (0.1 + 0.44 * column), h * (0.1 + 0.44 * row), w * 0.36, h * 0.36, w * 0.08);
+            cairo_fill(cr);
+        }
+}
+
+// A speed-dial row's key: a keypad key with its digit.
+Draw keyNumber(int key) {
+    return [key](cairo_t* cr, double w, double h) {
+        roundedRect(cr, 1, 1, w - 2, h - 2, 7);
+        setColor(cr, rgb(52, 66, 88));
+        cairo_fill(cr);
+        const std::string label = std::to_string(key);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, h * 0.6);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, label.c_str(), &extents);
+        cairo_move_to(cr, (w - extents.width) / 2 - extents.x_bearing, (h - extents.height) / 2 - extents.y_bearing);
+        setColor(cr, rgb(255, 255, 255));
+        cairo_show_text(cr, label.c_str());
+    };
+}
+
+bool drawBundle(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!save(folder, "main.png", 30, 30, keypadTabIcon) || !save(folder, "tabbar-moregames.png", 30, 30, appsTabIcon) ||
+        !save(folder, "contact.png", 50, 50, silhouette(rgb(200, 205, 215), rgb(250, 250, 252))))
+        return false;
+    for (int key = 1; key <= 9; ++key)
+        if (!save(folder, "k" + std::to_string(key) + ".png", 40, 40, keyNumber(key)))
+            return false;
+    return true;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: make-theme-images <output folder> [<avatars folder>]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: make-theme-images <output folder> [<avatars folder> [<bundle folder>]]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -551,7 +605,9 @@ int main(int argc, char** argv) {
     for (const Image& image : images)
         if (!save(folder, image.name, image.width, image.height, image.draw))
             return 1;
-    if (argc == 3 && !drawAvatars(argv[2]))
+    if (argc >= 3 && !drawAvatars(argv[2]))
+        return 1;
+    if (argc == 4 && !drawBundle(argv[3]))
         return 1;
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "foundation/NSLog.h"
+#include "foundation/PreferenceValue.h"
+#include "foundation/PropertyList.h"
 
 REGISTER_OBJECT_CLASS(CTMessageCenter)
 
@@ -30,16 +32,26 @@ CTMessageCenter* CTMessageCenter::sharedMessageCenter() {
 
 void CTMessageCenter::setAvailable(bool available) { availableFlag().store(available); }
 
+bool CTMessageCenter::hasCellularService() {
+    std::optional<PlistValue> file = PropertyList::readFile(kServicePath);
+    if (!file || !file->dictionary())
+        return true;
+    return PreferenceValue::readBool((*file)["InService"]).value_or(true);
+}
+
 bool CTMessageCenter::sendSMSWithText(const std::string& text, const std::optional<std::string>&,
                                       const std::string& address) {
+    const bool service = hasCellularService();
     bool answer = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        answer = accepts && !address.empty();
+        answer = accepts && service && !address.empty();
         messages.push_back(Message{text, address, answer});
     }
     if (answer)
         NSLog("CTMessageCenter: SMS to %s, %zu bytes", address.c_str(), text.size());
+    else if (!service)
+        NSLog("CTMessageCenter: no cellular service, SMS to %s not sent", address.c_str());
     return answer;
 }
 

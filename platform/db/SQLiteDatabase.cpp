@@ -176,6 +176,13 @@ std::string SQLiteDatabase::errorMessage() const {
     return sqlite3_errmsg(db);
 }
 
+bool SQLiteDatabase::lastErrorIsNotADatabase() const {
+    if (!db)
+        return false;
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 bool SQLiteDatabase::createFunction(const std::string& name, int argumentCount, Function body) {
     if (!db || !body)
         return false;

@@ -54,6 +54,9 @@ public:
     int changes() const;
     // The last error of this connection, or of the failed open.
     std::string errorMessage() const;
+    // Whether the last error said the file is no database, or a damaged one
+    // (not that it was busy or could not be read at all).
+    bool lastErrorIsNotADatabase() const;
 
     // Registers an SQL function of argumentCount arguments (UTF-8). An
     // exception from body becomes an SQL error of the statement.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/NSJSONSerialization.h"
 #include "net/NSURLConnection.h"
 #include "twitter/OAuth1Signer.h"
 
@@ -31,10 +32,12 @@ FBRequest::FBRequest(std::string url, Parameters params, std::string httpMethod,
 
 std::optional<nlohmann::ordered_json> FBRequest::parseAnswer(int statusCode, const std::string& body,
                                                              std::optional<NSError>& error) {
-    auto parsed = nlohmann::ordered_json::parse(body, nullptr, false);
+    std::optional<NSError> malformed;
+    auto parsed = NSJSONSerialization::JSONObjectWithData(body, NSJSONSerialization::NSJSONReadingAllowFragments,
+                                                          malformed);
     const bool success = statusCode >= 200 && statusCode <= 299;
-    std::optional<std::string> message = parsed.is_discarded() ? std::nullopt : errorMessage(parsed);
-    if (success && !parsed.is_discarded() && !message)
+    std::optional<std::string> message = parsed ? errorMessage(*parsed) : std::nullopt;
+    if (success && parsed && !message)
         return parsed;
     if (!message)
         message = success ? "the answer is no JSON" : NSHTTPURLResponse::localizedStringForStatusCode(statusCode);

@@ -5,8 +5,9 @@
 // delegate on the main run loop: loading (when it is sent), then either
 // loaded with the parsed JSON answer or failed with an error. An answer with
 // an HTTP error status, one whose JSON object has an "error" member and one
-// that is no JSON are failures: the domain is the answer's error message
-// (else the status text), the code the HTTP status (10000 for a 2xx answer).
+// that is no JSON (or nests deeper than NSJSONSerialization reads) are
+// failures: the domain is the answer's error message (else the status text),
+// the code the HTTP status (10000 for a 2xx answer).
 // The URL, which carries the access token, is never logged. The delegate is
 // held weakly; the request keeps itself alive until its last notice.
 

@@ -8,6 +8,7 @@
 #include "foundation/DevicePaths.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLocale.h"
+#include "foundation/NSLog.h"
 #include "foundation/StringsFile.h"
 
 namespace {
@@ -211,10 +212,15 @@ std::shared_ptr<const NSBundle::Table> NSBundle::table(const std::string& device
             return it->second;
     }
     std::shared_ptr<const Table> parsed;
-    if (auto bytes = NSFileManager::contentsAtPath(devicePath)) {
+    // A string table is held to the budget of the property lists it may be.
+    bool tooLarge = false;
+    if (auto bytes = NSFileManager::contentsAtPath(devicePath, PropertyList::kMaxBytes, &tooLarge)) {
         if (auto t = StringsFile::parse(*bytes))
             parsed = std::make_shared<const Table>(std::move(*t));
     }
+    if (tooLarge)
+        NSLog("String table %s refused: larger than %llu bytes", devicePath.c_str(),
+              static_cast<unsigned long long>(PropertyList::kMaxBytes));
     std::lock_guard lock(mutex);
     return tables.emplace(devicePath, parsed).first->second;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/DevicePaths.h"
 
 namespace fs = std::filesystem;
@@ -47,28 +48,6 @@ void collectSubpaths(const fs::path& folder, const std::string& prefix, int dept
         if (fs::is_directory(fs::symlink_status(child, ec)))
             collectSubpaths(child, relative, depth + 1, out);
     }
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -133,39 +112,52 @@ std::optional<std::string> NSFileManager::contentsAtPath(const std::string& path
     return bytes;
 }
 
-bool NSFileManager::writeAtomically(const std::string& path, const std::string& bytes, int requestedMode) {
-    if (path.empty() || DevicePaths::normalize(path) == "/")
-        return false;
-    const fs::path host = DevicePaths::map(path);
-    const fs::path folder = host.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec))
-        return false;
-    if (fs::is_directory(host, ec))
-        return false;
-
-    // Keep the mode of the file being replaced; a new file gets the usual one.
-    mode_t mode = 0644;
-    struct stat st {};
-    if (requestedMode >= 0)
-        mode = static_cast<mode_t>(requestedMode) & 07777;
-    else if (::stat(host.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-
-    std::string temp = (folder / ("." + host.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
+std::optional<std::string> NSFileManager::contentsAtPath(const std::string& path, std::uint64_t maxBytes,
+                                                       bool* tooLarge) {
+    if (tooLarge)
+        *tooLarge = false;
+    if (path.empty())
+        return std::nullopt;
+    const int fd = ::open(DevicePaths::map(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), host.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
+        return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+            if (tooLarge)
+                *tooLarge = true;
+        } else {
+            // Read no further than the bound even if the file grows meanwhile.
+            bytes.emplace();
+            char buffer[64 * 1024];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    bytes.reset();
+                    break;
+                }
+                if (n == 0)
+                    break;
+                if (bytes->size() + static_cast<std::size_t>(n) > maxBytes) {
+                    bytes.reset();
+                    if (tooLarge)
+                        *tooLarge = true;
+                    break;
+                }
+                bytes->append(buffer, static_cast<std::size_t>(n));
+            }
+        }
     }
-    syncFolder(folder.string());
-    return true;
+    ::close(fd);
+    return bytes;
+}
+
+bool NSFileManager::writeAtomically(const std::string& path, const std::string& bytes, int requestedMode) {
+    AtomicFile file;
+    return file.open(path, requestedMode) && file.write(bytes) && file.commit();
 }
 
 bool NSFileManager::copyItemAtPath(const std::string& from, const std::string& to, std::string* error) {

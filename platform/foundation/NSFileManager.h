@@ -4,6 +4,7 @@
 // Every operation takes a device path and maps it below the device root
 // (DevicePaths). Failures come back as results; nothing throws.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,11 +32,16 @@ public:
 
     // The bytes of a file; nullopt when it is missing, a folder or unreadable.
     static std::optional<std::string> contentsAtPath(const std::string& path);
+    // The same for a file from outside that a reader bounds: a file larger
+    // than maxBytes is not read and gives nullopt too (`tooLarge`, when
+    // given, tells it apart).
+    static std::optional<std::string> contentsAtPath(const std::string& path, std::uint64_t maxBytes,
+                                                     bool* tooLarge = nullptr);
 
-    // Replaces the file in one step: the bytes go to a temporary file in the
-    // same folder, are flushed to disk and then renamed over the file, so a
-    // reader sees either the old or the new contents. Missing parent folders
-    // are created. The file keeps the mode of the one it replaces (0644 when
+    // Replaces the file in one step (AtomicFile): the bytes go to a temporary
+    // file in the same folder, are flushed to disk and then renamed over the
+    // file, so a reader sees either the old or the new contents. Missing
+    // parent folders are created. The file keeps the mode of the one it replaces (0644 when
     // new) unless `mode` names one; a file with a mode of its own never
     // exists with a wider one, even for a moment.
     [[nodiscard]] static bool writeAtomically(const std::string& path, const std::string& bytes, int mode = -1);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/NSDate.h"
+#include "foundation/PropertyList.h"
 #include "runtime/Class.h"
 
 namespace {
@@ -116,74 +117,59 @@ void NSKeyedArchiver::encodeURL(const std::optional<std::string>& url, const std
 
 // -------------------------------------------------------------- unarchiving
 
+// The archive is read by the one property-list reader, with its budget; the
+// decoding then works on the values it gives.
 struct NSKeyedUnarchiver::State {
-    PlistHandle archive;
-    plist_t objects = nullptr;
+    PlistValue archive;
+    const PlistArray* objects = nullptr;
     const Factories* classes = nullptr;
-    plist_t current = nullptr;  // the dictionary of the object being decoded
+    const PlistValue* current = nullptr;  // the dictionary of the object being decoded
     std::set<uint64_t> inProgress;
     int depth = 0;
     bool failed = false;
 
+    static const PlistValue& none() {
+        static const PlistValue value;
+        return value;
+    }
+    // The object-table entry of a UID, or null when it is beyond the table.
+    const PlistValue* object(uint32_t uid) const { return uid < objects->size() ? &(*objects)[uid] : nullptr; }
     // The object-table entry a UID names; null for a bad UID (which fails).
-    plist_t entry(plist_t uidNode) {
-        if (!uidNode || plist_get_node_type(uidNode) != PLIST_UID) {
-            if (uidNode)
-                failed = true;
+    const PlistValue* entry(const PlistValue& uidNode) {
+        if (uidNode.isNone())
             return nullptr;
-        }
-        uint64_t uid = 0;
-        plist_get_uid_val(uidNode, &uid);
-        if (uid >= plist_array_get_size(objects)) {
+        const std::optional<uint32_t> uid = uidNode.uid();
+        const PlistValue* found = uid ? object(*uid) : nullptr;
+        if (!found)
             failed = true;
-            return nullptr;
-        }
-        return plist_array_get_item(objects, static_cast<uint32_t>(uid));
+        return found;
     }
-    plist_t member(const std::string& key) const {
-        return current ? plist_dict_get_item(current, key.c_str()) : nullptr;
-    }
-    static std::optional<std::string> stringOf(plist_t node) {
-        if (!node || plist_get_node_type(node) != PLIST_STRING)
+    const PlistValue& member(const std::string& key) const { return current ? (*current)[key] : none(); }
+    static std::optional<std::string> stringOf(const PlistValue* node) {
+        if (!node || !node->string())
             return std::nullopt;
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        if (!text)
-            return std::nullopt;
-        std::string out(text);
-        std::free(text);
-        return out;
+        return *node->string();
     }
     // The "$classname" of an object dictionary; nullopt when malformed.
-    std::optional<std::string> classNameOf(plist_t dict) {
-        plist_t cls = entry(plist_dict_get_item(dict, "$class"));
-        if (!cls || plist_get_node_type(cls) != PLIST_DICT)
+    std::optional<std::string> classNameOf(const PlistValue& dict) {
+        const PlistValue* cls = entry(dict["$class"]);
+        if (!cls || !cls->dictionary())
             return std::nullopt;
-        return stringOf(plist_dict_get_item(cls, "$classname"));
+        return stringOf(&(*cls)["$classname"]);
     }
     // The entry under a key, resolved through its UID (const: never fails).
-    plist_t resolved(const std::string& key) const {
-        plist_t node = member(key);
-        if (!node || plist_get_node_type(node) != PLIST_UID)
+    const PlistValue* resolved(const std::string& key) const {
+        const std::optional<uint32_t> uid = member(key).uid();
+        if (!uid || *uid == 0)
             return nullptr;
-        uint64_t uid = 0;
-        plist_get_uid_val(node, &uid);
-        if (uid == 0 || uid >= plist_array_get_size(objects))
-            return nullptr;
-        return plist_array_get_item(objects, static_cast<uint32_t>(uid));
+        return object(*uid);
     }
-    std::optional<std::string> classNameOfConst(plist_t dict) const {
-        plist_t uidNode = plist_dict_get_item(dict, "$class");
-        if (!uidNode || plist_get_node_type(uidNode) != PLIST_UID)
+    std::optional<std::string> classNameOfConst(const PlistValue& dict) const {
+        const std::optional<uint32_t> uid = dict["$class"].uid();
+        const PlistValue* cls = uid ? object(*uid) : nullptr;
+        if (!cls || !cls->dictionary())
             return std::nullopt;
-        uint64_t uid = 0;
-        plist_get_uid_val(uidNode, &uid);
-        if (uid >= plist_array_get_size(objects))
-            return std::nullopt;
-        plist_t cls = plist_array_get_item(objects, static_cast<uint32_t>(uid));
-        if (plist_get_node_type(cls) != PLIST_DICT)
-            return std::nullopt;
-        return stringOf(plist_dict_get_item(cls, "$classname"));
+        return stringOf(&(*cls)["$classname"]);
     }
 };
 
@@ -193,58 +179,56 @@ NSKeyedUnarchiver::~NSKeyedUnarchiver() { delete state; }
 Ref<Object> NSKeyedUnarchiver::unarchiveObjectWithData(const std::string& bytes, const Factories& classes) {
     if (bytes.size() < 8 || bytes.size() > kMaxBytes || bytes.compare(0, 8, "bplist00") != 0)
         return nullptr;
-    plist_t parsed = nullptr;
-    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
+    std::optional<PlistValue> parsed = PropertyList::parse(bytes);
+    if (!parsed || !parsed->dictionary())
+        return nullptr;
     NSKeyedUnarchiver coder;
-    coder.state->archive.reset(parsed);
-    if (!parsed || plist_get_node_type(parsed) != PLIST_DICT)
+    State& s = *coder.state;
+    s.archive = std::move(*parsed);
+    if (State::stringOf(&s.archive["$archiver"]) != "NSKeyedArchiver")
         return nullptr;
-    if (State::stringOf(plist_dict_get_item(parsed, "$archiver")) != "NSKeyedArchiver")
+    const PlistValue& top = s.archive["$top"];
+    s.objects = s.archive["$objects"].array();
+    if (!s.objects || !top.dictionary())
         return nullptr;
-    plist_t objects = plist_dict_get_item(parsed, "$objects");
-    plist_t top = plist_dict_get_item(parsed, "$top");
-    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !top || plist_get_node_type(top) != PLIST_DICT)
-        return nullptr;
-    coder.state->objects = objects;
-    coder.state->classes = &classes;
-    coder.state->current = top;
+    s.classes = &classes;
+    s.current = &top;
     Ref<Object> root = coder.decodeObject("root");
-    return coder.state->failed ? nullptr : root;
+    return s.failed ? nullptr : root;
 }
 
-bool NSKeyedUnarchiver::containsValueForKey(const std::string& key) const { return state->member(key) != nullptr; }
+bool NSKeyedUnarchiver::containsValueForKey(const std::string& key) const { return !state->member(key).isNone(); }
 
 Ref<Object> NSKeyedUnarchiver::decodeObject(const std::string& key) {
     State& s = *state;
-    plist_t uidNode = s.member(key);
-    if (s.failed || !uidNode)
+    const PlistValue& uidNode = s.member(key);
+    if (s.failed || uidNode.isNone())
         return nullptr;
-    if (plist_get_node_type(uidNode) != PLIST_UID) {
+    const std::optional<uint32_t> uid = uidNode.uid();
+    if (!uid) {
         s.failed = true;
         return nullptr;
     }
-    uint64_t uid = 0;
-    plist_get_uid_val(uidNode, &uid);
-    if (uid == 0)
+    if (*uid == 0)
         return nullptr;  // "$null"
-    plist_t dict = s.entry(uidNode);
-    if (!dict || plist_get_node_type(dict) != PLIST_DICT || s.inProgress.count(uid) || s.depth >= kMaxDepth) {
+    const PlistValue* dict = s.entry(uidNode);
+    if (!dict || !dict->dictionary() || s.inProgress.count(*uid) || s.depth >= kMaxDepth) {
         s.failed = true;
         return nullptr;
     }
-    auto name = s.classNameOf(dict);
+    auto name = s.classNameOf(*dict);
     auto factory = name ? s.classes->find(*name) : s.classes->end();
     if (factory == s.classes->end()) {
         s.failed = true;
         return nullptr;
     }
-    plist_t outer = s.current;
+    const PlistValue* outer = s.current;
     s.current = dict;
-    s.inProgress.insert(uid);
+    s.inProgress.insert(*uid);
     ++s.depth;
     Ref<Object> made = factory->second(*this);
     --s.depth;
-    s.inProgress.erase(uid);
+    s.inProgress.erase(*uid);
     s.current = outer;
     if (!made)
         s.failed = true;
@@ -256,27 +240,21 @@ std::optional<std::string> NSKeyedUnarchiver::decodeString(const std::string& ke
 }
 
 std::optional<double> NSKeyedUnarchiver::decodeDate(const std::string& key) const {
-    plist_t dict = state->resolved(key);
-    if (!dict || plist_get_node_type(dict) != PLIST_DICT || state->classNameOfConst(dict) != "NSDate")
+    const PlistValue* dict = state->resolved(key);
+    if (!dict || !dict->dictionary() || state->classNameOfConst(*dict) != "NSDate")
         return std::nullopt;
-    plist_t time = plist_dict_get_item(dict, "NS.time");
-    if (!time || plist_get_node_type(time) != PLIST_REAL)
+    const std::optional<double> time = (*dict)["NS.time"].real();
+    if (!time)
         return std::nullopt;
-    double seconds = 0;
-    plist_get_real_val(time, &seconds);
-    return seconds + NSDate::kIntervalFrom1970To2001;
+    return *time + NSDate::kIntervalFrom1970To2001;
 }
 
 std::optional<std::string> NSKeyedUnarchiver::decodeURL(const std::string& key) const {
-    plist_t dict = state->resolved(key);
-    if (!dict || plist_get_node_type(dict) != PLIST_DICT || state->classNameOfConst(dict) != "NSURL")
+    const PlistValue* dict = state->resolved(key);
+    if (!dict || !dict->dictionary() || state->classNameOfConst(*dict) != "NSURL")
         return std::nullopt;
-    plist_t relative = plist_dict_get_item(dict, "NS.relative");
-    if (!relative || plist_get_node_type(relative) != PLIST_UID)
+    const std::optional<uint32_t> uid = (*dict)["NS.relative"].uid();
+    if (!uid || *uid == 0)
         return std::nullopt;
-    uint64_t uid = 0;
-    plist_get_uid_val(relative, &uid);
-    if (uid == 0 || uid >= plist_array_get_size(state->objects))
-        return std::nullopt;
-    return State::stringOf(plist_array_get_item(state->objects, static_cast<uint32_t>(uid)));
+    return State::stringOf(state->object(*uid));
 }

@@ -8,11 +8,13 @@
 // encode operations; its class and superclass names come from its runtime
 // class, the root "Object" being written as "NSObject".
 //
-// Unarchiving treats the bytes as untrusted: only the classes the caller
-// names can be made, every UID is checked against the object table, an object
-// that refers back to itself through its own fields and a graph deeper than
-// kMaxDepth are refused, and any refusal ends the whole decoding with
-// nothing. Texts, dates and URLs of the wrong type read as absent.
+// Unarchiving treats the bytes as untrusted: the property-list reader reads
+// them, with its budget on what they expand to (PropertyList::parse); only
+// the classes the caller names can be made, every UID is checked against the
+// object table, an object that refers back to itself through its own fields
+// and a graph deeper than kMaxDepth are refused, and any refusal ends the
+// whole decoding with nothing. Texts, dates and URLs of the wrong type read
+// as absent.
 
 #include <functional>
 #include <map>

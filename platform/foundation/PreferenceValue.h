@@ -20,6 +20,11 @@ std::optional<bool> readBool(const PlistValue& value);
 // integer value.
 std::optional<int64_t> readInteger(const PlistValue& value);
 
+// The most sub-pads either program reads or rewrites under "SubPad0",
+// "SubPad1", ...: far above any real list of languages, low enough that a
+// damaged "SubPadCount" cannot keep a reader or a save busy for ever.
+constexpr int64_t kMaxSubPadCount = 64;
+
 // Texts are taken as they stand.
 std::optional<std::string> readString(const PlistValue& value);
 

@@ -12,6 +12,7 @@
 
 #include "foundation/BinaryPropertyList.h"
 #include "foundation/NSFileManager.h"
+#include "foundation/NSLog.h"
 
 // ---- PlistValue ------------------------------------------------------------
 
@@ -438,14 +439,16 @@ uint64_t readBigEndian(const std::string& bytes, size_t offset, size_t size) {
     return v;
 }
 
+enum class Check { kWithin, kMalformed, kOverBudget };
+
 // Also bounds what the file expands to: an object referred to twice is read
 // twice, so a few hundred bytes that share objects level by level would
 // otherwise become millions of values.
-bool binaryNestingWithin(const std::string& bytes, int limit) {
+Check checkBinary(const std::string& bytes, int limit) {
     constexpr size_t kHeader = 8;
     constexpr size_t kTrailer = 32;
     if (bytes.size() < kHeader + kTrailer)
-        return true;  // too short to nest; libplist refuses it
+        return Check::kWithin;  // too short to nest; libplist refuses it
     const size_t trailer = bytes.size() - kTrailer;
     const size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
     const size_t refSize = static_cast<unsigned char>(bytes[trailer + 7]);
@@ -454,7 +457,11 @@ bool binaryNestingWithin(const std::string& bytes, int limit) {
     const uint64_t table = readBigEndian(bytes, trailer + 24, 8);
     if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count ||
         table > trailer || count > (trailer - table) / offsetSize)
-        return false;
+        return Check::kMalformed;
+    // More objects than a file may expand to (which also bounds the tables
+    // below).
+    if (count > PropertyList::kMaxObjects)
+        return Check::kOverBudget;
 
     // Children of a container object; empty for any other object. `size` is
     // the bytes of a string or data object, 0 for any other.
@@ -529,11 +536,13 @@ bool binaryNestingWithin(const std::string& bytes, int limit) {
             return false;
         frame.expansion = {1, std::min(size, PropertyList::kMaxBytes + 1)};
         height[object] = kOnPath;
-        return frame.expansion.bytes <= PropertyList::kMaxBytes;
+        return true;
     };
     std::vector<Frame> stack(1);
     if (!enter(top, stack.back()))
-        return false;
+        return Check::kMalformed;
+    if (stack.back().expansion.bytes > PropertyList::kMaxBytes)
+        return Check::kOverBudget;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.kids.size()) {
@@ -543,34 +552,39 @@ bool binaryNestingWithin(const std::string& bytes, int limit) {
             const Expansion e = frame.expansion;
             stack.pop_back();
             if (h > limit)
-                return false;
+                return Check::kOverBudget;
             if (!stack.empty()) {
                 stack.back().height = std::max(stack.back().height, h + 1);
                 if (!stack.back().expansion.add(e))
-                    return false;
+                    return Check::kOverBudget;
             }
             continue;
         }
         const uint64_t kid = frame.kids[frame.next++];
         if (height[kid] == kOnPath)
-            return false;  // a loop
+            return Check::kMalformed;  // a loop
         if (height[kid] != kUnseen) {
             frame.height = std::max(frame.height, height[kid] + 1);
             if (frame.height > limit || !frame.expansion.add(expansion[kid]))
-                return false;
+                return Check::kOverBudget;
             continue;
         }
         if (static_cast<int>(stack.size()) > limit)
-            return false;
+            return Check::kOverBudget;
         Frame next;
         if (!enter(kid, next))
-            return false;
+            return Check::kMalformed;
+        if (next.expansion.bytes > PropertyList::kMaxBytes)
+            return Check::kOverBudget;
         stack.push_back(std::move(next));
     }
-    return true;
+    return Check::kWithin;
 }
 
-bool xmlNestingWithin(const std::string& text, int limit) {
+// Values are counted by their opening tags (keys too, as the binary form
+// counts them), so the XML form keeps the same budget; its bytes are bounded
+// by the file's size.
+Check checkXml(const std::string& text, int limit) {
     auto isTag = [&](size_t at, const char* name) {
         const size_t length = std::char_traits<char>::length(name);
         if (text.compare(at, length, name) != 0)
@@ -581,6 +595,7 @@ bool xmlNestingWithin(const std::string& text, int limit) {
                 text[after] == '\t' || text[after] == '\r' || text[after] == '\n');
     };
     int depth = 0;
+    uint64_t values = 0;
     size_t pos = 0;
     while ((pos = text.find('<', pos)) != std::string::npos) {
         const size_t name = pos + 1;
@@ -595,18 +610,21 @@ bool xmlNestingWithin(const std::string& text, int limit) {
                 break;
             const bool closing = name < text.size() && text[name] == '/';
             const size_t tag = closing ? name + 1 : name;
+            const bool declaration = name < text.size() && (text[name] == '?' || text[name] == '!');
+            if (!closing && !declaration && !isTag(tag, "plist") && ++values > PropertyList::kMaxObjects)
+                return Check::kOverBudget;
             if (isTag(tag, "array") || isTag(tag, "dict")) {
                 if (closing)
                     --depth;
                 else if (text[end - 1] != '/' && ++depth > limit)
-                    return false;
+                    return Check::kOverBudget;
             }
         }
         if (end == std::string::npos)
             break;
         pos = end + 1;
     }
-    return true;
+    return Check::kWithin;
 }
 
 }  // namespace
@@ -616,27 +634,46 @@ bool xmlNestingWithin(const std::string& text, int limit) {
 namespace PropertyList {
 
 std::optional<PlistValue> parse(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+    if (bytes.empty())
         return std::nullopt;
-    const auto length = static_cast<uint32_t>(bytes.size());
+    const auto length = static_cast<uint32_t>(std::min<size_t>(bytes.size(), kMaxBytes));
+    const bool binary = plist_is_binary(bytes.data(), length);
+    const Check check = bytes.size() > kMaxBytes ? Check::kOverBudget
+                        : binary                 ? checkBinary(bytes, kMaxDepth)
+                                                 : checkXml(bytes, kMaxDepth);
+    if (check == Check::kOverBudget)
+        NSLog("Property list refused: it holds more than %llu values, %llu bytes or %d levels",
+              static_cast<unsigned long long>(kMaxObjects), static_cast<unsigned long long>(kMaxBytes), kMaxDepth);
+    if (check != Check::kWithin)
+        return std::nullopt;
     plist_t raw = nullptr;
-    if (plist_is_binary(bytes.data(), length)) {
-        if (!binaryNestingWithin(bytes, kMaxDepth))
-            return std::nullopt;
+    if (binary)
         plist_from_bin(bytes.data(), length, &raw);
-    } else {
-        if (!xmlNestingWithin(bytes, kMaxDepth))
-            return std::nullopt;
+    else
         plist_from_xml(bytes.data(), length, &raw);
-    }
     Node root(raw);
     if (!root)
         return std::nullopt;
     return fromNode(root.get(), 0);
 }
 
+namespace {
+
+// The file's bytes, or nullopt when it is missing, unreadable or larger than
+// anything a property list may expand to.
+std::optional<std::string> readBounded(const std::string& devicePath) {
+    bool tooLarge = false;
+    auto bytes = NSFileManager::contentsAtPath(devicePath, kMaxBytes, &tooLarge);
+    if (tooLarge)
+        NSLog("Property list %s refused: larger than %llu bytes", devicePath.c_str(),
+              static_cast<unsigned long long>(kMaxBytes));
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<PlistValue> readFile(const std::string& devicePath) {
-    auto bytes = NSFileManager::contentsAtPath(devicePath);
+    auto bytes = readBounded(devicePath);
     if (!bytes)
         return std::nullopt;
     return parse(*bytes);
@@ -648,7 +685,7 @@ std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& device
         return PlistDictionary{};
     if (isDirectory)
         return std::nullopt;
-    auto bytes = NSFileManager::contentsAtPath(devicePath);
+    auto bytes = readBounded(devicePath);
     if (!bytes)
         return std::nullopt;
     // An empty file holds nothing that a rewrite could lose.

@@ -113,15 +113,17 @@ namespace PropertyList {
 
 enum class Format { Binary, Xml };
 
-// Binary or XML, decided by the content. Malformed, truncated or empty input
-// gives nullopt, and so does a binary file whose shared objects would expand
-// beyond kMaxObjects values or kMaxBytes of strings and data.
+// Binary or XML, decided by the content: the one reader of property lists
+// from outside. Malformed, truncated or empty input gives nullopt, and so
+// does input over the budget (logged): more than kMaxBytes, more than
+// kMaxObjects values (keys included), or a binary file whose shared objects
+// would expand beyond kMaxObjects values or kMaxBytes of strings and data.
 constexpr uint64_t kMaxObjects = 100000;
 constexpr uint64_t kMaxBytes = 64 * 1024 * 1024;
 std::optional<PlistValue> parse(const std::string& bytes);
 
-// The whole file at a device path; nullopt when it is missing or does not
-// parse.
+// The whole file at a device path; nullopt when it is missing, larger than
+// kMaxBytes (not read at all) or does not parse.
 std::optional<PlistValue> readFile(const std::string& devicePath);
 
 // The dictionary a writer should start from before rewriting a file: an

@@ -340,9 +340,27 @@ void RunLoop::runUntil(std::function<bool()> done) {
             return;
         if (runCycle())
             continue;
+        if (idleHandler) {
+            // A copy: the handler may replace itself while it runs.
+            IdleHandler handler = idleHandler;
+            bool worked = false;
+            invokeContained("the idle handler", [&] { worked = handler(); });
+            if (worked)
+                continue;
+        }
         if (!waitForWork(stopped))
             return;
     }
+}
+
+std::size_t RunLoop::runDepth() const {
+    std::lock_guard lock(mutex);
+    return runs.size();
+}
+
+RunLoop::IdleHandler RunLoop::setIdleHandler(IdleHandler handler) {
+    std::swap(idleHandler, handler);
+    return handler;
 }
 
 void RunLoop::stop() {

@@ -19,6 +19,11 @@
 // neither, or nothing but repeating timers, it returns: those could move
 // the clock for ever without ending it.
 //
+// A run that finds nothing to do asks the idle handler before it waits: a
+// front end gives its next key or script step there, so that a key typed
+// after a blocking question can answer it inside the question's nested run.
+// runUntilIdle and advance never ask it.
+//
 // No exception leaves a task, timer or delayed call: it is logged and the
 // loop goes on.
 
@@ -91,6 +96,15 @@ public:
     void runUntil(std::function<bool()> done);
     // Ends the innermost run or runUntil after its current cycle.
     void stop();
+    // How many run and runUntil calls are active: each blocking question
+    // asked inside a run adds one.
+    std::size_t runDepth() const;
+
+    // Main thread only. The handler answers whether it did anything (then the
+    // run looks for work again instead of waiting). Installing one answers
+    // the one it replaces; an empty handler removes it.
+    using IdleHandler = std::function<bool()>;
+    IdleHandler setIdleHandler(IdleHandler handler);
     // Runs ready tasks and due timers until none are left; never waits and
     // never moves the clock.
     void runUntilIdle();
@@ -158,4 +172,6 @@ private:
     int liveThreads = 0;
     // Stop flags of the active runs, innermost last.
     std::vector<bool*> runs;
+    // Touched on the main thread only.
+    IdleHandler idleHandler;
 };

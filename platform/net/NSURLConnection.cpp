@@ -10,10 +10,12 @@
 
 #include "foundation/NSThread.h"
 #include "foundation/RunLoop.h"
+#include "systemconfiguration/SCNetworkReachability.h"
 
 namespace {
 
 constexpr long kMaxRedirections = 5;
+constexpr int kNotConnectedToInternet = -1009;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -61,6 +63,9 @@ struct Transfer {
     bool inHead = false;
     bool redirecting = false;
     bool follows = true;
+    long long maximumBodyLength = 0;
+    long long bodyLength = 0;
+    bool tooLong = false;
 
     void headerLine(std::string_view line) {
         std::string text = trimmed(line);
@@ -79,8 +84,12 @@ struct Transfer {
             auto location = head.valueForHTTPHeaderField("Location");
             redirecting = follows && head.statusCode >= 300 && head.statusCode < 400 && location.has_value();
             // 1xx heads (100 Continue) are not responses of their own.
-            if (head.statusCode >= 200 && !redirecting && events->didReceiveResponse)
-                events->didReceiveResponse(head);
+            if (head.statusCode >= 200 && !redirecting) {
+                if (events->didReceiveResponse)
+                    events->didReceiveResponse(head);
+                bodyLength = 0;
+                tooLong = maximumBodyLength > 0 && head.expectedContentLength() > maximumBodyLength;
+            }
             return;
         }
         auto colon = text.find(':');
@@ -90,8 +99,10 @@ struct Transfer {
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
-        static_cast<Transfer*>(self)->headerLine(std::string_view(data, size * count));
-        return size * count;
+        auto* t = static_cast<Transfer*>(self);
+        t->headerLine(std::string_view(data, size * count));
+        // A shorter count than given ends the transfer.
+        return t->tooLong ? 0 : size * count;
     }
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
@@ -101,7 +112,14 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(self);
         if (t->cancellation && t->cancellation->isCancelled())
             return 0;
-        if (!t->redirecting && t->events->didReceiveData)
+        if (t->redirecting)
+            return size * count;
+        t->bodyLength += static_cast<long long>(size * count);
+        if (t->maximumBodyLength > 0 && t->bodyLength > t->maximumBodyLength) {
+            t->tooLong = true;
+            return 0;
+        }
+        if (t->events->didReceiveData)
             t->events->didReceiveData(std::string_view(data, size * count));
         return size * count;
     }
@@ -154,10 +172,19 @@ void performTransfer(const NSURLRequest& request, const NSURLConnection::Events&
     globalInit();
     Transfer transfer{&events, cancellation, request.URL, request.allHTTPHeaderFields, {}};
     transfer.follows = request.followsRedirects;
+    transfer.maximumBodyLength = request.maximumBodyLength;
     auto finish = [&](const std::optional<NSError>& error) {
         if (events.didFinish)
             events.didFinish(error);
     };
+    // A phone without a network fails every request at once, before any name
+    // is looked up or any socket opened.
+    std::optional<std::uint32_t> reachability = SCNetworkReachability::flagsForDefaultRoute();
+    if (!reachability || !(*reachability & kSCNetworkReachabilityFlagsReachable)) {
+        finish(NSError{"NSURLErrorDomain", kNotConnectedToInternet,
+                       {{"NSLocalizedDescription", "The Internet connection appears to be offline."}}});
+        return;
+    }
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
         finish(NSError{"NSURLErrorDomain", -1, {{"NSLocalizedDescription", "cannot start a transfer"}}});
@@ -224,6 +251,11 @@ void performTransfer(const NSURLRequest& request, const NSURLConnection::Events&
     if (events.willSendRequest)
         events.willSendRequest(request.URL, request.allHTTPHeaderFields);
     const CURLcode code = curl_easy_perform(c);
+    if (transfer.tooLong) {
+        finish(NSError{"NSURLErrorDomain", NSURLErrorDataLengthExceedsMaximum,
+                       {{"NSLocalizedDescription", "resource exceeds maximum size"}}});
+        return;
+    }
     if (code != CURLE_OK) {
         finish(NSError{"NSURLErrorDomain", errorCodeFor(code), {{"NSLocalizedDescription", curl_easy_strerror(code)}}});
         return;

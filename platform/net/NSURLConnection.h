@@ -9,7 +9,11 @@
 // unless the request says otherwise.
 // Transport failures come back as NSError values in "NSURLErrorDomain" with
 // the device's codes (-1001 timed out, -1004 cannot connect, -1202 bad
-// certificate, -1 other); an HTTP error status is a response, not a failure.
+// certificate, -1103 a body over the request's maximumBodyLength, -1 other);
+// an HTTP error status is a response, not a failure.
+// When the device root says the phone has no network (SCNetworkReachability
+// without its Reachable flag), every request fails at once with -1009 (not
+// connected), before any name is looked up or any socket opened.
 
 #include <atomic>
 #include <functional>
@@ -20,6 +24,8 @@
 
 #include "foundation/NSError.h"
 #include "net/NSURLRequest.h"
+
+inline constexpr int NSURLErrorDataLengthExceedsMaximum = -1103;
 
 class NSURLConnection {
 public:

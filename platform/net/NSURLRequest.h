@@ -17,6 +17,10 @@ struct NSURLRequest {
     double timeoutInterval = 60;
     // Off: a 3xx answer is itself the response (its Location not followed).
     bool followsRedirects = true;
+    // Bytes of the answer's body past which the transfer is given up, with
+    // NSURLErrorDataLengthExceedsMaximum, after its response was reported (a
+    // larger announced length fails at once); 0: no limit.
+    long long maximumBodyLength = 0;
 
     void setValue(const std::string& value, const std::string& field) { allHTTPHeaderFields.emplace_back(field, value); }
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 
 #include "foundation/DevicePaths.h"
@@ -83,6 +84,51 @@ ToolRun spawnAndWait(const std::vector<std::string>& argv, bool keepErrors) {
     return run;
 }
 
+namespace fs = std::filesystem;
+
+// Moves what the staging folder holds into the root: a folder is made where
+// none is, anything else is renamed over what was there, one entry at a
+// time. False (logged) at the first entry that cannot be placed.
+bool moveIntoPlace(const fs::path& staging, const fs::path& root) {
+    std::error_code ec;
+    // Listed first, parents before their contents, then moved.
+    std::vector<fs::path> entries;
+    for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    if (ec) {
+        SystemLog::append("dpkg: cannot read " + staging.string() + ": " + ec.message());
+        return false;
+    }
+    for (const fs::path& from : entries) {
+        const fs::path to = root / from.lexically_relative(staging);
+        const fs::file_status kind = fs::symlink_status(from, ec);
+        if (fs::is_directory(kind)) {
+            if (std::error_code missing; fs::is_directory(to, missing))
+                continue;
+            if (!fs::create_directory(to, ec) && !ec)
+                ec = std::make_error_code(std::errc::file_exists);
+            if (!ec)
+                fs::permissions(to, kind.permissions(), ec);
+        } else {
+            if (fs::is_regular_file(kind)) {
+                // On disk before it bears its name.
+                const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    (void)::fsync(fd);
+                    ::close(fd);
+                }
+            }
+            if (::rename(from.c_str(), to.c_str()) != 0)
+                ec = std::error_code(errno, std::generic_category());
+        }
+        if (ec) {
+            SystemLog::append("dpkg: cannot put " + to.string() + " in place: " + ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void SystemProcesses::killAll(const std::string& processName) {
@@ -101,10 +147,25 @@ int SystemProcesses::runPackageTool(const std::vector<std::string>& arguments) {
         NSLog("SystemProcesses: the package tool stand-in does not know \"%s\"", request.c_str());
         return 2;
     }
-    ToolRun run = spawnAndWait({"dpkg-deb", "--extract", DevicePaths::map(rest[1]), DevicePaths::root()}, true);
+    const std::string staging = DevicePaths::map(kStagingPath);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(staging, ec))) {
+        // A killed run's: its files may be incomplete, none is used.
+        SystemLog::append("dpkg: removing the staging folder a run left");
+        fs::remove_all(staging, ec);
+    }
+    if (!fs::create_directories(staging, ec)) {
+        SystemLog::append("dpkg: cannot make " + std::string(kStagingPath) + ": " + ec.message());
+        return 1;
+    }
+    ToolRun run = spawnAndWait({"dpkg-deb", "--extract", DevicePaths::map(rest[1]), staging}, true);
     if (!run.output.empty())
         SystemLog::append("dpkg: " + run.output);
-    return run.status;
+    int status = run.status;
+    if (status == 0 && !moveIntoPlace(staging, DevicePaths::map("/")))
+        status = 1;
+    fs::remove_all(staging, ec);
+    return status;
 }
 
 std::optional<std::string> SystemProcesses::packageField(const std::string& devicePath, const std::string& field) {

@@ -5,6 +5,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "foundation/NSBundle.h"
+#include "foundation/NSLog.h"
+#include "foundation/PropertyList.h"
+
 namespace {
 // Lives as long as the process; a program may put its own application object
 // in its place at launch.
@@ -87,6 +91,53 @@ void UIApplication::resetForTesting() {
     barOrientation = UIInterfaceOrientationPortrait;
     badge = 0;
     statusItems.clear();
+}
+
+namespace {
+
+std::string iconIdentifier() {
+    NSBundle* bundle = NSBundle::mainBundle();
+    return bundle ? bundle->bundleIdentifier() : std::string();
+}
+
+}  // namespace
+
+long UIApplication::applicationIconBadgeNumber() const {
+    const std::string identifier = iconIdentifier();
+    if (identifier.empty())
+        return badge;
+    std::optional<PlistValue> state = PropertyList::readFile(kIconStatePath);
+    if (!state || !state->dictionary())
+        return badge;
+    std::optional<int64_t> number = (*state)[identifier][kBadgeKey].integer();
+    return number ? static_cast<long>(*number) : 0;
+}
+
+void UIApplication::setApplicationIconBadgeNumber(long value) {
+    badge = value;
+    const std::string identifier = iconIdentifier();
+    if (identifier.empty())
+        return;
+    std::optional<PlistDictionary> state = PropertyList::readDictionaryForUpdate(kIconStatePath);
+    if (!state) {
+        NSLog("UIApplication: %s cannot be read; the badge is not kept", kIconStatePath);
+        return;
+    }
+    auto old = state->find(identifier);
+    PlistDictionary entry =
+        old != state->end() && old->second.dictionary() ? *old->second.dictionary() : PlistDictionary{};
+    if (value == 0 && !entry.count(kBadgeKey))
+        return;
+    if (value == 0)
+        entry.erase(kBadgeKey);
+    else
+        entry[kBadgeKey] = PlistValue(static_cast<int64_t>(value));
+    if (entry.empty())
+        state->erase(identifier);
+    else
+        (*state)[identifier] = PlistValue(std::move(entry));
+    if (!PropertyList::writeFile(kIconStatePath, PlistValue(std::move(*state)), PropertyList::Format::Binary))
+        NSLog("UIApplication: cannot write %s; the badge is not kept", kIconStatePath);
 }
 
 void UIApplication::addStatusBarImageNamed(const std::string& name, bool) {

@@ -94,10 +94,17 @@ public:
     void terminateWithSuccess();
     bool isTerminated() const { return terminated; }
 
-    // The number on the app's icon; 0 shows none.
-    long applicationIconBadgeNumber() const { return badge; }
-    void setApplicationIconBadgeNumber(long value) { badge = value; }
-    void removeApplicationBadge() { badge = 0; }
+    // The number on the app's icon; 0 shows none. The home screen keeps it,
+    // in its file kIconStatePath under the main bundle's identifier (key
+    // kBadgeKey), so it stays on the icon after the app ends and is there at
+    // its next start. Without a bundle identifier, or while that file cannot
+    // be read (it is then left as it is, and logged), only this object
+    // keeps it.
+    static constexpr const char* kIconStatePath = "/var/mobile/Library/SpringBoard/applicationstate.plist";
+    static constexpr const char* kBadgeKey = "SBApplicationBadgeKey";
+    long applicationIconBadgeNumber() const;
+    void setApplicationIconBadgeNumber(long value);
+    void removeApplicationBadge() { setApplicationIconBadgeNumber(0); }
 
     // Named items of the status bar, in the order they were added; an item
     // added twice is listed once. removeOnExit is kept for whoever asks.

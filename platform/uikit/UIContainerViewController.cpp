@@ -3,8 +3,21 @@
 void UIContainerViewController::viewWillAppear(bool animated) {
     if (UIViewController* child = visibleChild()) {
         placeChildView(child, view(), childFrame());
+        didPlaceChildView();
         child->beginAppearanceTransition(true, animated);
     }
+}
+
+void UIContainerViewController::childWillAppear(UIViewController* child) {
+    if (!child || child != visibleChild() || !isViewLoaded())
+        return;
+    UIView* own = viewIfLoaded();
+    // Asking for the view builds it again when the child let it go.
+    UIView* childView = child->view();
+    if (!childView || childView->superview().get() == own)
+        return;
+    placeChildView(child, own, childFrame());
+    didPlaceChildView();
 }
 
 void UIContainerViewController::viewDidAppear(bool animated) {

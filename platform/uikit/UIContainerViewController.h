@@ -1,6 +1,8 @@
 #pragma once
 // A view controller that shows one child at a time (navigation and tab bar
-// controllers): it passes its own appearance on to that child.
+// controllers): it passes its own appearance on to that child, and gives the
+// child's view its place whenever the child appears, also when the child let
+// its view go while it was covered and makes a new one.
 
 #include <functional>
 
@@ -18,6 +20,10 @@ protected:
     // The child on show, and where its view goes in the container's view.
     virtual UIViewController* visibleChild() = 0;
     virtual CGRect childFrame() = 0;
+    // The child on show has its view in place again; the base does nothing.
+    virtual void didPlaceChildView() {}
+
+    void childWillAppear(UIViewController* child) override;
 
     // Puts `to` in the place of `from`: the appearance messages, the old
     // view out and the new one in. `swap` runs once the old view is out,

@@ -54,6 +54,7 @@ public:
 protected:
     UIViewController* visibleChild() override { return selectedViewController(); }
     CGRect childFrame() override { return contentFrame(); }
+    void didPlaceChildView() override { keepTabBarOnTop(); }
 
 private:
     void select(std::size_t index, bool animated);

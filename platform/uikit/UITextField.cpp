@@ -16,6 +16,7 @@ WeakRef<UITextField>& firstResponder() {
 
 void UITextField::setText(std::string text) {
     fieldText = std::move(text);
+    textIsSet = true;
     setNeedsDisplay();
 }
 
@@ -187,6 +188,7 @@ bool UITextField::insertText(const std::string& text) {
     if (UITextFieldDelegate* d = delegate(); d && !d->shouldChangeCharactersInRange(this, utf16Length(fieldText), 0, text))
         return false;
     fieldText += text;
+    textIsSet = true;
     setNeedsDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
     return true;

@@ -8,6 +8,7 @@
 // deleteBackward; the clear button and the return key ask the delegate
 // first. The keyboard settings are kept for whoever shows a keyboard.
 
+#include <optional>
 #include <string>
 
 #include "runtime/WeakProtocol.h"
@@ -99,7 +100,13 @@ public:
     // Space between a drawn border and the text.
     static constexpr CGFloat kBorderInset = 7;
 
+    // The text; empty also while the field has none (textOrNil).
     const std::string& text() const { return fieldText; }
+    // As on the device, a field has no text at all (nil) until one is set or
+    // typed; a text typed and deleted again is empty, not nil.
+    std::optional<std::string> textOrNil() const {
+        return textIsSet ? std::optional<std::string>(fieldText) : std::nullopt;
+    }
     // Sets the text without asking the delegate or sending events.
     void setText(std::string text);
     const std::string& placeholder() const { return placeholderText; }
@@ -183,6 +190,7 @@ private:
     void placeLeftView();
 
     std::string fieldText;
+    bool textIsSet = false;
     std::string placeholderText;
     Ref<UIFont> fieldFont = UIFont::systemFontOfSize(kDefaultFontSize);
     Ref<UIColor> color = UIColor::blackColor();

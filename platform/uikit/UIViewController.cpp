@@ -1,6 +1,8 @@
 #include "uikit/UIViewController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "uikit/UIDevice.h"
 
@@ -10,6 +12,9 @@
 #include "uikit/UIWindow.h"
 
 void UIViewController::dealloc() {
+    // What a presentation covered is not put back by a presenter that goes
+    // with it on: its window may have had its root replaced meanwhile.
+    coveredView = nullptr;
     presented = nullptr;
     if (loadedView)
         loadedView->removeFromSuperview();
@@ -77,6 +82,8 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
             return;
         appearance = Appearance::kAppearing;
         pendingAnimated = animated;
+        if (Ref<UIViewController> container = parent.lock())
+            container->childWillAppear(this);
         viewWillAppear(animated);
     } else {
         if (appearance == Appearance::kDisappeared || appearance == Appearance::kDisappearing)
@@ -146,6 +153,7 @@ void UIViewController::presentModalViewController(Ref<UIViewController> controll
     if (window) {
         placeChildView(controller.get(), window, window->contentFrame());
         turnWithTheDevice(controller.get(), window);
+        coverIn(window);
     }
     controller->endAppearanceTransition();
     endAppearanceTransition();
@@ -163,6 +171,8 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     if (leaving->presented)
         leaving->dismissModalViewControllerAnimated(animated);
     leaving->beginAppearanceTransition(false, animated);
+    // What lay under the presentation is back before this one appears.
+    uncover();
     beginAppearanceTransition(true, animated);
     if (UIView* leavingView = leaving->viewIfLoaded())
         leavingView->removeFromSuperview();
@@ -199,6 +209,30 @@ void UIViewController::turnWithTheDevice(UIViewController* controller, UIWindow*
     controller->turnedWithDevice = true;
     if (UIApplication* app = UIApplication::sharedApplication())
         app->setStatusBarOrientation(left ? UIInterfaceOrientationLandscapeRight : UIInterfaceOrientationLandscapeLeft);
+}
+
+void UIViewController::coverIn(UIWindow* window) {
+    UIView* held = loadedView.get();
+    while (held && held->superview() && held->superview().get() != window)
+        held = held->superview().get();
+    if (!held || held->superview().get() != window)
+        return;
+    const auto& siblings = window->subviews();
+    coveredIndex = static_cast<long>(
+        std::find_if(siblings.begin(), siblings.end(), [&](const Ref<UIView>& v) { return v.get() == held; }) -
+        siblings.begin());
+    coveredView = held;
+    coveredParent = window;
+    held->removeFromSuperview();
+}
+
+void UIViewController::uncover() {
+    Ref<UIView> view = std::exchange(coveredView, nullptr);
+    Ref<UIView> parentView = coveredParent.lock();
+    coveredParent = nullptr;
+    // Put back only where nothing else has put it meanwhile.
+    if (view && parentView && !view->superview())
+        parentView->insertSubview(view, coveredIndex);
 }
 
 void UIViewController::setParent(UIViewController* child, UIViewController* newParent) {

@@ -11,7 +11,14 @@
 // controller, a modal presentation) through beginAppearanceTransition and
 // endAppearanceTransition, which send viewWillAppear/viewDidAppear or
 // viewWillDisappear/viewDidDisappear once per change. Containers pass their
-// own appearance on to the child they show.
+// own appearance on to the child they show; a child they show that comes
+// back on screen with its view let go (or taken out) gets its view, the new
+// one, put back in its place before viewWillAppear.
+//
+// A modal presentation covers the screen: while it lasts, the view under it
+// (the presenter's view or the window's view that holds it) is out of the
+// window, and it comes back, at its old place, when the presentation is
+// taken away.
 //
 // A container owns its children, a presenter the controller it presents;
 // the child knows its parent, the presented one its presenter, weakly.
@@ -108,8 +115,10 @@ public:
     // Shows the controller over this one, in this controller's window (the
     // key window when this one's view is in none), full screen: while the
     // device is held in landscape and the controller turns to it, its view
-    // is laid out landscape and turned a quarter in the window. Presenting
-    // from a controller that already presents one presents from that one.
+    // is laid out landscape and turned a quarter in the window. The window's
+    // view that holds this one's leaves the window until the presentation is
+    // taken away. Presenting from a controller that already presents one
+    // presents from that one.
     virtual void presentModalViewController(Ref<UIViewController> controller, bool animated);
     // Takes away the controller this one presents, and any that one presents
     // in turn; sent to a controller that presents none, asks its presenter to
@@ -121,6 +130,8 @@ public:
 protected:
     // For containers: takes a child in or lets it go.
     static void setParent(UIViewController* child, UIViewController* parent);
+    // For containers: a child is about to appear. The base does nothing.
+    virtual void childWillAppear(UIViewController* child) {}
     // For containers: the child's view laid into `frame` of `container`,
     // unless the child has no view.
     static void placeChildView(UIViewController* child, UIView* container, CGRect frame);
@@ -133,6 +144,10 @@ private:
     // Lays a presented controller's view out for a device held in landscape,
     // and turns the status bar with it.
     static void turnWithTheDevice(UIViewController* controller, UIWindow* window);
+    // Takes the window's view that holds this controller's view out of the
+    // window, to be put back by uncover.
+    void coverIn(UIWindow* window);
+    void uncover();
 
     Ref<UIView> loadedView;
     bool loadingView = false;
@@ -146,6 +161,11 @@ private:
     WeakRef<UIViewController> presenter;
     // Presented turned to landscape: its dismissal turns the status bar back.
     bool turnedWithDevice = false;
+    // While this controller presents one: the view it took out of the
+    // window, and where it was.
+    Ref<UIView> coveredView;
+    WeakRef<UIView> coveredParent;
+    long coveredIndex = 0;
 };
 
 // Constructs a T from the arguments and runs its init; null when init refuses.

@@ -22,6 +22,11 @@ bool configured() {
     return !keys().key.empty() && !keys().secret.empty();
 }
 
+std::vector<WBShareComposer::Post>& posts() {
+    static std::vector<WBShareComposer::Post> list;
+    return list;
+}
+
 }  // namespace
 
 void WBShareComposer::setAppKey(const std::string& appKey, const std::string& appSecret) {
@@ -48,14 +53,29 @@ Ref<WBShareComposer> WBShareComposer::shareText(const std::string& text, Ref<UII
     return box;
 }
 
+std::vector<WBShareComposer::Post> WBShareComposer::recordedPosts() { return posts(); }
+
+void WBShareComposer::resetRecorded() { posts().clear(); }
+
 void WBShareComposer::didFinish(bool posted) {
     std::optional<NSError> error;
     if (!posted)
         error = NSError{"cancelled", 1, {}};
     else if (!configured())
         error = NSError{"no application key", 2, {}};
-    if (error)
+    if (error) {
         NSLog("Sina Weibo: share not posted (%s)", error->domain.c_str());
+    } else {
+        Post post{initialText(), {}};
+        for (const Ref<UIImage>& image : images())
+            post.images.push_back(std::to_string(static_cast<int>(image->size().width)) + "x" +
+                                  std::to_string(static_cast<int>(image->size().height)));
+        std::string pictures;
+        for (const std::string& size : post.images)
+            pictures += " and a picture " + size;
+        NSLog("Sina Weibo: posted \"%s\"%s", post.text.c_str(), pictures.c_str());
+        posts().push_back(std::move(post));
+    }
     dismissModalViewControllerAnimated(true);
     if (WBShareComposerDelegate* target = delegate.get()) {
         if (error)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -22,14 +23,15 @@ namespace {
 
 constexpr std::size_t kMaxCachedSearches = 50;
 constexpr std::size_t kMaxSearchResults = 50;
+constexpr double kRereadAfterMissInterval = 1.0;
 
 struct Snapshot {
     std::recursive_mutex lock;
     ABAddressBookRef addressBook;
     std::vector<ABRecordRef> allPeopole;
-    // Set once a miss has read the book again; cleared when the book
-    // announces a change, which reads it again anyway.
-    bool rereadAfterMiss = false;
+    // When a miss last read the book again, on the run loop's clock; a
+    // further miss reads it again only a second later.
+    std::optional<double> lastRereadAfterMiss;
     // Whole texts converted so far, and the letter table.
     std::unordered_map<std::string, std::string> lookupTable;
     std::unordered_map<char16_t, char16_t> letterDigits;
@@ -57,7 +59,6 @@ void addressBookChanged(ABAddressBookRef book, void*, void*) {
     if (!s.addressBook || s.addressBook.get() != book.get())
         return;
     reread(s);
-    s.rereadAfterMiss = false;
 }
 
 void buildLetterTable(Snapshot& s) {
@@ -202,7 +203,7 @@ std::vector<ABRecordRef> AddressBookUtils::getAllPersons() {
     if (!s.addressBook) {
         s.addressBook = ABAddressBookCreate();
         s.allPeopole = ABAddressBookCopyArrayOfAllPeople(s.addressBook);
-        s.rereadAfterMiss = false;
+        s.lastRereadAfterMiss.reset();
         ABAddressBookRegisterExternalChangeCallback(s.addressBook, addressBookChanged, nullptr);
         // Warm-up: the one-digit searches are ready when the grid first asks.
         for (int n = 2; n <= 8; ++n)
@@ -219,7 +220,7 @@ void AddressBookUtils::disposeAddressBook() {
     s.addressBook = nullptr;
     s.allPeopole.clear();
     s.cache.clear();
-    s.rereadAfterMiss = false;
+    s.lastRereadAfterMiss.reset();
 }
 
 ABAddressBookRef AddressBookUtils::snapshotAddressBook() {
@@ -234,13 +235,17 @@ ABRecordRef AddressBookUtils::getRecordRefByRecordId(ABRecordID recordId) {
     if (!s.addressBook)
         (void)getAllPersons();
     ABRecordRef person = ABAddressBookGetPersonWithRecordID(s.addressBook, recordId);
-    if (!person && !s.rereadAfterMiss && recordId >= 0) {
-        // The contact may have been added since the snapshot was made.
-        reread(s);
-        s.rereadAfterMiss = true;
-        person = ABAddressBookGetPersonWithRecordID(s.addressBook, recordId);
-    }
-    return person;
+    if (person || recordId < 0)
+        return person;
+    // The contact may have been added since the snapshot was made. Misses
+    // come in runs (a slot of a deleted contact is looked up at every
+    // redraw), so the book is read again at most once a second.
+    const double now = RunLoop::main().clock().now();
+    if (s.lastRereadAfterMiss && now - *s.lastRereadAfterMiss < kRereadAfterMissInterval)
+        return person;
+    reread(s);
+    s.lastRereadAfterMiss = now;
+    return ABAddressBookGetPersonWithRecordID(s.addressBook, recordId);
 }
 
 bool AddressBookUtils::isRecordIdValid(ABRecordID recordId) {

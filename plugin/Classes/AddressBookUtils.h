@@ -5,8 +5,9 @@
 //
 // Everything works on one process-wide snapshot of the address book, made at
 // first need. The snapshot follows the stored book: it is read again when
-// the address book announces a change, and once when a record id is not
-// found in it, so a contact added since is found and a deleted one is gone.
+// the address book announces a change, and when a record id is not found in
+// it (at most once a second), so a contact added since is found and a
+// deleted one is gone.
 // Only the making of the snapshot is locked (a recursive lock); the rest is
 // for the main thread.
 

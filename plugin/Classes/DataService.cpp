@@ -159,30 +159,35 @@ void DataService::removePerson(const Person* person) {
 }
 
 bool DataService::persistPerson(const Person* person) {
-    if (!person || person->internalId() < 0 || person->internalId() >= Person::kSlotCount) {
-        NSLog("DataService: slot %d refused", person ? person->internalId() : -1);
+    if (!person)
         return false;
-    }
-    // Delete and insert together: a failed insert keeps the old row.
-    const bool stored = database.isOpen() && database.transaction([&] {
-        std::optional<SQLiteStatement> remove = prepare(database, "delete from ADDR_AVATAR_TAB where ID=?;");
-        if (!remove || !remove->bindInt64(1, person->internalId()) || !remove->execute())
-            return false;
-        std::optional<SQLiteStatement> insert =
-            prepare(database,
-                    "insert into ADDR_AVATAR_TAB (id, contact_id, avatar_id,phone_identifier) VALUES(?, ?, ?,?);");
-        return insert && insert->bindInt64(1, person->internalId()) && insert->bindInt64(2, person->recordId()) &&
-               insert->bindInt64(3, person->avatarImageId()) && insert->bindInt64(4, person->phoneIdentifier()) &&
-               insert->execute();
-    });
-    if (!stored) {
-        if (!database.isOpen())
+    bool stored = false;
+    if (person->internalId() < 0 || person->internalId() >= Person::kSlotCount) {
+        NSLog("DataService: slot %d refused", person->internalId());
+    } else {
+        // Delete and insert together: a failed insert keeps the old row.
+        stored = database.isOpen() && database.transaction([&] {
+            std::optional<SQLiteStatement> remove = prepare(database, "delete from ADDR_AVATAR_TAB where ID=?;");
+            if (!remove || !remove->bindInt64(1, person->internalId()) || !remove->execute())
+                return false;
+            std::optional<SQLiteStatement> insert = prepare(
+                database,
+                "insert into ADDR_AVATAR_TAB (id, contact_id, avatar_id,phone_identifier) VALUES(?, ?, ?,?);");
+            return insert && insert->bindInt64(1, person->internalId()) && insert->bindInt64(2, person->recordId()) &&
+                   insert->bindInt64(3, person->avatarImageId()) && insert->bindInt64(4, person->phoneIdentifier()) &&
+                   insert->execute();
+        });
+        if (!stored && !database.isOpen())
             NSLog("Error preparing statement: '%s'.", "database not open");
-        return false;
     }
+    // The grid edited a cached record in place before asking for the write;
+    // after a failure the cache is read again, so that what the grid builds
+    // from it next is what the database holds.
+    if (!stored)
+        reloadData();
     post(DATASERVICE_PERSON_REMOVED);
     post(DATASERVICE_PERSON_ADDED);
-    return true;
+    return stored;
 }
 
 // --- Catalogue ----------------------------------------------------------

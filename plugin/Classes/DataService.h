@@ -9,7 +9,8 @@
 // "avatars/empty"; the store never creates one. The slots are read once and
 // cached: the grid and the records share the twelve Person records and edit
 // them in place. Storing a slot replaces its row in one transaction and then
-// posts DATASERVICE_PERSON_REMOVED and DATASERVICE_PERSON_ADDED.
+// posts DATASERVICE_PERSON_REMOVED and DATASERVICE_PERSON_ADDED, also when
+// the write failed (the slot cache is then read again).
 //
 // A statement that cannot be prepared (a missing file or table) is reported
 // to the log as "Error preparing statement: '...'." and reads as no rows.
@@ -59,7 +60,9 @@ public:
     void removeAllPersons();
     void removePerson(const Person* person);
     // Replaces the slot's row; false, with the old row kept, when the slot is
-    // not 0 to 11 or the write failed.
+    // not 0 to 11 or the write failed. Either way the two notifications
+    // follow; a failed write first reads the slot cache again, so the records
+    // handed out before it are no longer the cache's.
     [[nodiscard]] bool persistPerson(const Person* person);
     // The catalogue picture; none without a row, a readable file or a safe name.
     Ref<UIImage> getAvatarImageById(int32_t avatarId);

@@ -40,10 +40,14 @@ void FacesViewController::dismissModalViewControllerAnimated(bool animated) {
 
 void FacesViewController::peoplePickerNavigationControllerDidCancel(ABPeoplePickerNavigationController* peoplePicker) {
     Ref<FacesViewController> self(this);
-    if (peoplePicker)
-        Ref<ABPeoplePickerNavigationController>(peoplePicker)->dismissModalViewControllerAnimated(true);
+    // The slot is emptied before the picker goes: the dismissal brings the
+    // grid back and rebuilds the tiles from the store, which must then hold
+    // the emptied slot (the tab's store was opened anew while the picker
+    // showed, and its records are not the ones the old tile edits).
     if (Ref<FaceView> tile = current)
         tile->doRemoveAssignedPerson();
+    if (peoplePicker)
+        Ref<ABPeoplePickerNavigationController>(peoplePicker)->dismissModalViewControllerAnimated(true);
     editMode = false;
     current = nullptr;
     if (defaultTheme()->isiOS6())

@@ -274,9 +274,11 @@ std::string JBVelqoDialerWrapper::mailtoURL(const std::string& recipient, const 
 
 void JBVelqoDialerWrapper::sendMail(UIEmailTextView* form) {
     const std::string recipient = form->recipient() ? form->recipient()->text() : std::string();
+    // An untouched Subject field has no text at all, which the subject rule
+    // tells from a text typed and deleted again.
     std::optional<std::string> subject;
     if (form->subject())
-        subject = form->subject()->text();
+        subject = form->subject()->textOrNil();
     const std::string body = form->text() ? form->text()->text() : std::string();
     const std::string mailSubjectText = mailSubject(subject, body);
 

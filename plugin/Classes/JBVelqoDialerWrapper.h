@@ -146,7 +146,8 @@ public:
     };
     // Shows the status-bar item and sends on a thread of its own.
     void executeCommand(const SMSCommand& command);
-    // The send thread's body; what it reports to the main thread.
+    // The send thread's body; what it reports to the main thread. A number
+    // holding a NUL fails as an empty one does; NULs in the text are dropped.
     static std::optional<SendError> executeCommandThread(const SMSCommand& command);
     void executeCommandFinished(const std::optional<SendError>& error);
 

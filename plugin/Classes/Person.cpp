@@ -90,9 +90,15 @@ std::string Person::description() const {
     return text;
 }
 
-bool Person::persistToDb() { return DataService::getInstance()->persistPerson(this); }
+bool Person::persistToDb() {
+    // A failed write lets the store's cache go, which may have held the last
+    // reference to this record.
+    Ref<Person> self(this);
+    return DataService::getInstance()->persistPerson(this);
+}
 
 void Person::resetDetails() {
+    Ref<Person> self(this);
     record = -1;
     avatar = kEmptyAvatarId;
     (void)persistToDb();

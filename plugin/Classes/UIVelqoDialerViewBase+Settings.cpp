@@ -208,10 +208,6 @@ std::optional<std::vector<UnicodeString>> UIVelqoDialerViewBase::getPadDictNumKe
 
 namespace {
 
-// The upper bound on "SubPadCount": far above any real list of languages, low
-// enough that a corrupt value cannot make the load read files for ever.
-constexpr int64_t kMaxSubPads = 64;
-
 PadTable builtInPad() {
     return PadTable{{"Pad", PlistValue("en")}, {"0", PlistValue(" ")},   {"1", PlistValue("")},
                     {"2", PlistValue("ABC")},  {"3", PlistValue("DEF")}, {"4", PlistValue("GHI")},
@@ -282,7 +278,7 @@ void UIVelqoDialerViewBase::loadSettings() {
     lastLanguage = PreferenceValue::readString(value("LastLanguage")).value_or("");
 
     padLetters.clear();
-    int64_t subPadCount = std::min<int64_t>(PreferenceValue::readInteger(value("SubPadCount")).value_or(0), kMaxSubPads);
+    int64_t subPadCount = std::min<int64_t>(PreferenceValue::readInteger(value("SubPadCount")).value_or(0), PreferenceValue::kMaxSubPadCount);
     std::string defaultName = readString("DefaultPad", "");
     std::string secondaryName = readString("SecondaryPad", "");
 

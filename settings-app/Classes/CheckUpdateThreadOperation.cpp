@@ -2,6 +2,8 @@
 
 #include <unicode/utf8.h>
 
+#include <charconv>
+
 #include "foundation/NSThread.h"
 #include "foundation/RunLoop.h"
 #include "net/NSURLConnection.h"
@@ -46,6 +48,18 @@ void CheckUpdateThreadOperation::startThread() {
     NSThread::detachNewThread([self] { self->executeCheckUpdateThread(); });
 }
 
+float CheckUpdateThreadOperation::versionValue(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t\n");
+    if (start == std::string::npos)
+        return 0;
+    const char* first = text.data() + start;
+    if (*first == '+')
+        ++first;
+    float value = 0;
+    std::from_chars(first, text.data() + text.size(), value);
+    return value;
+}
+
 CheckUpdateThreadOperation::Result CheckUpdateThreadOperation::resultFor(int statusCode, const std::string& body) {
     std::string version = "0", packageURL;
     if (statusCode == 200 && !body.empty() && isUTF8(body)) {
@@ -63,10 +77,13 @@ void CheckUpdateThreadOperation::executeCheckUpdateThread() {
     NSURLRequest request;
     request.URL = checkUpdateURL;
     request.timeoutInterval = kTimeout;
+    request.maximumBodyLength = kMaximumLength;
     Result result;
     NSURLConnection::sendSynchronousRequest(
         request, [&](const NSHTTPURLResponse& response, const std::string& body, const std::optional<NSError>& error) {
-            result = resultFor(error ? 0 : response.statusCode, error ? std::string() : body);
+            // An answer too long to be a version file keeps its status and nothing of its body.
+            const bool tooLong = error && error->code == NSURLErrorDataLengthExceedsMaximum;
+            result = resultFor(error && !tooLong ? 0 : response.statusCode, error ? std::string() : body);
         });
     Ref<CheckUpdateThreadOperation> self(this);
     RunLoop::main().performAndWait([self, &result] {

@@ -62,6 +62,7 @@ void MGAsynImageView::loadImageFromURL(const std::string& url, long eid) {
     NSURLRequest request;
     request.URL = url;
     request.timeoutInterval = kTimeout;
+    request.maximumBodyLength = kMaximumLength;
     WeakRef<MGAsynImageView> weak(this);
     NSURLConnection::Events events;
     events.didReceiveResponse = [weak](const NSHTTPURLResponse& response) {

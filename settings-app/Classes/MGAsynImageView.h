@@ -3,7 +3,8 @@
 //
 // A loaded picture stays in a process-wide cache under its entry number for
 // the rest of the process, so a row scrolled back shows it at once. Only a
-// picture that decodes is kept; a failed download leaves the spinner. A new
+// picture that decodes is kept; a failed download, and a picture longer
+// than kMaximumLength, which is not downloaded, leave the spinner. A new
 // load stops the download still running for this view, whether the new
 // picture comes from the cache or from the network, so a late answer never
 // replaces the newer picture. Main thread only.
@@ -22,6 +23,9 @@ class MGAsynImageView : public UIView {
     OBJECT_CLASS(MGAsynImageView, UIView)
 public:
     static constexpr double kTimeout = 80;
+    // A banner is 320 by 103 points: even uncompressed at twice that scale
+    // it is about 0.5 MB.
+    static constexpr long long kMaximumLength = 2 * 1024 * 1024;
 
     void dealloc() override;
     void loadImageFromURL(const std::string& url, long eid);

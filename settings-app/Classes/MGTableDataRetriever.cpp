@@ -23,15 +23,31 @@ std::string withoutQuotes(const std::string& text) {
     return text.substr(first, text.find_last_not_of('"') - first + 1);
 }
 
-void walkFeed(MGTableDataRetriever& retriever, const pugi::xml_node& element) {
+// The element's reports in document order, depth first without recursion:
+// a feed nested as deep as it likes costs no stack.
+void walkFeed(MGTableDataRetriever& retriever, const pugi::xml_node& top) {
+    pugi::xml_node element = top;
     retriever.didStartElement(element.name());
-    for (const pugi::xml_node& child : element.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            retriever.foundCharacters(child.value());
-        else if (child.type() == pugi::node_element)
-            walkFeed(retriever, child);
+    pugi::xml_node next = element.first_child();
+    for (;;) {
+        if (next) {
+            if (next.type() == pugi::node_element) {
+                element = next;
+                retriever.didStartElement(element.name());
+                next = element.first_child();
+                continue;
+            }
+            if (next.type() == pugi::node_pcdata || next.type() == pugi::node_cdata)
+                retriever.foundCharacters(next.value());
+            next = next.next_sibling();
+            continue;
+        }
+        retriever.didEndElement(element.name());
+        if (element == top)
+            return;
+        next = element.next_sibling();
+        element = element.parent();
     }
-    retriever.didEndElement(element.name());
 }
 
 }  // namespace
@@ -45,7 +61,10 @@ MGTableDataRetriever* MGTableDataRetriever::initWithData(const std::string& byte
     nameStrings.clear();
     duringImageField = duringUrlField = duringYouTubeUrl = duringNameField = false;
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    // A value of blanks alone is a value: dropping it would move every later
+    // value of its kind up one entry.
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
     if (!parsed) {
         NSLog("More Apps: the feed is not XML (%s)", parsed.description());
         return this;

@@ -5,10 +5,11 @@
 // entries it lacks.
 //
 // The feed is XML; only the elements IMAGEURL, LINKURL, LINKYOUTUBEURL and
-// NAME give values: the text standing directly in one, before any element
-// nested in it, is one value (entities and character sections included),
-// with double quotes trimmed from both ends. The end of TABLEENTRIES posts
-// kFinishedNotification. Bytes that are not XML give no entries. Unless the
+// NAME give values, at any depth: the text standing directly in one, before
+// any element nested in it, is one value (entities and character sections
+// included, blanks alone too), with double quotes trimmed from both ends.
+// The end of TABLEENTRIES posts kFinishedNotification. Bytes that are not
+// XML give no entries; the depth of the nesting costs no stack. Unless the
 // Cydia app was present when a feed was read, entries whose link begins
 // with "[Cydia]" or "[Rock]" are left out. Safe to build on any thread;
 // read it where it was built or after handing it over.

@@ -64,6 +64,7 @@ void MGTableTabViewController::fetchThread(WeakRef<MGTableTabViewController> con
     NSURLRequest request;
     request.URL = feedURL;
     request.timeoutInterval = kFeedTimeout;
+    request.maximumBodyLength = kMaximumFeedLength;
     std::string feed;
     NSURLConnection::sendSynchronousRequest(
         request, [&](const NSHTTPURLResponse& response, const std::string& body, const std::optional<NSError>& error) {

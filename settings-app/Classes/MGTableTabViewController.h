@@ -6,7 +6,8 @@
 //
 // The feed's address is the bundle setting kFeedServerKey (scheme and host)
 // with kFeedPath; without a network nothing is fetched and the list stays
-// empty. A feed that cannot be read gives an empty list. The parsed feed
+// empty. A feed that cannot be read, or is longer than kMaximumFeedLength,
+// gives an empty list. The parsed feed
 // takes the place of the old one on the main thread. Links are opened only
 // when their scheme is http, https or one of the stores' (itms, itms-apps,
 // cydia).
@@ -29,6 +30,9 @@ public:
     static constexpr const char* kCellIdentifier = "entryCellIdentifier";
     static constexpr CGFloat kRowHeight = 103;
     static constexpr double kFeedTimeout = 60;
+    // A feed of a hundred entries (the picture cache has room for that many)
+    // is some 50 KB; a feed beyond this is not read.
+    static constexpr long long kMaximumFeedLength = 1024 * 1024;
 
     MGTableTabViewController* init() override;
     void dealloc() override;

@@ -1,34 +1,15 @@
 // MainController: the update check, its answers and the package install.
 #include "MainController.h"
 
-#include <charconv>
-
 #include "SettingsTable.h"
 #include "Shared.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
 #include "uikit/UIApplication.h"
 
-namespace {
-
-// The text's leading number as the device's single-precision reading
-// takes it; 0 when it has none.
-float floatValue(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t\n");
-    if (start == std::string::npos)
-        return 0;
-    const char* first = text.data() + start;
-    if (*first == '+')
-        ++first;
-    float value = 0;
-    std::from_chars(first, text.data() + text.size(), value);
-    return value;
-}
-
-}  // namespace
-
 bool MainController::isNewerVersion(const std::string& version) {
-    return !version.empty() && version != "0" && floatValue(version) > floatValue(kVersion);
+    return !version.empty() && version != "0" &&
+           CheckUpdateThreadOperation::versionValue(version) > CheckUpdateThreadOperation::versionValue(kVersion);
 }
 
 void MainController::checkForUpdate(bool initial) {
@@ -93,16 +74,19 @@ void MainController::initialCheckUpdateEvent(const CheckUpdateThreadOperation::R
     Ref<MainController> self(this);
     setApplicationBadge(0);
     packageURL = result.at("packageURL");
+    offeredVersion = result.at("version");
     const std::string& version = result.at("version");
     NSLog("initialCheckUpdateEvent Finished with version: %s", version.c_str());
     if (result.at("statuscode") == "200") {
-        // Only the file this app saved itself is cleared away, never a name
-        // the server answers.
+        // Only the file this app saved itself (and the temporary file of a
+        // download that never ended) is cleared away, never a name the
+        // server answers: that answer comes over plain HTTP.
         std::optional<std::string> left = Shared::readString(PackageUpdateSheet::kDownloadKey);
         if (left && PackageUpdateSheet::packageFileName("file:///" + *left) == left) {
             const std::string path = PackageUpdateSheet::downloadFolder() + "/" + *left;
-            if (NSFileManager::fileExistsAtPath(path) && !NSFileManager::removeItemAtPath(path))
-                NSLog("Cannot delete %s", path.c_str());
+            for (const std::string& file : {path, PackageUpdateSheet::temporaryPath(path)})
+                if (NSFileManager::fileExistsAtPath(file) && !NSFileManager::removeItemAtPath(file))
+                    NSLog("Cannot delete %s", file.c_str());
         }
         if (left)
             Shared::deleteKey(PackageUpdateSheet::kDownloadKey);
@@ -122,6 +106,7 @@ void MainController::checkUpdateEvent(const CheckUpdateThreadOperation::Result& 
     endUpdateActivity();
     SettingsTable::deselectLater(this, 0.2);
     packageURL = result.at("packageURL");
+    offeredVersion = result.at("version");
     const std::string& version = result.at("version");
     if (result.at("statuscode") == "404") {
         Shared::notify(L("Update Error"),
@@ -149,12 +134,14 @@ void MainController::clickedButtonAtIndex(UIAlertView* alertView, long buttonInd
     if (alertView && buttonIndex == alertView->firstOtherButtonIndex()) {
         updateSheet = make<PackageUpdateSheet>();
         updateSheet->initWithURL(packageURL, L("Updating Velqo Dialer"));
+        updateSheet->setOfferedVersion(offeredVersion);
         updateSheet->setDelegate(WeakProtocol<PackageUpdateSheetDelegate>(this));
         updateSheet->showInView(view());
         Ref<PackageUpdateSheet> sheet = updateSheet;
         sheet->start();
     }
     packageURL.clear();
+    offeredVersion.clear();
 }
 
 void MainController::finishedDownloading(PackageUpdateSheet* sheet, bool successfully, const std::string&) {

@@ -7,6 +7,7 @@
 #include "UILanguageSelectView.h"
 #include "UISMSOptionsView.h"
 #include "UISpeedDialView.h"
+#include "analytics/AnalyticsClient.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSUserDefaults.h"
 #include "uikit/UIBarButtonItem.h"
@@ -169,8 +170,10 @@ void MainController::push(Ref<UIViewController> controller) {
         nav->pushViewController(std::move(controller), true);
 }
 
-void MainController::didSelectRowAtIndexPath(UITableView*, NSIndexPath* indexPath) {
+void MainController::didSelectRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
     const long section = indexPath->section(), row = indexPath->row();
+    UITableViewCell* tapped = table ? table->cellForRowAtIndexPath(indexPath) : nullptr;
+    AnalyticsClient::logEvent(Shared::format("Main Screen %@ Clicked", {tapped ? tapped->textLabel()->text() : ""}));
     if (section == 0 && row == kSwitchCount && !disableSMSCharsRow) {
         if (!smsOptions)
             smsOptions = makeViewController<UISMSOptionsView>();

@@ -111,5 +111,7 @@ private:
     Ref<CheckUpdateThreadOperation> checkUpdate;
     Ref<UIActivityIndicatorView> activity;
     std::string packageURL;
+    // The version the last answer offered, kept with its package URL for the install.
+    std::string offeredVersion;
     Ref<PackageUpdateSheet> updateSheet;
 };

@@ -3,6 +3,8 @@
 
 #include <sodium.h>
 
+#include "CheckUpdateThreadOperation.h"
+#include "MainController.h"
 #include "Shared.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
@@ -62,6 +64,15 @@ bool PackageUpdateSheet::verifyPackage(const std::string& path) {
         NSLog("Package update: %s is not a package of %s", path.c_str(), kPackageName);
         return false;
     }
+    // A package signed for an older release, offered again, is no update:
+    // the offered version by value ("6.12\r" is 6.12), newer than this app.
+    std::optional<std::string> version = SystemProcesses::packageField(path, "Version");
+    if (!version || CheckUpdateThreadOperation::versionValue(*version) != CheckUpdateThreadOperation::versionValue(offered) ||
+        !MainController::isNewerVersion(*version)) {
+        NSLog("Package update: %s is version %s, not the offered %s newer than %s", path.c_str(),
+              version ? version->c_str() : "(none)", offered.c_str(), MainController::kVersion);
+        return false;
+    }
     return true;
 }
 
@@ -69,7 +80,7 @@ void PackageUpdateSheet::finishedDownloading(bool flag) {
     Ref<PackageUpdateSheet> self(this);
     stopActivityIndicator();
     packageConnection.reset();
-    packageRequestData.reset();
+    closeTemporaryFile(flag ? Temporary::kKeep : Temporary::kRemove);
     if (!flag) {
         NSLog("Package update: Finished with Error");
         dismissWithClickedButtonIndex(cancelButtonIndex(), true);

@@ -1,9 +1,16 @@
 #include "PackageUpdateSheet.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "Shared.h"
+#include "foundation/DevicePaths.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
@@ -17,7 +24,31 @@ std::string descriptionOf(const NSError& error) {
     return it == error.userInfo.end() ? error.domain + " " + std::to_string(error.code) : it->second;
 }
 
+// A detached signature is 64 bytes; anything much longer is not one.
+constexpr long long kMaximumSignatureLength = 4096;
+
+std::atomic<long long> maximumLengthForTesting{0};
+
+long long maximumLength() {
+    const long long forTesting = maximumLengthForTesting.load();
+    return forTesting > 0 ? forTesting : PackageUpdateSheet::kMaximumLength;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
+}
+
 }  // namespace
+
+void PackageUpdateSheet::setMaximumLengthForTesting(long long bytes) { maximumLengthForTesting.store(bytes); }
 
 PackageUpdateSheet* PackageUpdateSheet::initWithURL(const std::string& packageURL, const std::string& title) {
     if (!initWithTitle(L("Please Wait"), WeakProtocol<UIActionSheetDelegate>(this), L("Cancel"), "", {}))
@@ -109,6 +140,34 @@ std::string PackageUpdateSheet::savedPath() const {
     return name ? downloadFolder() + "/" + *name : std::string();
 }
 
+std::string PackageUpdateSheet::temporaryPath(const std::string& path) { return path + ".part"; }
+
+bool PackageUpdateSheet::openTemporaryFile() {
+    closeTemporaryFile(Temporary::kRemove);
+    const std::string path = temporaryPath(savedPath());
+    const std::string host = DevicePaths::map(path);
+    // A file of that name is a download a killed run left; a new one is made,
+    // private from the start, never through a link.
+    ::unlink(host.c_str());
+    packageFile = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (packageFile < 0) {
+        NSLog("Package update: cannot write %s", path.c_str());
+        return false;
+    }
+    temporaryFile = path;
+    return true;
+}
+
+void PackageUpdateSheet::closeTemporaryFile(Temporary what) {
+    if (packageFile >= 0)
+        ::close(packageFile);
+    packageFile = -1;
+    if (what == Temporary::kRemove && !temporaryFile.empty()) {
+        ::unlink(DevicePaths::map(temporaryFile).c_str());
+        temporaryFile.clear();
+    }
+}
+
 void PackageUpdateSheet::start() {
     Ref<PackageUpdateSheet> self(this);
     startActivityIndicator();
@@ -117,9 +176,18 @@ void PackageUpdateSheet::start() {
         finishedDownloading(false);
         return;
     }
+    // Kept for the clean-up at a later launch, which deletes only this name
+    // and its temporary file.
+    const std::string path = savedPath();
+    Shared::writeValue(kDownloadKey, PlistValue(path.substr(path.rfind('/') + 1)));
+    if (!openTemporaryFile()) {
+        finishedDownloading(false);
+        return;
+    }
     NSURLRequest request;
     request.URL = url;
     request.timeoutInterval = kTimeout;
+    request.maximumBodyLength = maximumLength();
     request.setValue(kUserAgent, "User-Agent");
     WeakRef<PackageUpdateSheet> weak(this);
     NSURLConnection::Events events;
@@ -137,7 +205,6 @@ void PackageUpdateSheet::start() {
     };
     totalSize = 0;
     amountDone = 0;
-    packageRequestData = std::string();
     responseStatus = 0;
     packageConnection = NSURLConnection::start(request, std::move(events));
 }
@@ -146,14 +213,14 @@ void PackageUpdateSheet::abortDownload() {
     if (packageConnection)
         packageConnection->cancel();
     packageConnection.reset();
-    packageRequestData.reset();
+    closeTemporaryFile(Temporary::kRemove);
     signatureData.reset();
 }
 
 void PackageUpdateSheet::didReceiveResponse(const NSHTTPURLResponse& response) {
     responseStatus = response.statusCode;
-    if (packageRequestData)
-        packageRequestData->clear();
+    if (packageFile >= 0 && (::ftruncate(packageFile, 0) != 0 || ::lseek(packageFile, 0, SEEK_SET) != 0))
+        NSLog("Package update: cannot empty the download of %s", url.c_str());
     amountDone = 0;
     const long long announced = response.expectedContentLength();
     totalSize = announced > 0 ? static_cast<std::int32_t>(std::min<long long>(announced, INT32_MAX)) : 0;
@@ -161,16 +228,25 @@ void PackageUpdateSheet::didReceiveResponse(const NSHTTPURLResponse& response) {
 }
 
 void PackageUpdateSheet::didReceiveData(std::string_view piece) {
-    if (!packageRequestData)
+    if (packageFile < 0)
         return;
-    packageRequestData->append(piece);
-    amountDone = static_cast<std::int32_t>(std::min<size_t>(packageRequestData->size(), INT32_MAX));
+    if (!writeAll(packageFile, piece)) {
+        Ref<PackageUpdateSheet> self(this);
+        NSLog("Package update: cannot write the download of %s", url.c_str());
+        abortDownload();
+        finishedDownloading(false);
+        return;
+    }
+    const long long done = static_cast<long long>(amountDone) + static_cast<long long>(piece.size());
+    amountDone = static_cast<std::int32_t>(std::min<long long>(done, INT32_MAX));
     updateProgress();
 }
 
 void PackageUpdateSheet::didFinish(const std::optional<NSError>& error) {
     Ref<PackageUpdateSheet> self(this);
     packageConnection.reset();
+    if (packageFile < 0)
+        return;
     if (error || responseStatus < 200 || responseStatus > 299) {
         // An error page is not a package.
         NSLog("Connection failed! Error - %s %s",
@@ -184,6 +260,7 @@ void PackageUpdateSheet::didFinish(const std::optional<NSError>& error) {
     NSURLRequest request;
     request.URL = url + ".sig";
     request.timeoutInterval = kTimeout;
+    request.maximumBodyLength = kMaximumSignatureLength;
     request.setValue(kUserAgent, "User-Agent");
     WeakRef<PackageUpdateSheet> weak(this);
     auto status = std::make_shared<int>(0);
@@ -195,7 +272,7 @@ void PackageUpdateSheet::didFinish(const std::optional<NSError>& error) {
             sheet->signatureData->clear();
     };
     events.didReceiveData = [weak](std::string_view piece) {
-        if (PackageUpdateSheet* sheet = weak.get(); sheet && sheet->signatureData && sheet->signatureData->size() < 4096)
+        if (PackageUpdateSheet* sheet = weak.get(); sheet && sheet->signatureData)
             sheet->signatureData->append(piece);
     };
     events.didFinish = [weak, status](const std::optional<NSError>& failure) {
@@ -211,17 +288,18 @@ void PackageUpdateSheet::signatureFinished(bool received) {
     if (!received)
         signatureData.reset();
     const std::string path = savedPath();
-    if (path.empty() || !packageRequestData) {
+    if (path.empty() || packageFile < 0) {
         finishedDownloading(false);
         return;
     }
-    // Kept for the clean-up at a later launch, which deletes only this name.
-    Shared::writeValue(kDownloadKey, PlistValue(path.substr(path.rfind('/') + 1)));
-    if (!NSFileManager::writeAtomically(path, *packageRequestData, 0600)) {
+    // The complete package takes its name in one step.
+    const bool flushed = ::fsync(packageFile) == 0;
+    closeTemporaryFile(Temporary::kKeep);
+    if (!flushed || ::rename(DevicePaths::map(temporaryFile).c_str(), DevicePaths::map(path).c_str()) != 0) {
         NSLog("Package update: cannot write %s", path.c_str());
         finishedDownloading(false);
         return;
     }
-    packageRequestData.reset();
+    temporaryFile.clear();
     finishedDownloading(true);
 }

@@ -2,6 +2,7 @@
 
 #include "VelqoDialerHookAppDelegate.h"
 #include "foundation/NSBundle.h"
+#include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIApplication.h"
 
@@ -73,7 +74,10 @@ Ref<UIImage> bundleImage(const std::string& fileName) {
     const std::string path = bundle ? bundle->pathForResource(fileName.substr(0, dot),
                                                               dot == std::string::npos ? "" : fileName.substr(dot + 1))
                                     : std::string();
-    return path.empty() ? nullptr : UIImage::imageWithContentsOfFile(path);
+    Ref<UIImage> image = path.empty() ? nullptr : UIImage::imageWithContentsOfFile(path);
+    if (!image)
+        NSLog("Bundle image %s is missing or unreadable", fileName.c_str());
+    return image;
 }
 
 void setNeedRestart() {

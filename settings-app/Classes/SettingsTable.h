@@ -37,7 +37,8 @@ void deselectLater(UITableViewController* controller, double delay);
 // Reloads the table `delay` seconds from now.
 void reloadLater(UITableViewController* controller, double delay);
 
-// An image of the app bundle by file name ("main.png"); null when absent.
+// An image of the app bundle by file name ("main.png"); null, and logged,
+// when absent or unreadable.
 Ref<UIImage> bundleImage(const std::string& fileName);
 
 // The app delegate's restart flags.

@@ -36,6 +36,18 @@ std::string padValue(const UILanguageSelectView::PadEntry& entry) {
     return it == entry.end() ? std::string() : PreferenceValue::readString(it->second).value_or("");
 }
 
+// "SubPadCount" as stored, bounded by the cap the plug-in reads; a count
+// above it is logged and the keys past the cap are left alone.
+long storedSubPadCount() {
+    const long stored = Shared::readInteger("SubPadCount", 0);
+    if (stored > PreferenceValue::kMaxSubPadCount) {
+        NSLog("SubPadCount %ld is above %ld: the search pads from SubPad%ld on are skipped", stored,
+              static_cast<long>(PreferenceValue::kMaxSubPadCount), static_cast<long>(PreferenceValue::kMaxSubPadCount));
+        return PreferenceValue::kMaxSubPadCount;
+    }
+    return stored;
+}
+
 std::string firstName(const UILanguageSelectView::PadEntry& entry) {
     const std::string value = padValue(entry);
     return value.empty() ? std::string() : split(value, ',').front();
@@ -95,7 +107,7 @@ void UILanguageSelectView::readPads() {
                 getPadDictByNameFromArray(pool, storedName(section == 0 ? "DefaultPad" : "SecondaryPad"), true))
             sections[static_cast<size_t>(section)].push_back(std::move(*entry));
     }
-    const long count = Shared::readInteger("SubPadCount", 0);
+    const long count = storedSubPadCount();
     for (long i = 0; i < count; ++i) {
         const std::string key = "SubPad" + std::to_string(i);
         if (std::optional<PadEntry> entry = getPadDictByNameFromArray(pool, storedName(key.c_str()), true))
@@ -111,7 +123,7 @@ void UILanguageSelectView::save() {
     NSLog("Deleting secondary pad settings");
     Shared::deleteKey("SecondaryPad");
     NSLog("Deleteing pads settings");
-    const long stored = Shared::readInteger("SubPadCount", 0);
+    const long stored = storedSubPadCount();
     for (long i = 0; i < stored; ++i)
         Shared::deleteKey("SubPad" + std::to_string(i));
     Shared::deleteKey("SubPadCount");

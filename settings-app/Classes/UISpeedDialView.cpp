@@ -335,6 +335,8 @@ void UISpeedDialView::clickedButtonAtIndex(UIAlertView* alert, long buttonIndex)
     // A ";" would turn the typed number into a reference to a contact.
     if (text.find(';') != std::string::npos) {
         NSLog("Speed dial: a number with \";\" is not taken");
+        Shared::notify(L("Speed Dial"), "A phone number cannot contain \";\". Key " + std::to_string(keyTapped) +
+                                            " keeps its number.");
         return;
     }
     setEntry(keyTapped, text);

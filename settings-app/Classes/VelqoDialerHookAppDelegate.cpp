@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "MGTableTabViewController.h"
 #include "MainController.h"
@@ -9,6 +12,8 @@
 #include "Shared.h"
 #include "analytics/AnalyticsClient.h"
 #include "UIAboutView.h"
+#include "db/SQLiteDatabase.h"
+#include "foundation/DevicePaths.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
 #include "system/SystemNotifications.h"
@@ -125,15 +130,94 @@ void VelqoDialerHookAppDelegate::applicationWillTerminate(UIApplication*) {
 }
 
 void VelqoDialerHookAppDelegate::makeSureFacedeckDBisThere() {
-    for (const char* name : {"Reference.db", "Userinfo.db"}) {
-        const std::string target = std::string(kLibraryFolder) + "/avatars/" + name;
-        if (NSFileManager::fileExistsAtPath(target))
-            continue;
-        const std::string from = std::string(kLibraryFolder) + "/avatars/empty/" + name;
+    struct Database {
+        const char* name;
+        std::vector<const char*> tables;
+    };
+    const Database databases[] = {
+        {"Reference.db", {"REF_AVATAR_TYPES_TAB"}},
+        {"Userinfo.db", {"ADDR_AVATAR_TAB", "ADDR_DIALED_HISTORY_TAB"}},
+    };
+    for (const Database& database : databases) {
+        const std::string target = std::string(kLibraryFolder) + "/avatars/" + database.name;
+        const std::string from = std::string(kLibraryFolder) + "/avatars/empty/" + database.name;
         std::string error;
+        switch (storedDatabaseState(target, database.tables)) {
+        case StoredDatabase::kUsable:
+        case StoredDatabase::kUnknown:
+            continue;
+        case StoredDatabase::kMissing:
+            break;
+        case StoredDatabase::kEmpty:
+            // No stored bytes to keep: the template takes the empty file's place.
+            if (std::optional<std::string> bytes = NSFileManager::contentsAtPath(from)) {
+                if (!NSFileManager::writeAtomically(target, *bytes))
+                    NSLog("Error copying %s: %s", database.name, "cannot write the copy");
+            } else {
+                NSLog("Error copying %s: %s", database.name, "the template cannot be read");
+            }
+            continue;
+        case StoredDatabase::kUnreadable:
+            if (!moveAside(target)) {
+                NSLog("Cannot move %s aside; it is left as it is", database.name);
+                continue;
+            }
+            break;
+        }
         if (!NSFileManager::copyItemAtPath(from, target, &error))
-            NSLog("Error copying %s: %s", name, error.c_str());
+            NSLog("Error copying %s: %s", database.name, error.c_str());
     }
+}
+
+VelqoDialerHookAppDelegate::StoredDatabase VelqoDialerHookAppDelegate::storedDatabaseState(
+    const std::string& path, const std::vector<const char*>& tables) {
+    std::error_code error;
+    const std::filesystem::path host = DevicePaths::map(path);
+    const auto status = std::filesystem::symlink_status(host, error);
+    if (error || !std::filesystem::exists(status))
+        return error && error != std::errc::no_such_file_or_directory ? StoredDatabase::kUnknown
+                                                                      : StoredDatabase::kMissing;
+    if (!std::filesystem::is_regular_file(status))
+        return StoredDatabase::kUnknown;
+    const auto size = std::filesystem::file_size(host, error);
+    if (error)
+        return StoredDatabase::kUnknown;
+    if (size == 0)
+        return StoredDatabase::kEmpty;
+    SQLiteDatabase db;
+    if (!db.open(host.string(), SQLiteDatabase::OpenMode::ReadOnly))
+        return StoredDatabase::kUnknown;
+    for (const char* table : tables) {
+        std::optional<SQLiteStatement> query =
+            db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        if (!query || !query->bindText(1, table))
+            return db.lastErrorIsNotADatabase() ? StoredDatabase::kUnreadable : StoredDatabase::kUnknown;
+        switch (query->step()) {
+        case SQLiteStatement::Step::Row:
+            if (query->columnInt64(0) == 0)
+                return StoredDatabase::kUnreadable;
+            break;
+        case SQLiteStatement::Step::Done:
+            return StoredDatabase::kUnreadable;
+        case SQLiteStatement::Step::Error:
+            return db.lastErrorIsNotADatabase() ? StoredDatabase::kUnreadable : StoredDatabase::kUnknown;
+        }
+    }
+    return StoredDatabase::kUsable;
+}
+
+bool VelqoDialerHookAppDelegate::moveAside(const std::string& path) {
+    // The first free name; an earlier file set aside is never replaced.
+    for (int n = 0; n < kMaxSetAside; ++n) {
+        const std::string aside = path + (n == 0 ? "" : "." + std::to_string(n)) + ".unreadable";
+        if (NSFileManager::fileExistsAtPath(aside))
+            continue;
+        if (!NSFileManager::moveItemAtPath(path, aside))
+            return false;
+        NSLog("%s cannot be read as the photo favourites' database; kept as %s", path.c_str(), aside.c_str());
+        return true;
+    }
+    return false;
 }
 
 void VelqoDialerHookAppDelegate::extractArtwork(bool clean) {
@@ -144,9 +228,15 @@ void VelqoDialerHookAppDelegate::extractArtwork(bool clean) {
     if (!Shared::isDeviceOnFourO() || !NSFileManager::fileExistsAtPath(backup))
         return;
     // The new artwork replaces the old in one rename; the backup goes only
-    // once the new copy is in place, so a failure leaves both as they were
-    // and the next launch tries again.
-    ZipArchive::Result result = ZipArchive::extractEntry(kArtworkArchive, kArtworkName, artwork);
+    // once the new copy is in place, so a failure (an archive larger than any
+    // artwork among them) leaves both as they were and the next launch tries
+    // again.
+    ZipArchive::Result result = ZipArchive::extractEntry(kArtworkArchive, kArtworkName, artwork, kMaxArtworkBytes);
+    if (result == ZipArchive::Result::kTooLarge) {
+        NSLog("The artwork archive %s holds more than %llu bytes; the artwork and its backup stay as they are",
+              kArtworkArchive, static_cast<unsigned long long>(kMaxArtworkBytes));
+        return;
+    }
     if (result != ZipArchive::Result::kExtracted) {
         NSLog("Cannot extract the artwork from %s (%d)", kArtworkArchive, static_cast<int>(result));
         return;

@@ -8,6 +8,10 @@
 // The restart flags go from NO to YES at the first change that sets them
 // and never back while the app runs.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
 #include "uikit/UIApplication.h"
@@ -25,6 +29,11 @@ public:
     static constexpr const char* kPhoneAppFolder = "/Applications/MobilePhone.app";
     static constexpr const char* kArtworkName = "MobilePhonePackedImages.artwork";
     static constexpr const char* kArtworkArchive = "/var/mobile/Library/VelqoDialer/packages/mpartwork4.org.zip";
+    // The artwork archive, its artwork and all its entries together are held
+    // within this. The artwork is the Phone app's pictures as raw 32-bit
+    // pixels: ten full screens of the largest of these devices (640 x 1136)
+    // come to 29 MB, and the real file is a few MB.
+    static constexpr std::uint64_t kMaxArtworkBytes = std::uint64_t{64} << 20;
 
     VelqoDialerHookAppDelegate* init();
     void dealloc() override;
@@ -44,6 +53,12 @@ public:
     bool isNeedRestart() const { return needRestart; }
     bool needRespring() const { return respring; }
 
+    // The photo favourites' databases in "avatars", each from its template
+    // in "avatars/empty" when it is missing or empty (zero bytes). A file
+    // that is no database, or lacks the database's tables, is first moved
+    // aside to the first free name ending ".unreadable"; one that cannot be
+    // looked at now (busy, unreadable) is left alone. Stored bytes are never
+    // deleted.
     void makeSureFacedeckDBisThere();
     void extractArtwork(bool clean);
 
@@ -53,6 +68,13 @@ public:
     MainController* mainC() const { return mainScreen.get(); }
 
 private:
+    // How many files set aside may stand beside a database.
+    static constexpr int kMaxSetAside = 100;
+    enum class StoredDatabase { kMissing, kEmpty, kUsable, kUnreadable, kUnknown };
+    static StoredDatabase storedDatabaseState(const std::string& path, const std::vector<const char*>& tables);
+    // Renames the file to its first free ".unreadable" name.
+    [[nodiscard]] static bool moveAside(const std::string& path);
+
     Ref<UIWindow> appWindow;
     WeakRef<UINavigationController> navigation;
     Ref<UITabBarController> tabbar;

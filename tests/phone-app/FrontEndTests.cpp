@@ -772,9 +772,13 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         {"\x7f\b", {{Kind::kBackspace}, {Kind::kBackspace}}, {"delete", "delete"}},
         {"\x1b[A\x1b[B\x1bOA", {{Kind::kUp}, {Kind::kDown}, {Kind::kUp}}, {"up", "down", "up"}},
         {"\x1b[1;5C", {}, {}},  // other keys are skipped whole
-        {"\x1b#1", {{Kind::kCharacter, '#', true}, {Kind::kCharacter, '1'}}, {"#", "1"}},  // Alt+#
-        {"h5 5", {{Kind::kCharacter, '5', true}, {Kind::kCharacter, '5'}}, {"5", "5"}},  // the prefix goes to the next byte only
-        {"\x1b\x7f", {{Kind::kBackspace, 0, true}}, {"delete"}},
+        {"\x1b#1", {{Kind::kCharacter, '#', true}, {Kind::kCharacter, '1'}}, {"hold:#", "1"}},  // Alt+#
+        // The prefix goes to the next byte only; a space is a key (no Phone key).
+        {"h5 5", {{Kind::kCharacter, '5', true}, {Kind::kCharacter, ' '}, {Kind::kCharacter, '5'}}, {"hold:5", "5"}},
+        {"\x1b\x7f", {{Kind::kBackspace, 0, true}}, {"hold:delete"}},
+        // Enter held, by the prefix or with Alt, holds the call button.
+        {"h\r", {{Kind::kEnter, 0, true}}, {"hold:call"}},
+        {"\x1b\r\r", {{Kind::kEnter, 0, true}, {Kind::kEnter}}, {"hold:call", "call"}},
         {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}, {}},
         {"zZ!", {{Kind::kCharacter, 'z'}, {Kind::kCharacter, 'Z'}, {Kind::kCharacter, '!'}}, {}},  // no Phone keys
         {"frckv", {{Kind::kCharacter, 'f'}, {Kind::kCharacter, 'r'}, {Kind::kCharacter, 'c'}, {Kind::kCharacter, 'k'},
@@ -793,8 +797,16 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         std::vector<std::string> targets;
         for (const Key& key : keys)
             if (std::optional<ScreenScript::Step> step = phone.stepForKey(key))
-                targets.push_back(step->target);
+                targets.push_back((step->kind == ScreenScript::Step::Kind::kHold ? "hold:" : "") + step->target);
         EXPECT_EQ(targets, c.phoneTargets);
+        // Taken one at a time, the keys are the same.
+        std::size_t position = 0;
+        holdNext = false;
+        std::vector<Key> oneByOne;
+        while (std::optional<Key> key = TerminalFrontEnd::decodeNext(c.bytes, position, holdNext))
+            oneByOne.push_back(*key);
+        EXPECT_EQ(oneByOne, c.keys);
+        EXPECT_EQ(position, c.bytes.size());
     }
     // A hold prefix typed alone holds the key that comes next.
     bool holdNext = false;
@@ -829,6 +841,214 @@ TEST(TerminalFrontEndTest, DrawsTheSelectedRowReversedAndTheMatchedLettersMarked
     EXPECT_NE(screen.find("holding 5"), std::string::npos);
 }
 
+// A screen of fixed terminal lines.
+class LinesScreen : public ScreenSnapshot {
+public:
+    std::vector<std::string> lines;
+    std::vector<std::string> hostTerminalLines() const override { return lines; }
+};
+
+// The lines a drawing puts on the terminal, without the escapes that start
+// and end it, and how many characters each shows.
+std::vector<std::string> drawnLines(const std::string& screen) {
+    std::vector<std::string> lines;
+    const std::string end = "\x1b[K\r\n";
+    std::size_t at = screen.find("\x1b[H") + 3;
+    for (std::size_t next; (next = screen.find(end, at)) != std::string::npos; at = next + end.size())
+        lines.push_back(screen.substr(at, next - at));
+    EXPECT_EQ(screen.substr(at), "\x1b[J");
+    return lines;
+}
+
+std::size_t shownWidth(const std::string& line) {
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b') {
+            i += 1;
+            if (i < line.size() && line[i] == '[')
+                while (++i < line.size() && !(line[i] >= '@' && line[i] <= '~')) {
+                }
+            continue;
+        }
+        shown += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    }
+    return shown;
+}
+
+TEST(TerminalFrontEndTest, AScreenStaysWithinTheTerminalAndCoversEveryLineItUses) {
+    LinesScreen shot;
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "word" + std::to_string(i) + " ";
+    shot.lines = {"page: first line\nsecond line\r", words, std::string(TerminalFrontEnd::kReverse) + words +
+                                                             TerminalFrontEnd::kReverseOff};
+    for (int i = 0; i < 30; ++i)
+        shot.lines.push_back("row " + std::to_string(i));
+    PhoneScript phone;
+    TerminalFrontEnd terminal(phone, "");
+
+    // Unknown size: the text's own breaks start lines of their own, each
+    // ending in "erase to the end of the line"; other control bytes show as blanks.
+    std::vector<std::string> lines = drawnLines(terminal.render(shot, "the status"));
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "page: first line");
+    EXPECT_EQ(lines[3], "second line ");
+    EXPECT_EQ(lines.back(), "the status");
+
+    // 60 columns, 24 rows: nothing wraps or scrolls the terminal; long lines
+    // go on in the next, whole words; the help and status lines stay.
+    terminal.setTerminalSize(60, 24);
+    lines = drawnLines(terminal.render(shot, "the status"));
+    EXPECT_EQ(lines.size(), 23u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(shownWidth(line), 60u);
+        joined += line + " ";
+    }
+    EXPECT_EQ(lines[3], "second line ");
+    EXPECT_NE(joined.find(words), std::string::npos);  // every word, in order
+    EXPECT_EQ(lines.back(), "the status");
+    EXPECT_NE(joined.find("q quit"), std::string::npos);
+    EXPECT_EQ(joined.find("row 29"), std::string::npos);  // what does not fit is left out
+}
+
+TEST_F(FrontEndTest, KeysAreTakenOneAtATimeAndTheOnesAfterABlockingQuestionAnswerIt) {
+    // The call button asks and waits, as a blocking question runs the loop nested.
+    Ref<AlertAnswers> answers = make<AlertAnswers>();
+    std::string displayWhenAnswered;
+    app->dialerController()->callButton()->addTarget(
+        nullptr,
+        [&](UIControl&) {
+            Ref<UIAlertView> alert = make<UIAlertView>();
+            alert->initWithTitle("Call?", "", WeakProtocol<UIAlertViewDelegate>(answers.get()), "No", {"Yes"});
+            alert->show();
+            RunLoop::main().runUntil([&] { return !answers->taps.empty(); });
+            displayWhenAnswered = shot().display;
+        },
+        UIControlEventTouchUpInside);
+    // A paste of thousands of keys, then Enter, its answer and more.
+    std::string paste;
+    for (int i = 0; i < 1000; ++i)
+        paste += "5\x7f";
+    paste += "12\r134";
+    PhoneScript host(*app);
+    TerminalFrontEnd terminal(host, "");
+    std::FILE* drawing = std::tmpfile();
+    ASSERT_NE(drawing, nullptr);
+    terminal.setOutput(drawing);
+    terminal.feed(paste);
+    loop().runUntil([&] { return !terminal.hasPendingInput(); });
+    EXPECT_EQ(answers->taps, (std::vector<std::string>{"alert 1"}));
+    // The keys after the answer came once the question had ended.
+    EXPECT_EQ(displayWhenAnswered, "12");
+    EXPECT_EQ(shot().display, "1234");
+    loop().advance(1);  // the dialer's name look-up, armed by the last key
+    std::fclose(drawing);
+}
+
+TEST_F(FrontEndTest, EnterHeldInTheTerminalHoldsTheCallButton) {
+    std::optional<double> downAt, upAt;
+    UIButton* call = app->dialerController()->callButton();
+    call->addTarget(nullptr, [&](UIControl&) { downAt = loop().now(); }, UIControlEventTouchDown);
+    call->addTarget(nullptr, [&](UIControl&) { upAt = loop().now(); }, UIControlEventTouchUpInside);
+    struct Case {
+        const char* name;
+        const char* bytes;
+        double held;
+    };
+    const Case cases[] = {{"Enter", "\r", 0}, {"h, then Enter", "h\r", TerminalFrontEnd::kHoldTime},
+                          {"Alt+Enter", "\x1b\r", TerminalFrontEnd::kHoldTime}};
+    PhoneScript host(*app);
+    TerminalFrontEnd terminal(host, "");
+    std::FILE* drawing = std::tmpfile();
+    ASSERT_NE(drawing, nullptr);
+    terminal.setOutput(drawing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        downAt.reset();
+        upAt.reset();
+        terminal.feed(c.bytes);
+        loop().runUntil([&] { return upAt.has_value(); });
+        ASSERT_TRUE(downAt && upAt);
+        EXPECT_EQ(*upAt - *downAt, c.held);
+    }
+    std::fclose(drawing);
+}
+
+TEST_F(FrontEndTest, NothingAFrontEndArmedRunsOnceItHasEnded) {
+    std::FILE* drawing = std::tmpfile();
+    ASSERT_NE(drawing, nullptr);
+    {
+        PhoneScript host(*app);
+        TerminalFrontEnd terminal(host, "");
+        terminal.setOutput(drawing);
+        // A held key: its finger lifts a second later; more keys wait for that.
+        terminal.feed("h5");
+        loop().runUntil([&] { return !terminal.hasPendingInput(); });
+        terminal.feed("6\r7q");
+    }
+    const std::string display = shot().display;
+    // The loop runs on, a nested run (a question's) goes idle too: the
+    // front end's keys and timer are gone with it.
+    loop().advance(5);
+    loop().post([&] { loop().runUntil([] { return false; }); });
+    loop().runUntilIdle();
+    EXPECT_EQ(shot().display, display);
+    EXPECT_EQ(display.find_first_of("67"), std::string::npos);
+    EXPECT_TRUE(UIApplication::sharedApplication()->openedURLs().empty());
+    std::fclose(drawing);
+}
+
+TEST_F(FrontEndTest, ScriptStepsAfterABlockingQuestionRunInItsWaitAndTheEndSeesItOpen) {
+    // The add button asks in a sheet and waits.
+    Ref<AlertAnswers> answers = make<AlertAnswers>();
+    std::string displayWhenAnswered;
+    app->dialerController()->addButton()->addTarget(
+        nullptr,
+        [&](UIControl&) {
+            Ref<UIActionSheet> sheet = make<UIActionSheet>();
+            sheet->initWithTitle("Add", WeakProtocol<UIActionSheetDelegate>(answers.get()), "Cancel", "",
+                                 {"New contact", "Existing"});
+            sheet->showInView(app->window());
+            RunLoop::main().runUntil([&] { return !sheet->isVisible(); });
+            displayWhenAnswered = shot().display;
+        },
+        UIControlEventTouchUpInside);
+    struct Case {
+        const char* script;
+        std::vector<std::string> taps;
+        std::string displayWhenAnswered;
+        std::size_t questionsAtTheEnd;
+        std::string display;
+    };
+    const Case cases[] = {
+        // The steps after it run while it waits, the ones after the answer once it has ended.
+        {"add wait:1 5 tap:1 6", {"sheet 1"}, "5", 0, "56"},
+        // Left open: the end still sees it, then cancels it.
+        {"add 7", {"sheet 2"}, "7", 1, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        answers->taps.clear();
+        displayWhenAnswered.clear();
+        keys("hold:del");
+        std::string error;
+        std::optional<std::vector<ScreenScript::Step>> steps = PhoneScript::parse(c.script, &error);
+        ASSERT_TRUE(steps) << error;
+        PhoneScript host(*app);
+        std::optional<std::size_t> questionsAtTheEnd;
+        ScreenScript(host).run(*steps, [&] {
+            questionsAtTheEnd = ScreenPrompts::questionCount(app->window());
+            ScreenPrompts::cancelOpenQuestions(app->window());
+        });
+        EXPECT_EQ(answers->taps, c.taps);
+        EXPECT_EQ(displayWhenAnswered, c.displayWhenAnswered);
+        EXPECT_EQ(questionsAtTheEnd, c.questionsAtTheEnd);
+        EXPECT_EQ(shot().display, c.display);
+    }
+}
+
 // --- The program ---------------------------------------------------------------------
 
 const std::string kBinary = VELQO_BINARY_DIR;
@@ -838,6 +1058,9 @@ const std::string kMakeDevice = kBinary + "/tools/make-device";
 
 class MobilePhoneProgramTest : public ::testing::Test {
 protected:
+    // A device root holds the mobile user's home.
+    void SetUp() override { std::filesystem::create_directories(root.host("~")); }
+
     Json phone(const std::string& keys, const std::string& extra = "") {
         int status = -1;
         std::string out = runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --json " + extra +
@@ -921,19 +1144,43 @@ TEST_F(MobilePhoneProgramTest, TheFourInchScreenIsDrawnWholeAndOnlyWithSixOrLate
     }
 }
 
-TEST_F(MobilePhoneProgramTest, RefusesAMissingRootAndAnUnknownWord) {
-    int status = 0;
-    runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path() + "/nowhere") + " --keys 5", &status);
-    EXPECT_NE(status, 0);
-    runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --keys 'tap:one'", &status);
-    EXPECT_NE(status, 0);
+TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIsNoDeviceRoot) {
+    const std::string empty = root.path() + "/empty";
+    std::filesystem::create_directories(empty);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string error;  // the line printed
+    };
+    const std::vector<Case> cases = {
+        {"a missing root", "--root " + shellQuoted(root.path() + "/nowhere") + " --keys 5",
+         "MobilePhone: no device root at " + root.path() + "/nowhere; make one with build/default/tools/make-device "
+         "--root " + root.path() + "/nowhere (see --help)"},
+        {"an empty folder", "--root " + shellQuoted(empty) + " --keys 5",
+         "MobilePhone: no device root at " + empty + "; make one with build/default/tools/make-device --root " + empty +
+             " (see --help)"},
+        {"an unknown word", "--root " + shellQuoted(root.path()) + " --keys 'tap:one'",
+         "MobilePhone: unknown step \"tap:one\" (see --help)"},
+        {"an unknown option", "--colour red", "MobilePhone: unknown option --colour (see --help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        // Standard error only: nothing is printed on standard output.
+        const std::string out = runCommand("(" + shellQuoted(kMobilePhone) + " " + c.arguments + " 2>&1 >/dev/null)", &status);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(out, c.error + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+    EXPECT_FALSE(std::filesystem::exists(root.path() + "/nowhere"));
 }
 
 // --- With the plug-in, on the sample device ------------------------------------
 
-// On a new device the plug-in shows its help bubble once, over the keypad,
-// and the first touch there takes it away. Scripts start past it: a key and
-// delete leave an empty display whether the bubble took the key or not.
+// The sample device is past the add-on's first start (which shows a help
+// bubble that the first touch takes away): search mode is on when the dialer
+// shows. Scripts here begin with a key and delete, which leave an empty
+// display and search either way.
 constexpr const char* kPastTheBubble = "wait:1 5 del ";
 
 class SampleDeviceTest : public MobilePhoneProgramTest {
@@ -971,7 +1218,7 @@ protected:
 
 TEST_F(SampleDeviceTest, AnEnglishSearchListsTheMatchesWithTheirLettersMarked) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
-    Json screen = phone(std::string(kPastTheBubble) + "hold:# 5 3 7 wait:1");
+    Json screen = phone(std::string(kPastTheBubble) + "5 3 7 wait:1");
     ASSERT_EQ(screen["plugins"].array.size(), 1u);
     EXPECT_TRUE(screen["plugins"][0]["loaded"].boolean);
     EXPECT_TRUE(screen["searchView"].boolean);
@@ -991,7 +1238,7 @@ TEST_F(SampleDeviceTest, AnEnglishSearchListsTheMatchesWithTheirLettersMarked) {
 TEST_F(SampleDeviceTest, AHebrewSearchMarksTheHebrewLetters) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
     // ט ל י are on keys 6, 5 and 5.
-    Json screen = phone(std::string(kPastTheBubble) + "hold:# 6 5 5 wait:1");
+    Json screen = phone(std::string(kPastTheBubble) + "6 5 5 wait:1");
     EXPECT_TRUE(screen["searchMode"].boolean);
     const Json& results = screen["results"];
     expectEveryRowMarked(results, 3);
@@ -1003,8 +1250,7 @@ TEST_F(SampleDeviceTest, AHebrewSearchMarksTheHebrewLetters) {
 
 TEST_F(SampleDeviceTest, TheCallButtonCallsTheSelectedRow) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
-    // After the first start on a new device, search mode comes on by itself
-    // when the dialer shows.
+    // Search mode comes on by itself when the dialer shows.
     phone(kPastTheBubble);
     Json before = phone(std::string(kPastTheBubble) + "5 3 7 wait:1");
     ASSERT_TRUE(before["searchMode"].boolean);
@@ -1052,8 +1298,8 @@ TEST_F(SampleDeviceTest, HoldingAKeyWithoutSpeedDialAsksForANumber) {
 
 // --- Quick forms -----------------------------------------------------------------
 
-// "537" typed in search mode, which comes on by itself after the first
-// start: the sample device's Kestrel is selected.
+// "537" typed in search mode, which comes on by itself: the sample device's
+// Kestrel is selected.
 constexpr const char* kKestrelSelected = "wait:1 5 del 5 3 7 wait:1 ";
 
 TEST_F(SampleDeviceTest, AQuickSmsIsTypedSentAndLandsInTheSmsDatabase) {
@@ -1087,6 +1333,28 @@ TEST_F(SampleDeviceTest, AQuickSmsIsTypedSentAndLandsInTheSmsDatabase) {
     EXPECT_EQ(rows->columnInt(2), 1);
 }
 
+TEST_F(SampleDeviceTest, WithoutACellularServiceAQuickSmsShowsTheErrorAndWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    // As the README tells: the device root says the phone has no service.
+    ASSERT_TRUE(root.write("/var/wireless/Library/Preferences/CellularService.plist",
+                           "<plist version=\"1.0\"><dict><key>InService</key><false/></dict></plist>\n"));
+    Json sent = phone(std::string(kKestrelSelected) + "1 wait:1 type:Lunch%3F send wait:2");
+    ASSERT_EQ(sent["sentMessages"].array.size(), 1u);
+    EXPECT_FALSE(sent["sentMessages"][0]["sent"].boolean);
+    ASSERT_EQ(sent["alerts"].array.size(), 1u);
+    EXPECT_EQ(sent["alerts"][0]["title"].string, "Error occured while trying to send SMS !");
+    SQLiteDatabase sms;
+    ASSERT_TRUE(sms.openDevicePath("/var/mobile/Library/SMS/sms.db", SQLiteDatabase::OpenMode::ReadOnly));
+    auto rows = sms.prepare("SELECT COUNT(*) FROM message WHERE text = 'Lunch?'");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->step(), SQLiteStatement::Step::Row);
+    EXPECT_EQ(rows->columnInt(0), 0);
+    const std::string log = root.read("/var/log/syslog");
+    EXPECT_NE(log.find("no cellular service"), std::string::npos);
+    EXPECT_EQ(log.find("killall MobileSMS"), std::string::npos);
+}
+
 TEST_F(SampleDeviceTest, AQuickMailWithoutAnAccountOpensTheEncodedMailtoLink) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
     phone(kPastTheBubble);
@@ -1101,6 +1369,11 @@ TEST_F(SampleDeviceTest, AQuickMailWithoutAnAccountOpensTheEncodedMailtoLink) {
     ASSERT_EQ(sent["openedURLs"].array.size(), 1u);
     const std::string& url = sent["openedURLs"][0].string;
     EXPECT_EQ(url.rfind("mailto:" + form["recipient"].string + "?subject=Fish%20%26%20chips%3F&body=", 0), 0u) << url;
+
+    // A Subject never typed in has no text: the subject is one blank.
+    Json untouched = phone(std::string(kKestrelSelected) + "* wait:1 send wait:1");
+    ASSERT_EQ(untouched["openedURLs"].array.size(), 1u);
+    EXPECT_EQ(untouched["openedURLs"][0].string, "mailto:" + form["recipient"].string + "?subject=%20&body=");
 }
 
 TEST_F(SampleDeviceTest, TheReadmeExampleSearchesWithoutWaiting) {
@@ -1115,19 +1388,37 @@ TEST_F(SampleDeviceTest, TheReadmeExampleSearchesWithoutWaiting) {
     EXPECT_FALSE(screen["results"].array.empty());
 }
 
-TEST_F(SampleDeviceTest, AScriptThatLeavesAQuestionOpenEndsWithItCancelled) {
+TEST_F(SampleDeviceTest, TheVoicemailTabAsksInAScriptAsInTheTerminalAndTheStepsAfterItAnswer) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
     // The voicemail tab asks before it calls, and waits for the answer in a
-    // nested run; nothing in the script answers it.
-    int status = -1;
-    std::string out = runCommand("timeout 10 " + shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) +
-                                     " --json --keys 'wait:1 tab:voicemail'",
-                                 &status);
-    ASSERT_EQ(status, 0) << out;
-    Json screen = parsed(out.substr(0, out.find_last_not_of('\n') + 1));
-    for (const Json& prompt : screen["alerts"].array)
-        EXPECT_NE(prompt["kind"].string, "alert") << prompt["title"].string;
-    EXPECT_TRUE(screen["openedURLs"].array.empty());  // not called
+    // nested run; the steps after it run there. Left unanswered, the question
+    // is printed and then cancelled.
+    struct Case {
+        const char* keys;
+        bool asking;
+        const char* tab;
+    };
+    const Case cases[] = {{"wait:1 tab:voicemail", true, "keypad"},
+                          {"wait:1 tab:voicemail tap:0", false, "voicemail"},
+                          {"wait:1 tab:voicemail tap:1", false, "keypad"},
+                          {"wait:1 tab:voicemail wait:1 tap:0", false, "voicemail"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        int status = -1;
+        std::string out = runCommand("timeout 20 " + shellQuoted(kMobilePhone) + " --root " +
+                                         shellQuoted(root.path()) + " --json --keys " + shellQuoted(c.keys),
+                                     &status);
+        ASSERT_EQ(status, 0) << out;
+        Json screen = parsed(out.substr(0, out.find_last_not_of('\n') + 1));
+        std::vector<std::string> alerts;
+        for (const Json& prompt : screen["alerts"].array)
+            if (prompt["kind"].string == "alert")
+                alerts.push_back(prompt["title"].string);
+        EXPECT_EQ(alerts, c.asking ? std::vector<std::string>{"Sure you want to call your Voicemail ?"}
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(screen["tab"].string, c.tab);
+        EXPECT_TRUE(screen["openedURLs"].array.empty());
+    }
 }
 
 // The speed-dial file's entry for a key; empty when it has none.

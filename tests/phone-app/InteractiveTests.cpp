@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "platform/TempRoot.h"
@@ -20,6 +21,9 @@ const std::string kMakeDevice = kBinary + "/tools/make-device";
 
 class InteractivePhoneTest : public ::testing::Test {
 protected:
+    // A device root holds the mobile user's home.
+    void SetUp() override { std::filesystem::create_directories(root.host("~")); }
+
     // The sample device, past its first start (after which search mode comes
     // on by itself when the dialer shows).
     void makeSampleDevice() {
@@ -102,6 +106,56 @@ TEST_F(InteractivePhoneTest, ThePhotoGridIsReachedByItsTabAndByTurningThePhone) 
     EXPECT_TRUE(phone.waitFor("tel:")) << phone.drawn();
     phone.type("q");
     EXPECT_EQ(phone.waitForExit(), 0);
+}
+
+TEST_F(InteractivePhoneTest, ALongPasteEndsAndAKeyInItAnswersTheVoicemailQuestion) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    TerminalSession phone({kMobilePhone, "--root", root.path()});
+    ASSERT_TRUE(phone.started());
+    // Pasted once the app is up (before, the terminal itself keeps only a line).
+    ASSERT_TRUE(phone.waitFor(" Phone "));
+    // Thirty thousand keys (a number typed and deleted, the arrows), then
+    // the voicemail tab, whose question waits in a nested run, and its "Yes"
+    // in the same paste.
+    std::string paste;
+    for (int i = 0; i < 1000; ++i)
+        paste += "5\x7f";
+    for (int i = 0; i < 14000; ++i)
+        paste += "\x1b[A\x1b[B";
+    phone.type(paste + "v0");
+    EXPECT_TRUE(phone.waitFor("Tab      voicemail", std::chrono::seconds(120)));
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
+}
+
+TEST_F(InteractivePhoneTest, RandomBytesOnTheTerminalNeverHurtTheApp) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    struct Case {
+        const char* name;
+        bool quitKeys;  // with q, Q and Ctrl-D among them, it ends at the first
+        unsigned seed;
+    };
+    for (const Case& c : {Case{"as they come", true, 1}, Case{"all of them, then q", false, 20260917}}) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.seed);
+        std::string bytes;
+        while (bytes.size() < 2000) {
+            const char byte = static_cast<char>(random() & 0xFF);
+            // Ctrl-C, Ctrl-Z and Ctrl-\ are the terminal's signals, not keys.
+            if (byte == '\x03' || byte == '\x1a' || byte == '\x1c')
+                continue;
+            if (!c.quitKeys && (byte == 'q' || byte == 'Q' || byte == '\x04'))
+                continue;
+            bytes += byte;
+        }
+        TerminalSession phone({kMobilePhone, "--root", root.path()});
+        ASSERT_TRUE(phone.started());
+        ASSERT_TRUE(phone.waitFor(" Phone "));
+        phone.type(bytes);
+        phone.type("q");
+        EXPECT_EQ(phone.waitForExit(std::chrono::seconds(120)), 0);
+        EXPECT_NE(phone.drawn().find(" Phone "), std::string::npos);
+    }
 }
 
 }  // namespace

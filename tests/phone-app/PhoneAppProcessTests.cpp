@@ -25,6 +25,9 @@ const std::string kFolder = PluginLoader::kLibraryFolder;
 
 class HostProcessTest : public ::testing::Test {
 protected:
+    // A device root holds the mobile user's home.
+    void SetUp() override { std::filesystem::create_directories(root.host("~")); }
+
     std::string mobilePhone(const std::string& version, const std::string& keys) {
         return runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --system-version " + version +
                    " --keys " + shellQuoted(keys));
@@ -86,6 +89,11 @@ TEST_F(HostProcessTest, BadCommandLinesAreRefused) {
         SCOPED_TRACE(arguments);
         EXPECT_NE(std::system((shellQuoted(kMobilePhone) + " " + arguments + " >/dev/null 2>&1").c_str()), 0);
     }
+    // SpringBoard too refuses a folder that is no device root, and writes nothing there.
+    const std::string empty = root.path() + "/empty";
+    std::filesystem::create_directories(empty);
+    EXPECT_NE(std::system((shellQuoted(kSpringBoard) + " --root " + shellQuoted(empty) + " >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ TEST_F(ProgramEndTest, TheProgramEndsOnlyOnceTheWorkOfTheLastCancelIsDone) {
     alert->show();
 
     // A script that leaves the question open: the program cancels it at its end.
+    std::filesystem::create_directories(root.host("~"));
     std::vector<std::string> args = {"MobilePhone", "--root", root.path(), "--keys", "", "--json"};
     std::vector<char*> argv;
     for (std::string& arg : args)

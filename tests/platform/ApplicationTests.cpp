@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "MainLoopTest.h"
+#include "TempRoot.h"
 #include "audiotoolbox/AudioServices.h"
+#include "foundation/NSBundle.h"
+#include "foundation/PropertyList.h"
 #include "uikit/UIAccelerometer.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
@@ -14,7 +17,10 @@ namespace {
 class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override { app->resetForTesting(); }
-    void TearDown() override { app->resetForTesting(); }
+    void TearDown() override {
+        app->resetForTesting();
+        NSBundle::setMainBundle(nullptr);
+    }
     UIApplication* app = UIApplication::sharedApplication();
 };
 
@@ -77,6 +83,40 @@ TEST_F(ApplicationTest, StatusBarAndActivityFlags) {
     EXPECT_TRUE(app->isNetworkActivityIndicatorVisible());
     EXPECT_EQ(app->statusBarStyle(), UIStatusBarStyleBlackOpaque);
     EXPECT_TRUE(app->isStatusBarHidden());
+}
+
+TEST_F(ApplicationTest, TheHomeScreenKeepsTheBadgeBesideOtherAppsEntries) {
+    TempRoot root;
+    ASSERT_TRUE(PropertyList::writeFile("/Applications/Some.app/Info.plist",
+                                        PlistValue(PlistDictionary{{"CFBundleIdentifier", PlistValue("com.example.some")}}),
+                                        PropertyList::Format::Xml));
+    NSBundle::setMainBundle(NSBundle::bundleWithPath("/Applications/Some.app"));
+    const PlistValue other(PlistDictionary{{UIApplication::kBadgeKey, PlistValue(7)}, {"Other", PlistValue("x")}});
+    ASSERT_TRUE(PropertyList::writeFile(UIApplication::kIconStatePath,
+                                        PlistValue(PlistDictionary{{"com.example.mail", other}}),
+                                        PropertyList::Format::Binary));
+    app->setApplicationIconBadgeNumber(3);
+    // The next start of the app: a new application object reads it from the home screen.
+    app->resetForTesting();
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 3);
+    std::optional<PlistValue> state = PropertyList::readFile(UIApplication::kIconStatePath);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ((*state)["com.example.some"][UIApplication::kBadgeKey].integer(), 3);
+    EXPECT_EQ((*state)["com.example.mail"], other);
+
+    app->removeApplicationBadge();
+    app->resetForTesting();
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 0);
+    state = PropertyList::readFile(UIApplication::kIconStatePath);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE((*state)["com.example.some"].isNone());
+    EXPECT_EQ((*state)["com.example.mail"], other);
+
+    // A file that cannot be read is never overwritten; the badge lives on in memory only.
+    ASSERT_TRUE(root.write(UIApplication::kIconStatePath, "damaged"));
+    app->setApplicationIconBadgeNumber(1);
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 1);
+    EXPECT_EQ(root.read(UIApplication::kIconStatePath), "damaged");
 }
 
 // Logs what the alert tells it.

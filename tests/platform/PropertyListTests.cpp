@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "TempRoot.h"
+#include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
 
 namespace {
@@ -277,6 +278,59 @@ TEST(PropertyList, SharedObjectsMayNotExpandBeyondTheBudget) {
     }
 }
 
+// An XML array of `count` values.
+std::string xmlArrayOf(uint64_t count) {
+    std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+    for (uint64_t i = 0; i < count; ++i)
+        s += "<true/>";
+    return s + "</array></plist>";
+}
+
+// A binary file whose top object is one integer but whose object table lists
+// `count` objects, all at that integer.
+std::string binaryTableOf(uint64_t count) {
+    std::string out = "bplist00";
+    out += "\x10\x01";
+    const uint64_t table = out.size();
+    out += std::string(count, '\x08');
+    out += std::string(6, '\0');
+    out.push_back(1);
+    out.push_back(1);
+    for (uint64_t v : {count, uint64_t{0}, table})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>(v >> shift & 0xff));
+    return out;
+}
+
+TEST(PropertyList, EveryFormIsHeldToTheSameBudgetOfValues) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        // (A whole XML file of the budget is parsed, slowly under the address
+        // sanitizer; the binary cases show where the line is.)
+        {"XML of one value past the budget", xmlArrayOf(PropertyList::kMaxObjects), false},
+        {"XML keys count as values",
+         "<plist><dict>" + [] {
+             std::string entries;
+             for (uint64_t i = 0; i < PropertyList::kMaxObjects / 2; ++i)
+                 entries += "<key>k" + std::to_string(i) + "</key><true/>";
+             return entries;
+         }() + "</dict></plist>",
+         false},
+        {"binary table of the budget", binaryTableOf(PropertyList::kMaxObjects), true},
+        {"binary table of one object more", binaryTableOf(PropertyList::kMaxObjects + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSLogCapture log;
+        EXPECT_EQ(PropertyList::parse(c.bytes).has_value(), c.readable);
+        EXPECT_EQ(log.contains("Property list refused"), !c.readable);
+    }
+}
+
 class PropertyListFileTest : public ::testing::Test {
 protected:
     TempRoot root;
@@ -289,6 +343,18 @@ TEST_F(PropertyListFileTest, AFileOverTheBudgetIsNeverRewritten) {
     EXPECT_EQ(PropertyList::readFile("~/Library/Preferences/shared.plist"), std::nullopt);
     EXPECT_EQ(PropertyList::readDictionaryForUpdate("~/Library/Preferences/shared.plist"), std::nullopt);
     EXPECT_EQ(root.read("~/Library/Preferences/shared.plist"), bytes);
+}
+
+TEST_F(PropertyListFileTest, AFileLargerThanTheBudgetIsNeitherReadNorRewritten) {
+    const std::string path = "~/Library/Preferences/com.velqo.dialer.plist";
+    ASSERT_TRUE(root.write(path, ""));
+    // Sparse: as large as that without taking the space.
+    std::filesystem::resize_file(root.host(path), PropertyList::kMaxBytes + 1);
+    NSLogCapture log;
+    EXPECT_EQ(PropertyList::readFile(path), std::nullopt);
+    EXPECT_EQ(PropertyList::readDictionaryForUpdate(path), std::nullopt);
+    EXPECT_TRUE(log.contains("larger than 67108864 bytes"));
+    EXPECT_EQ(std::filesystem::file_size(root.host(path)), PropertyList::kMaxBytes + 1);
 }
 
 // One UTF-16 string object: what libplist reads with its NUL characters.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +59,7 @@ TEST(SystemProcessesThreadTest, RequestsFromSeveralThreadsAreAllKept) {
 class MessageCenterTest : public ::testing::Test {
 protected:
     void TearDown() override { CTMessageCenter::sharedMessageCenter()->resetForTesting(); }
+    TempRoot root;
 };
 
 TEST_F(MessageCenterTest, EverySendIsRecordedWithItsAnswer) {
@@ -80,6 +83,37 @@ TEST_F(MessageCenterTest, EverySendIsRecordedWithItsAnswer) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains("+15550100"));
     EXPECT_FALSE(log.contains("there"));
+}
+
+TEST_F(MessageCenterTest, WithoutACellularServiceEverySendIsRefused) {
+    struct Case {
+        const char* name;
+        std::optional<PlistValue> file;  // the device root's service file; none: no file
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"no file: in service", std::nullopt, true},
+        {"out of service", PlistValue(PlistDictionary{{"InService", PlistValue(false)}}), false},
+        {"out of service, as a text", PlistValue(PlistDictionary{{"InService", PlistValue("NO")}}), false},
+        {"in service", PlistValue(PlistDictionary{{"InService", PlistValue(true)}}), true},
+        {"a file that says nothing", PlistValue(PlistArray{}), true},
+    };
+    CTMessageCenter* center = CTMessageCenter::sharedMessageCenter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center->resetForTesting();
+        std::filesystem::remove(root.host(CTMessageCenter::kServicePath));
+        if (c.file) {
+            ASSERT_TRUE(PropertyList::writeFile(CTMessageCenter::kServicePath, *c.file, PropertyList::Format::Xml));
+        }
+        NSLogCapture log;
+        EXPECT_EQ(CTMessageCenter::hasCellularService(), c.sent);
+        EXPECT_EQ(center->sendSMSWithText("hi", std::nullopt, "+15550100"), c.sent);
+        std::vector<CTMessageCenter::Message> sent = center->sentMessages();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].sent, c.sent);
+        EXPECT_EQ(log.contains("no cellular service"), !c.sent);
+    }
 }
 
 TEST_F(MessageCenterTest, ATakenAwayCentreIsNotFound) {

@@ -169,6 +169,49 @@ TEST_F(RunLoopTest, ANestedManualClockRunEndsWhenOnlyRepeatingTimersAreLeft) {
     loop().cancelTimer(blink);
 }
 
+TEST_F(RunLoopTest, AnIdleRunAsksTheIdleHandlerBeforeItWaitsAndRunUntilIdleNeverDoes) {
+    // The handler gives one answer per call, as a front end gives one key,
+    // and notes the run depth it was asked at.
+    Events events;
+    std::vector<std::size_t> depths;
+    int answers = 1;
+    bool answered = false;
+    RunLoop::IdleHandler before = loop().setIdleHandler([&] {
+        depths.push_back(loop().runDepth());
+        if (answers == 0)
+            return false;
+        --answers;
+        events.push_back("answer");
+        answered = true;
+        return true;
+    });
+    EXPECT_FALSE(before);
+    loop().post([&] {
+        events.push_back("ask");
+        EXPECT_EQ(loop().runDepth(), 0u);
+        loop().runUntilIdle();  // never asks
+        loop().advance(1);      // nor does this
+        EXPECT_TRUE(depths.empty());
+        loop().performAfterDelay(5, nullptr, [&] { events.push_back("late timer"); });
+        loop().runUntil([&] { return answered; });
+        events.push_back("answered");
+    });
+    loop().runUntilIdle();
+    // Asked once the question's run found nothing to do, before the clock
+    // moved to the timer.
+    EXPECT_EQ(events, (Events{"ask", "answer", "answered"}));
+    EXPECT_EQ(depths, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(loop().now(), 1);
+    EXPECT_EQ(loop().runDepth(), 0u);
+
+    // A handler with nothing to give lets the run wait (here: move the clock
+    // to the timer and end).
+    loop().run();
+    EXPECT_EQ(events.back(), "late timer");
+    EXPECT_EQ(depths.back(), 1u);
+    EXPECT_TRUE(loop().setIdleHandler(nullptr));
+}
+
 TEST_F(RunLoopTest, RunOnceOnManualClockWaitsNoFurtherThanNextTimer) {
     bool fired = false;
     loop().performAfterDelay(2, nullptr, [&] { fired = true; });

@@ -86,6 +86,39 @@ inline std::string encode(int width, int height, const std::vector<Rgba>& pixels
     return png;
 }
 
+// A black image of one bit a pixel: a picture of many pixels in few bytes
+// (an eighth of a byte a pixel, uncompressed).
+inline std::string blackAndWhite(int width, int height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    putBig32(header, static_cast<std::uint32_t>(width));
+    putBig32(header, static_cast<std::uint32_t>(height));
+    header.push_back(1);  // bits per sample
+    header.push_back(0);  // grey
+    header.append(3, '\0');
+    putChunk(png, "IHDR", header);
+    const std::size_t row = 1 + (static_cast<std::size_t>(width) + 7) / 8;
+    putChunk(png, "IDAT", zlibStored(std::string(row * static_cast<std::size_t>(height), '\0')));
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+// A file whose header claims the size but whose image data ends at once, as
+// a compressed picture of that size would begin.
+inline std::string claiming(std::uint32_t width, std::uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    putBig32(header, width);
+    putBig32(header, height);
+    header.push_back(8);
+    header.push_back(6);
+    header.append(3, '\0');
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", zlibStored(std::string(64, '\0')));
+    putChunk(png, "IEND", "");
+    return png;
+}
+
 // A plain opaque image of one colour.
 inline std::string solid(int width, int height, Rgba colour) {
     return encode(width, height, std::vector<Rgba>(static_cast<std::size_t>(width) * height, colour));

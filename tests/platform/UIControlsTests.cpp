@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,8 @@ public:
         asked.push_back("return?");
         return ret;
     }
+    bool shouldChangeCharactersInRange(UITextField*, long, long, const std::string&) override { return change; }
+    bool change = true;
 };
 
 class TextFieldTest : public MainLoopTest {
@@ -332,6 +336,45 @@ TEST_F(TextFieldTest, TapBeginsEditingAndTypingSendsChanges) {
     EXPECT_TRUE(other->becomeFirstResponder());
     EXPECT_FALSE(field->isEditing());
     EXPECT_EQ(UITextField::currentFirstResponder(), other.get());
+}
+
+TEST_F(TextFieldTest, TheTextIsNoneUntilSetOrTypedAndEmptyOnceDeleted) {
+    struct Case {
+        const char* name;
+        std::function<void(UITextField&)> act;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"made", [](UITextField&) {}, std::nullopt},
+        {"editing, nothing typed", [](UITextField& f) { EXPECT_TRUE(f.becomeFirstResponder()); }, std::nullopt},
+        {"a refused change", [&](UITextField& f) {
+             delegate->change = false;
+             EXPECT_TRUE(f.becomeFirstResponder());
+             EXPECT_FALSE(f.insertText("x"));
+             delegate->change = true;
+         }, std::nullopt},
+        {"typed", [](UITextField& f) {
+             EXPECT_TRUE(f.becomeFirstResponder());
+             EXPECT_TRUE(f.insertText("x"));
+         }, "x"},
+        {"typed and deleted", [](UITextField& f) {
+             EXPECT_TRUE(f.becomeFirstResponder());
+             EXPECT_TRUE(f.insertText("x"));
+             EXPECT_TRUE(f.deleteBackward());
+         }, ""},
+        {"set empty", [](UITextField& f) { f.setText(""); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<UITextField> made = makeView<UITextField>(CGRectMake(0, 40, 320, 22));
+        window->addSubview(made);
+        made->setDelegate(delegate.get());
+        c.act(*made);
+        EXPECT_EQ(made->textOrNil(), c.text);
+        EXPECT_EQ(made->text(), c.text.value_or(""));
+        if (made->isEditing())
+            EXPECT_TRUE(made->resignFirstResponder());
+    }
 }
 
 TEST_F(TextFieldTest, ClearAndReturnAskTheDelegate) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "uikit/UITabBarController.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -207,6 +210,115 @@ TEST_F(ViewControllerTest, ModalControllersCoverAndUncoverThePresenter) {
     EXPECT_EQ(card->viewIfLoaded()->superview(), nullptr);
     EXPECT_TRUE(base->isAppeared());
     EXPECT_FALSE(card->isAppeared());
+}
+
+// Lets its view go whenever it leaves the screen, and builds a new one,
+// coloured, when it is asked for it again.
+class VcDropsItsView : public UIViewController {
+    OBJECT_CLASS(VcDropsItsView, UIViewController)
+public:
+    int viewsMade = 0;
+    void loadView() override {
+        ++viewsMade;
+        Ref<UIView> made = makeView<UIView>(CGRectMake(0, 0, 10, 10));
+        made->setBackgroundColor(UIColor::redColor());
+        setView(made);
+    }
+    void viewDidDisappear(bool) override {
+        if (UIView* shown = viewIfLoaded())
+            shown->removeFromSuperview();
+        setView(nullptr);
+    }
+};
+
+TEST_F(ViewControllerTest, AFullScreenModalTakesWhatLiesUnderItOutOfTheWindowUntilItGoes) {
+    // A child in a navigation stack in a tab bar presents; a view of its own
+    // lies over the tab bar in the window.
+    Ref<VcRecorder> child = recorder("child");
+    Ref<UINavigationController> navigation = makeViewController<UINavigationController>();
+    ASSERT_TRUE(navigation->initWithRootViewController(child));
+    Ref<UITabBarController> tabs = makeViewController<UITabBarController>();
+    tabs->setViewControllers({navigation}, false);
+    Ref<UIWindow> window = visibleWindow();
+    window->setBackgroundColor(UIColor::blackColor());
+    window->setRootViewController(tabs);
+    child->view()->setBackgroundColor(UIColor::redColor());
+    Ref<UIView> overlay = makeView<UIView>(CGRectMake(0, 0, 5, 5));
+    window->addSubview(overlay);
+    const Ref<UIView> tabsView = tabs->viewIfLoaded();
+    ASSERT_EQ(window->subviews(), (std::vector<Ref<UIView>>{tabsView, overlay}));
+    auto pixelUnderTheModal = [&] { return renderViewToImage(window.get(), 1)->pixelAt(160, 300); };
+    const std::uint32_t red = pixelUnderTheModal();
+
+    // A clear modal: what is under it is the window, not the child.
+    Ref<UIViewController> card = makeViewController<UIViewController>();
+    card->view()->setBackgroundColor(nullptr);
+    child->presentModalViewController(card, false);
+    EXPECT_EQ(tabsView->superview(), nullptr);
+    EXPECT_EQ(window->subviews(), (std::vector<Ref<UIView>>{overlay, card->viewIfLoaded()}));
+    EXPECT_NE(pixelUnderTheModal(), red);
+
+    // A modal over the modal takes that one out in turn.
+    Ref<UIViewController> picker = makeViewController<UIViewController>();
+    child->presentModalViewController(picker, false);
+    EXPECT_EQ(card->viewIfLoaded()->superview(), nullptr);
+    EXPECT_EQ(window->subviews(), (std::vector<Ref<UIView>>{overlay, picker->viewIfLoaded()}));
+
+    // Each comes back at its place as what covered it goes.
+    picker->dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(window->subviews(), (std::vector<Ref<UIView>>{overlay, card->viewIfLoaded()}));
+    card->dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(window->subviews(), (std::vector<Ref<UIView>>{tabsView, overlay}));
+    EXPECT_EQ(pixelUnderTheModal(), red);
+    EXPECT_TRUE(child->isAppeared());
+
+    // A root replaced while it is covered does not come back with the end of
+    // its presenter.
+    child->presentModalViewController(makeViewController<UIViewController>(), false);
+    window->setRootViewController(nullptr);
+    navigation = nullptr;
+    tabs = nullptr;
+    child = nullptr;
+    EXPECT_EQ(tabsView->superview(), nullptr);
+}
+
+TEST_F(ViewControllerTest, AContainerPutsBackTheNewViewOfAChildThatLetItsViewGo) {
+    Ref<VcDropsItsView> child = makeViewController<VcDropsItsView>();
+    Ref<UINavigationController> navigation = makeViewController<UINavigationController>();
+    ASSERT_TRUE(navigation->initWithRootViewController(child));
+    Ref<UITabBarController> tabs = makeViewController<UITabBarController>();
+    tabs->setViewControllers({navigation, makeViewController<UIViewController>()}, false);
+    Ref<UIWindow> window = visibleWindow();
+    window->setRootViewController(tabs);
+    ASSERT_EQ(child->viewsMade, 1);
+    const CGRect place = child->viewIfLoaded()->frame();
+
+    struct Case {
+        const char* name;
+        std::function<void()> away, back;
+    };
+    Ref<UIViewController> card = makeViewController<UIViewController>();
+    const std::vector<Case> cases = {
+        {"under a modal", [&] { child->presentModalViewController(card, false); },
+         [&] { card->dismissModalViewControllerAnimated(false); }},
+        {"on another tab", [&] { tabs->setSelectedIndex(1); }, [&] { tabs->setSelectedIndex(0); }},
+        {"below a pushed controller", [&] { navigation->pushViewController(makeViewController<UIViewController>(), false); },
+         [&] { navigation->popViewControllerAnimated(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int made = child->viewsMade;
+        c.away();
+        EXPECT_FALSE(child->isViewLoaded());
+        c.back();
+        EXPECT_EQ(child->viewsMade, made + 1);
+        ASSERT_TRUE(child->isViewLoaded());
+        EXPECT_EQ(child->viewIfLoaded()->superview().get(), navigation->viewIfLoaded());
+        EXPECT_TRUE(CGRectEqualToRect(child->viewIfLoaded()->frame(), place));
+        EXPECT_EQ(UIWindow::windowOfView(child->viewIfLoaded()), window.get());
+        // The tab bar stays over the tab's view.
+        EXPECT_EQ(tabs->viewIfLoaded()->subviews().back().get(), tabs->tabBar());
+    }
 }
 
 // Turns to either landscape orientation.

@@ -668,6 +668,51 @@ TEST_F(KeyRoadTest, TheNumberDisplayCompletesTheTypedNumberAndHoldingCallCallsTh
         << json;
 }
 
+// Group 4's replacements of the number display, each beside the plain case.
+TEST_F(KeyRoadTest, TheNumberDisplaysReplacementsLeaveTheCompletionInCharge) {
+    set({{"PhoneNumberAutoComplete", "YES"}});
+    const std::string typed = "wait:1 hold:# 5 5 5 0 1 wait:1";
+    // Below 5.0 search mode starts off here: it noted the language on 6.1.
+    const std::string typedBelow5 = "wait:1 5 5 5 0 1 wait:1";
+    struct Case {
+        const char* name;
+        const char* version;
+        std::string keys;
+        std::string options;
+        const char* completion;
+        const char* nameLine;
+        Lines urls;
+        int ownDraws;  // how often the name line drew itself; -1: not looked at
+    };
+    const std::vector<Case> cases = {
+        {"completed", "6.1", typed, "", "555-01|01", "Dana Scully|mobile", {}, -1},
+        {"a contact chosen in the dialer: no look-up", "6.1", typed, "--selected-person 1", "none", "|", {}, -1},
+        {"the Phone app's empty name and label, while a completion shows", "6.1", typed, "--name-lookup",
+         "555-01|01", "Dana Scully|mobile", {}, -1},
+        {"the 6.x name line draws itself", "6.1", typed, "--draw", "555-01|01", "Dana Scully|mobile", {}, 1},
+        {"below 5.0, completed", "4.3.3", typedBelow5, "", "555-01|01", "Dana Scully|mobile", {}, -1},
+        {"below 5.0 the line 35 high gives the typed number back", "4.3.3", typedBelow5, "--draw", "none",
+         "Dana Scully|mobile", {}, 0},
+        {"the call button held calls the completion", "6.1", typed + " hold:call", "", "555-01|01",
+         "Dana Scully|mobile", {"tel:5550101"}, -1},
+        {"a dialer view built after the first: its call button is not bound", "6.1",
+         "wait:1 hold:# 5 tab:favorites memory tab:keypad " + typed + " hold:call", "", "555-01|01",
+         "Dana Scully|mobile", {"tel:55501"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output =
+            runCommand(shellQuoted(kHost) + " --root " + shellQuoted(root.path()) + " --system-version " + c.version +
+                       " " + c.options + " --keys " + shellQuoted(c.keys));
+        EXPECT_EQ(lineOf(output, "completion: "), c.completion);
+        EXPECT_EQ(lineOf(output, "name: "), c.nameLine);
+        EXPECT_EQ(linesOf(output, "url: "), c.urls);
+        if (c.ownDraws >= 0) {
+            EXPECT_EQ(lineOf(output, "namelinedraws: "), std::to_string(c.ownDraws));
+        }
+    }
+}
+
 // The landscape grid and the Favorites tab's grid in the Phone app (the
 // sample device has both switches on).
 class PhotoGridTest : public KeyRoadTest {

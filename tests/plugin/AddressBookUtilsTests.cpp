@@ -8,6 +8,7 @@
 #include "AddressBookUtils.h"
 #include "AppSettings.h"
 #include "HTMLUtils.h"
+#include "foundation/Clock.h"
 #include "devicebuilder/SampleDevice.h"
 #include "plugin/FavouritesFixture.h"
 
@@ -121,6 +122,36 @@ TEST_F(AddressBookUtilsTest, TheSnapshotFollowsTheStoredBook) {
     EXPECT_FALSE(AddressBookUtils::isRecordIdValid(ids[0]));
     EXPECT_EQ(AddressBookUtils::getPhoneValueForPhonePropertyByID(ids[0], 0), std::nullopt);
     EXPECT_EQ(AddressBookUtils::getAllPersons().size(), 1u);
+}
+
+TEST_F(AddressBookUtilsTest, AMissReadsTheBookAgainAtMostOnceASecond) {
+    std::vector<SampleContact> contacts = {{"Anna", "", "", {mobile("555-0101")}, {}, ""}};
+    (void)writeContacts(contacts);
+    ASSERT_EQ(AddressBookUtils::getAllPersons().size(), 1u);
+    // The clock moves without the loop running, so the book's own watch of
+    // its file announces nothing: only a miss reads it again.
+    auto setClock = [&](double seconds) { static_cast<ManualClock&>(loop().clock()).set(seconds); };
+    struct Step {
+        const char* name;
+        const char* added;  // a contact stored before the look-up; null for none
+        double at;          // the clock at the look-up
+        bool found;
+    };
+    const Step steps[] = {
+        {"the first miss reads the book again", "Ben", 10, true},
+        {"another within the second does not", "Cleo", 10.5, false},
+        {"the same contact a second after that read", nullptr, 11, true},
+        {"and again a second later", "Dan", 12, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.added)
+            contacts.push_back({step.added, "", "", {mobile("555-0199")}, {}, ""});
+        const std::vector<int> ids = writeContacts(contacts);
+        setClock(step.at);
+        EXPECT_EQ(AddressBookUtils::isRecordIdValid(ids.back()), step.found);
+    }
+    EXPECT_EQ(AddressBookUtils::getAllPersons().size(), contacts.size());
 }
 
 TEST_F(AddressBookUtilsTest, SearchOrdersPrefixMatchesFirstThenByField) {

@@ -1,9 +1,11 @@
 // The photo grid as the Favorites tab: the one-time offer to import the
-// Phone app's favourites, the clear-all sheet, and what the tab does when it
-// leaves the screen.
+// Phone app's favourites, the clear-all sheet, what the tab does when it
+// leaves the screen, and the tab in its navigation and tab bar stack through
+// the pickers, the screen against the store after every outcome.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,9 +13,16 @@
 
 #include "FacedeckViewController.h"
 #include "devicebuilder/SampleDevice.h"
+#include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
+#include "frontend/OnScreen.h"
+#include "frontend/ScreenPrompts.h"
 #include "plugin/FavouritesFixture.h"
 #include "runtime/Messaging.h"
+#include "uikit/TouchScreen.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -244,6 +253,171 @@ TEST_F(FacedeckTest, LeavingTheScreenDropsTheViewAndTheStore) {
     appear(0.5, std::nullopt);  // built again
     EXPECT_TRUE(grid->isViewLoaded());
     EXPECT_EQ(grid->faceViews().size(), 12u);
+}
+
+// The grid as the Phone app holds it: the root of the Favorites tab's
+// navigation stack, in a tab bar, in the key window.
+class FavoritesTabTest : public FacedeckTest {
+protected:
+    void SetUp() override {
+        FacedeckTest::SetUp();
+        ASSERT_TRUE(PropertyList::writeFile(kPreferences,
+                                            PlistValue(PlistDictionary{{"FacedeckAppeared", PlistValue("NO")}}),
+                                            PropertyList::Format::Binary));
+    }
+
+    void TearDown() override {
+        closeTab();
+        FacedeckTest::TearDown();
+    }
+
+    void openTab() {
+        grid = makeViewController<FacedeckViewController>();
+        ASSERT_TRUE(grid);
+        grid->setIsPortrait(true);
+        Ref<UINavigationController> favorites = makeViewController<UINavigationController>();
+        ASSERT_TRUE(favorites->initWithRootViewController(grid));
+        tabs = makeViewController<UITabBarController>();
+        tabs->setViewControllers({favorites, makeViewController<UIViewController>()}, false);
+        window = makeView<UIWindow>(UIScreen::mainScreen()->bounds());
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        loop().advance(1);
+    }
+
+    void closeTab() {
+        ScreenPrompts::cancelOpenQuestions(window.get());
+        if (window)
+            window->setRootViewController(nullptr);
+        window = nullptr;
+        tabs = nullptr;
+        grid = nullptr;
+        loop().runUntilIdle();
+    }
+
+    // The contact of each slot as the tab shows it, by slot (-1 for an empty
+    // tile); nothing when the grid is not on screen.
+    std::vector<int> onScreen() const {
+        std::vector<int> shown;
+        UIView* view = grid ? grid->viewIfLoaded() : nullptr;
+        if (!view || UIWindow::windowOfView(view) != window.get())
+            return shown;
+        const CGRect screen = window->bounds();
+        for (const Ref<FaceView>& tile : grid->faceViews())
+            if (tile->superview().get() == view && OnScreen::isOnShow(tile.get()) &&
+                CGRectContainsPoint(screen, OnScreen::centerInWindow(tile.get())))
+                shown.push_back(tile->thePerson() ? tile->thePerson()->recordId() : -1);
+        return shown;
+    }
+
+    // The contact of each slot as Userinfo.db holds it.
+    std::vector<int> stored() {
+        std::vector<int> slots(12, -1);
+        for (const SlotRow& row : slotRows())
+            if (row.id >= 0 && row.id < 12)
+                slots[static_cast<std::size_t>(row.id)] = row.contact;
+        return slots;
+    }
+
+    CGPoint tileInWindow(int k) const {
+        return OnScreen::centerInWindow(grid->faceViews()[static_cast<std::size_t>(k)].get());
+    }
+
+    // The row of the topmost list (the people picker's, the pictures).
+    long rowOf(const std::string& text) const {
+        std::vector<ScreenPrompts::Prompt> prompts = ScreenPrompts::visible(window.get());
+        if (prompts.empty())
+            return -1;
+        const std::vector<std::string>& rows = prompts.back().rows;
+        auto it = std::find(rows.begin(), rows.end(), text);
+        return it == rows.end() ? -1 : static_cast<long>(it - rows.begin());
+    }
+
+    std::string topmostTitle() const {
+        std::vector<ScreenPrompts::Prompt> prompts = ScreenPrompts::visible(window.get());
+        return prompts.empty() ? "" : prompts.back().title;
+    }
+
+    Ref<UIWindow> window;
+    Ref<UITabBarController> tabs;
+};
+
+TEST_F(FavoritesTabTest, AfterEveryPickerOutcomeTheTabShowsWhatTheStoreHolds) {
+    enum class Step { kAssign, kCancelPeople, kCancelPicturesThenPeople, kRemove };
+    struct Outcome {
+        const char* name;
+        Step step;
+        int slot;
+        int contact;  // the contact the slot holds afterwards, index into ids; -1 for none
+    };
+    const Outcome outcomes[] = {
+        {"assign", Step::kAssign, 3, 2},
+        {"cancel at the people picker", Step::kCancelPeople, 4, -1},
+        {"cancel at the pictures, then at the people picker", Step::kCancelPicturesThenPeople, 5, -1},
+        {"remove", Step::kRemove, 1, -1},
+    };
+    for (const char* version : {"6.1", "4.3.3"}) {
+        SCOPED_TRACE(version);
+        UIDevice::currentDevice()->setSystemVersion(version);
+        DataService::endInstance();
+        ASSERT_TRUE(AvatarsStore::placeDatabases(root.path()));
+        ASSERT_TRUE(AvatarsStore::write(root.path(), {{1, ids[0], 13, 0}, {7, ids[5], Person::kAddressBookImageId, 0}},
+                                        {}));
+        openTab();
+        ASSERT_EQ(onScreen().size(), 12u);
+        EXPECT_EQ(onScreen(), stored());
+        for (const Outcome& o : outcomes) {
+            SCOPED_TRACE(o.name);
+            TouchScreen screen(window.get());
+            if (o.step == Step::kRemove) {
+                Ref<UITouch> finger = screen.touchDown(tileInWindow(o.slot));
+                loop().advance(1.6);
+                screen.touchUp(finger.get());
+                screen.tap(tileInWindow(o.slot));  // the badge covers the tile
+                ASSERT_EQ(alertTitles(), std::vector<std::string>{"Remove favorite"});
+                EXPECT_TRUE(UIAlertView::visibleAlerts()[0]->tapButton(1));
+            } else {
+                screen.tap(tileInWindow(o.slot));
+                ASSERT_EQ(topmostTitle(), "All Contacts");
+                if (o.step == Step::kCancelPeople) {
+                    ASSERT_TRUE(ScreenPrompts::tapTopmost(0, window.get()));
+                } else {
+                    ASSERT_TRUE(ScreenPrompts::pickRow(rowOf("Person 2"), window.get()));
+                    ASSERT_EQ(topmostTitle(), "Select a picture");
+                    if (o.step == Step::kAssign) {
+                        ASSERT_TRUE(ScreenPrompts::pickRow(0, window.get()));
+                    } else {
+                        ASSERT_TRUE(ScreenPrompts::tapTopmost(0, window.get()));  // the pictures' own Cancel
+                        ASSERT_EQ(topmostTitle(), "All Contacts");
+                        ASSERT_TRUE(ScreenPrompts::tapTopmost(0, window.get()));
+                    }
+                }
+            }
+            loop().advance(1.5);
+            EXPECT_EQ(ScreenPrompts::questionCount(window.get()), 0u);
+            EXPECT_EQ(stored()[static_cast<std::size_t>(o.slot)],
+                      o.contact < 0 ? -1 : ids[static_cast<std::size_t>(o.contact)]);
+            EXPECT_EQ(onScreen(), stored());
+        }
+        closeTab();
+    }
+}
+
+TEST_F(FavoritesTabTest, AFailedSlotWriteShowsWhatTheStoreHolds) {
+    NSLogCapture log;
+    openTab();
+    TouchScreen screen(window.get());
+    screen.tap(tileInWindow(3));
+    ASSERT_EQ(topmostTitle(), "All Contacts");
+    // The tab let its store go as the picker came; the next one finds the
+    // database emptied to zero bytes, which takes no write.
+    ASSERT_FALSE(DataService::hasInstance());
+    ASSERT_TRUE(root.write(AvatarsStore::kUserinfoPath, ""));
+    ASSERT_TRUE(ScreenPrompts::pickRow(rowOf("Person 2"), window.get()));
+    ASSERT_TRUE(ScreenPrompts::pickRow(0, window.get()));
+    loop().advance(1.5);
+    EXPECT_EQ(stored(), std::vector<int>(12, -1));
+    EXPECT_EQ(onScreen(), stored());
 }
 
 TEST_F(FacedeckTest, ItAnswersThePhoneAppsTabQuestions) {

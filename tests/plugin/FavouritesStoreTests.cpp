@@ -10,6 +10,7 @@
 #include "devicebuilder/SampleDevice.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
+#include "platform/TestPng.h"
 #include "plugin/FavouritesFixture.h"
 
 namespace {
@@ -92,6 +93,46 @@ TEST_F(FavouritesStoreTest, TheSlotsPicturesFollowTheirAvatarIds) {
     EXPECT_EQ(all[4]->phoneIdentifier(), 7);
 }
 
+TEST_F(FavouritesStoreTest, AContactPhotoThatCannotBeReadShowsTheEmptyPicture) {
+    ids = writeContacts({
+        {"Anna", "Berg", "", phones({"555-0101"}), {}, "not a picture"},
+        {"Ben", "Cole", "", phones({"555-0102"}), {}, testpng::blackAndWhite(4097, 2048)},
+        {"Cleo", "Dahl", "", phones({"555-0103"}), {}, testpng::blackAndWhite(64, 64)},
+    });
+    ASSERT_EQ(ids.size(), 3u);
+    announceAddressBookChange();
+    for (int k = 0; k < 3; ++k)
+        execute("INSERT INTO ADDR_AVATAR_TAB VALUES (" + std::to_string(k) + ", " + std::to_string(ids[k]) +
+                ", 1000000, 0);");
+    struct Case {
+        const char* name;
+        int avatar;
+    };
+    const Case cases[] = {
+        {"not a picture", 3},
+        {"more pixels than any photo", 3},
+        {"a photo", 1000000},
+    };
+    const std::vector<Ref<Person>>& all = slots();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_EQ(all[k]->recordId(), ids[k]);
+        EXPECT_EQ(all[k]->avatarImageId(), cases[k].avatar);
+        if (cases[k].avatar == 3)
+            EXPECT_EQ(pixelsOf(all[k]->faceImage()), avatarPixels("emptyAvatar.png"));
+        else
+            EXPECT_EQ(all[k]->faceImage()->pixelWidth(), 64);
+    }
+
+    // A catalogue picture of as many pixels is no picture either.
+    ASSERT_TRUE(root.write(std::string(AvatarsStore::kFolder) + "/avatarHuge.png", testpng::blackAndWhite(4097, 2048)));
+    SQLiteDatabase reference;
+    ASSERT_TRUE(reference.open(root.host(AvatarsStore::kReferencePath), SQLiteDatabase::OpenMode::ReadWrite));
+    ASSERT_TRUE(reference.execute("INSERT INTO REF_AVATAR_TYPES_TAB VALUES (20, 'avatarHuge.png');"));
+    reference.close();
+    EXPECT_EQ(DataService::getInstance()->getAvatarImageById(20), nullptr);
+}
+
 TEST_F(FavouritesStoreTest, ASlotOfADeletedContactIsEmpty) {
     execute("INSERT INTO ADDR_AVATAR_TAB VALUES (2, " + std::to_string(ids[2]) + ", 13, 1);");
     (void)AddressBookUtils::getAllPersons();
@@ -141,17 +182,45 @@ TEST_F(FavouritesStoreTest, StoringASlotReplacesItsRowAndTellsRemovedThenAdded) 
     EXPECT_EQ(log->names, (std::vector<std::string>{DATASERVICE_PERSON_REMOVED, DATASERVICE_PERSON_ADDED}));
 }
 
-TEST_F(FavouritesStoreTest, AFailedInsertKeepsTheSlotsRow) {
-    execute("INSERT INTO ADDR_AVATAR_TAB VALUES (3, " + std::to_string(ids[0]) + ", 13, 0);"
-            "CREATE TRIGGER refuse BEFORE INSERT ON ADDR_AVATAR_TAB WHEN NEW.avatar_id = 666 "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    Ref<NotificationLog> log = make<NotificationLog>();
-    log->observe();
-    Ref<Person> person = slots()[3];
-    person->setAvatarImageId(666);
-    EXPECT_FALSE(person->persistToDb());
-    EXPECT_EQ(slotRows(), (std::vector<SlotRow>{{3, ids[0], 13, 0}}));
-    EXPECT_TRUE(log->names.empty());
+TEST_F(FavouritesStoreTest, AFailedWriteKeepsWhatIsStoredTellsTheGridAndReadsTheSlotsAgain) {
+    struct Case {
+        const char* name;
+        const char* sql;  // what makes the write fail; null: the file emptied to zero bytes
+        std::vector<SlotRow> stored;
+    };
+    const std::vector<Case> cases = {
+        {"insert refused", "CREATE TRIGGER refuse BEFORE INSERT ON ADDR_AVATAR_TAB WHEN NEW.avatar_id = 666 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         {{3, ids[0], 13, 0}}},
+        {"no tables", "DROP TABLE ADDR_AVATAR_TAB;", {}},
+        {"zero-byte database", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataService::endInstance();
+        ASSERT_TRUE(AvatarsStore::placeDatabases(root.path()));
+        execute("INSERT INTO ADDR_AVATAR_TAB VALUES (3, " + std::to_string(ids[0]) + ", 13, 0);");
+        // The grid holds the cached record and edits it in place.
+        Ref<Person> person = slots()[3];
+        if (c.sql) {
+            execute(c.sql);
+        } else {
+            // As in the Favorites tab: the store was ended, the next one
+            // opens the file as it is now.
+            DataService::endInstance();
+            ASSERT_TRUE(root.write(AvatarsStore::kUserinfoPath, ""));
+        }
+        Ref<NotificationLog> log = make<NotificationLog>();
+        log->observe();
+        person->initFromAddressBook(ids[1]);
+        person->setAvatarImageId(666);
+        EXPECT_FALSE(person->persistToDb());
+        EXPECT_EQ(slotRows(), c.stored);
+        EXPECT_EQ(log->names, (std::vector<std::string>{DATASERVICE_PERSON_REMOVED, DATASERVICE_PERSON_ADDED}));
+        // The edited record is no longer the cache's: the cache shows what is stored.
+        EXPECT_NE(slots()[3].get(), person.get());
+        EXPECT_EQ(slots()[3]->recordId(), c.stored.empty() ? -1 : ids[0]);
+    }
 }
 
 TEST_F(FavouritesStoreTest, SlotsOutsideZeroToElevenAreRefused) {

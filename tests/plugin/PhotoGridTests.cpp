@@ -12,6 +12,7 @@
 #include "FaceView.h"
 #include "FacesViewController.h"
 #include "foundation/Clock.h"
+#include "foundation/NSLog.h"
 #include "frontend/OnScreen.h"
 #include "frontend/ScreenPrompts.h"
 #include "plugin/FavouritesFixture.h"
@@ -638,6 +639,37 @@ TEST_F(AvatarPickerTest, ThePickersOwnCancelTellsTheGridNothingAndTheSlotEmpties
     EXPECT_EQ(slot(6)->recordId(), -1);
     EXPECT_FALSE(grid->inEditMode());
     EXPECT_EQ(grid->currentView(), nullptr);
+}
+
+// The landscape grid keeps its store while the pickers show: the records
+// it edited in place must not outlive a write that failed.
+TEST_F(AvatarPickerTest, AFailedSlotWriteLeavesTheLandscapeGridShowingWhatIsStored) {
+    Ref<UIViewController> base = makeViewController<UIViewController>();
+    Ref<UIWindow> window = makeView<UIWindow>(UIScreen::mainScreen()->bounds());
+    window->setRootViewController(base);
+    window->makeKeyAndVisible();
+    grid = makeViewController<FacesViewController>();
+    base->presentModalViewController(grid, false);
+    loop().advance(1);
+    ASSERT_EQ(tile(6)->thePerson()->recordId(), -1);
+    NSLogCapture log;
+    execute("DROP TABLE ADDR_AVATAR_TAB;");
+    TouchScreen screen(window.get());
+    screen.tap(OnScreen::centerInWindow(tile(6)));
+    ASSERT_TRUE(peoplePicker());
+    (void)peoplePicker()->choosePerson(ids[0], kABPersonPhoneProperty, 0);
+    ASSERT_TRUE(grid->picker());
+    grid->avatarPickerNavigationController(grid->picker(), 4);
+    loop().advance(1);
+    EXPECT_EQ(grid->modalViewController(), nullptr);
+    EXPECT_TRUE(slotRows().empty());
+    ASSERT_EQ(grid->faceViews().size(), 12u);
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(tile(k)->superview().get(), grid->viewIfLoaded());
+        EXPECT_EQ(tile(k)->thePerson()->recordId(), -1);  // nothing is stored
+    }
+    window->setRootViewController(nullptr);
 }
 
 // What a person sees of the pickers in the front end, and answers there.

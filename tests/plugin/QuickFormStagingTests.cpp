@@ -239,6 +239,39 @@ TEST_F(StagingTest, MailWithoutAnAccountOpensTheEncodedLinkAndTheKeypadIsBackAtO
     EXPECT_FALSE(UIViewAnimation::lastAnimationOf(view.get()));  // search mode is not shown again
 }
 
+TEST_F(StagingTest, TheSubjectSentFollowsWhatWasDoneInTheSubjectField) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> typed;  // typed into the Subject field; "<del>" deletes a character
+        std::string body;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"untouched, no message", {}, "", "mailto:ann@x.example?subject=%20&body="},
+        {"untouched, a message", {}, "Hi Bob", "mailto:ann@x.example?subject=%20&body=Hi%20Bob"},
+        {"typed and deleted: the message", {"x", "<del>"}, "Hi Bob",
+         "mailto:ann@x.example?subject=Hi%20Bob&body=Hi%20Bob"},
+        {"typed", {"Lunch"}, "Hi Bob", "mailto:ann@x.example?subject=Lunch&body=Hi%20Bob"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->clearOpenedURLs();
+        results({person("5550100", {"ann@x.example"})});
+        ASSERT_TRUE(view->mailSelectedNumber());
+        loop().advance(JBVelqoDialerWrapper::kStagingDelay + JBVelqoDialerWrapper::kFlipDuration + 0.01);
+        UIEmailTextView* form = view->emailView.get();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(form->subject()->isEditing());
+        for (const std::string& key : c.typed)
+            EXPECT_TRUE(key == "<del>" ? form->subject()->deleteBackward() : form->subject()->insertText(key));
+        if (!c.body.empty())
+            form->text()->setText(c.body);
+        form->sendButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        EXPECT_EQ(app->openedURLs(), std::vector<std::string>{c.url});
+        loop().advance(1);
+    }
+}
+
 TEST_F(StagingTest, MailWithAnAccountGoesToTheComposer) {
     ASSERT_TRUE(PropertyList::writeFile(
         MFMailComposeViewController::kAccountsPath,
@@ -250,6 +283,9 @@ TEST_F(StagingTest, MailWithAnAccountGoesToTheComposer) {
     loop().advance(1);
     UIEmailTextView* form = view->emailView.get();
     ASSERT_TRUE(form);
+    // A subject typed and deleted again is empty: the message gives it.
+    ASSERT_TRUE(form->subject()->insertText("x"));
+    ASSERT_TRUE(form->subject()->deleteBackward());
     form->text()->setText(std::string(31, 'b'));
     form->sendButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     auto* composer = dynamic_cast<MFMailComposeViewController*>(current->modalViewController());
@@ -354,14 +390,18 @@ TEST_F(SmsSendThreadTest, ASentMessageLandsInItsConversationAndEndsTheMessagesAp
 TEST_F(SmsSendThreadTest, ARefusedOrImpossibleSendIsReportedAndWritesNothing) {
     struct Case {
         const char* name;
-        bool available, accepts;
+        bool available, accepts, cellularService;
     };
-    for (const Case& c : {Case{"refused", true, false}, Case{"no message centre", false, true}}) {
+    for (const Case& c : {Case{"refused", true, false, true}, Case{"no message centre", false, true, true},
+                          Case{"no cellular service", true, true, false}}) {
         SCOPED_TRACE(c.name);
         UIAlertView::removeAllForTesting();
         AudioServicesResetPlayedSystemSounds();
         CTMessageCenter::sharedMessageCenter()->setAcceptsMessages(c.accepts);
         CTMessageCenter::setAvailable(c.available);
+        ASSERT_TRUE(PropertyList::writeFile(
+            CTMessageCenter::kServicePath,
+            PlistValue(PlistDictionary{{"InService", PlistValue(c.cellularService)}}), PropertyList::Format::Xml));
         sendFromForm("hello");
         EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error occured while trying to send SMS !"});
         EXPECT_TRUE(storedTexts().empty());
@@ -378,6 +418,23 @@ TEST_F(SmsSendThreadTest, ACommandWithoutANumberFailsAndSaysSo) {
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error occured while trying to send SMS !"});
     EXPECT_TRUE(CTMessageCenter::sharedMessageCenter()->sentMessages().empty());
     EXPECT_TRUE(SystemProcesses::recordedKills().empty());
+}
+
+TEST_F(SmsSendThreadTest, ANulNeverMakesTheStoredMessageDifferFromTheOneThatWent) {
+    // The text goes without its NUL, the same to the centre and into the
+    // database; a number holding one is no number.
+    sendFromForm(std::string("a\0b", 3));
+    std::vector<CTMessageCenter::Message> sent = CTMessageCenter::sharedMessageCenter()->sentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text, "ab");
+    EXPECT_EQ(storedTexts(), std::vector<std::string>{"5550100: ab"});
+
+    UIAlertView::removeAllForTesting();
+    view->executeCommand({std::string("555\0" "0100", 8), "hello"});
+    loop().runUntil([&] { return app->statusBarImageNames().empty(); });
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error occured while trying to send SMS !"});
+    EXPECT_EQ(CTMessageCenter::sharedMessageCenter()->sentMessages().size(), 1u);
+    EXPECT_EQ(storedTexts(), std::vector<std::string>{"5550100: ab"});
 }
 
 TEST_F(SmsSendThreadTest, TwoSendsAtOnceEachGetTheirOwnRow) {

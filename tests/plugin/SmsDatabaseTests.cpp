@@ -121,6 +121,22 @@ TEST_F(SmsDatabaseTest, AnExistingConversationKeepsItsGroupAndPointsAtTheNewMess
     EXPECT_EQ(single("SELECT newest_message FROM msg_group WHERE ROWID = 1"), 2);
 }
 
+TEST_F(SmsDatabaseTest, AConversationWithoutAMessageYetTakesTheNewOneAndKeepsOneConversationRow) {
+    // The number's conversation exists, with its member and conversation
+    // rows, but holds no message yet.
+    exec("INSERT INTO group_member (ROWID, group_id, address) VALUES (1, 1, '+15550100')");
+    exec("INSERT INTO msg_group (ROWID, type, newest_message, unread_count) VALUES (1, 0, 0, 0)");
+    EXPECT_EQ(get_newest_message_sms(kNumber), -2);
+    // The conversation row already there is replaced rather than refused,
+    // so the message is written and the conversation points at it.
+    ASSERT_EQ(send("First"), 0);
+    EXPECT_EQ(single("SELECT group_id FROM message WHERE ROWID = 1"), 1);
+    EXPECT_EQ(single("SELECT COUNT(*) FROM group_member"), 1);
+    EXPECT_EQ(single("SELECT COUNT(*) FROM msg_group"), 1);
+    EXPECT_EQ(single("SELECT newest_message FROM msg_group WHERE ROWID = 1"), 1);
+    EXPECT_EQ(get_newest_message_sms(kNumber), 1);
+}
+
 TEST_F(SmsDatabaseTest, TheRowWrittenIsTheOneUpdatedEvenWhenAnIncomingMessageIsNewer) {
     seedConversation(std::time(nullptr) + 100000);
     ASSERT_EQ(send("Sent now"), 0);

@@ -7,6 +7,7 @@
 #include "facebook/FBLoginDialog.h"
 #include "foundation/NSLog.h"
 #include "socializer/SocialTestSupport.h"
+#include "support/NetworkReachable.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ class FacebookLoginTest : public ShareTest {
 protected:
     void SetUp() override {
         ShareTest::SetUp();
+        ASSERT_TRUE(setNetworkReachable(root));
         server = std::make_unique<LoopbackServer>([this](const SeenRequest&) {
             std::lock_guard lock(mutex);
             return answer;
@@ -103,4 +105,17 @@ TEST_F(FacebookLoginTest, APageWithoutTheRedirectIsAFailedLoginAndCancelIsNot) {
     EXPECT_TRUE(alertTitles().empty());
     EXPECT_TRUE(modals().empty());
     EXPECT_EQ(server->requests().size(), 1u);
+}
+
+TEST_F(FacebookLoginTest, WithoutANetworkLogInFailsAndAsksNothing) {
+    ASSERT_TRUE(std::filesystem::remove(root.host(SCNetworkReachability::kSettingsPath)));
+    setAnswer({302, "", "text/html", {{"Location", "fbconnect://success#access_token=T-9&expires_in=600"}}});
+    FBLoginDialog* dialog = pressFacebook();
+    ASSERT_NE(dialog, nullptr);
+    dialog->logIn();
+    loop().runUntil([this] { return !alertTitles().empty(); });
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Facebook"});
+    EXPECT_TRUE(FBDialog::openDialogs().empty());
+    EXPECT_FALSE(CredentialStore::read(FacebookPost::kTokenItem));
+    EXPECT_TRUE(server->requests().empty());
 }

@@ -3,6 +3,7 @@
 
 #include "SettingsAppFixture.h"
 #include "UILanguageSelectView.h"
+#include "foundation/NSLog.h"
 
 namespace {
 
@@ -109,4 +110,18 @@ TEST_F(LanguageSelectTest, NoPadsFolderGivesFourEmptySections) {
         EXPECT_EQ(screen->tableView()->numberOfRowsInSection(s), 0);
     screen->save();
     EXPECT_EQ(stored("SubPadCount"), PlistValue(0));
+}
+
+TEST_F(LanguageSelectTest, ADamagedSubPadCountReadsAndRewritesOnlyTheKeysUnderTheCap) {
+    for (const char* name : {"aa", "bb", "cc"})
+        writePad(std::string(name) + ".plist", PlistValue(name));
+    writePrefs({{"SubPadCount", PlistValue(1000)}, {"SubPad0", PlistValue("aa")}, {"SubPad64", PlistValue("bb")}});
+    NSLogCapture log;
+    Ref<UILanguageSelectView> screen = open();
+    EXPECT_EQ(screen->padNames(2), std::vector<std::string>{"aa"});
+    EXPECT_TRUE(log.contains("SubPadCount 1000"));
+    screen->save();
+    EXPECT_EQ(stored("SubPadCount"), PlistValue(1));
+    EXPECT_EQ(stored("SubPad0"), PlistValue("aa"));
+    EXPECT_EQ(stored("SubPad64"), PlistValue("bb"));
 }

@@ -4,14 +4,25 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "SettingsAppFixture.h"
+#include "ShareSettings.h"
 #include "UIAboutView.h"
 #include "UICustomizeView.h"
 #include "UIKeypadOptionsView.h"
+#include "UISpeedDialView.h"
+#include "analytics/AnalyticsClient.h"
 #include "devicebuilder/PhoneAppArtwork.h"
 #include "devicebuilder/SampleDevice.h"
+#include "db/SQLiteDatabase.h"
+#include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
+#include "support/TestZip.h"
 #include "system/ZipArchive.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UINavigationController.h"
 
 namespace {
 
@@ -124,39 +135,81 @@ TEST_F(LifeCycleTest, AMissingPlugInIsShownAndTheAppStartsAnyway) {
 
 TEST_F(LifeCycleTest, PhotoFavouritesDatabasesAreSeededFromTheirTemplates) {
     const std::string avatars = "/var/mobile/Library/VelqoDialer/avatars/";
+    // The bytes of a database made by the statements.
+    auto database = [&](const std::string& sql) {
+        const std::string scratch = "/var/mobile/scratch.db";
+        std::filesystem::create_directories(std::filesystem::path(root.host(scratch)).parent_path());
+        std::filesystem::remove(root.host(scratch));
+        SQLiteDatabase db;
+        EXPECT_TRUE(db.openDevicePath(scratch, SQLiteDatabase::OpenMode::ReadWriteCreate));
+        EXPECT_TRUE(db.execute(sql)) << db.errorMessage();
+        db.close();
+        return root.read(scratch);
+    };
+    const std::string referenceTables = "CREATE TABLE REF_AVATAR_TYPES_TAB (avatar_id INTEGER, img_name TEXT);";
+    const std::string userinfoTables = "CREATE TABLE ADDR_AVATAR_TAB (id INTEGER, contact_id INTEGER, "
+                                       "avatar_id INTEGER, phone_identifier INTEGER);"
+                                       "CREATE TABLE addr_dialed_history_tab (RECORD_ID INTEGER, DIALED_TIME TEXT, "
+                                       "DESC TEXT, phone_identifier INTEGER);";
+    const std::string referenceTemplate = database(referenceTables);
+    const std::string userinfoTemplate = database(userinfoTables + "PRAGMA user_version = 1;");
+    const std::string storedReference = database(referenceTables + "INSERT INTO REF_AVATAR_TYPES_TAB VALUES (3, 'e');");
+    const std::string storedUserinfo = database(userinfoTables + "INSERT INTO ADDR_AVATAR_TAB VALUES (0, 1, 3, 0);");
+    const std::string withoutHistory = database("CREATE TABLE ADDR_AVATAR_TAB (id INTEGER);");
+    const std::string notADatabase = "old userinfo";
+
     struct Case {
         const char* name;
-        bool referencePresent, userinfoPresent, templates;
-        const char* reference;  // what the database holds afterwards
-        const char* userinfo;
+        std::optional<std::string> reference, userinfo;  // what is stored before; none: no file
+        bool templates;
+        std::string referenceAfter, userinfoAfter;
+        std::vector<std::pair<std::string, std::string>> setAside;  // name, bytes, beside the userinfo
         bool logged;
     };
-    const Case cases[] = {
-        {"both present", true, true, true, "old reference", "old userinfo", false},
-        {"only userinfo missing", true, false, true, "old reference", "template userinfo", false},
-        {"both missing", false, false, true, "template reference", "template userinfo", false},
-        {"templates missing", false, false, false, "", "", true},
+    const std::vector<Case> cases = {
+        {"both present", storedReference, storedUserinfo, true, storedReference, storedUserinfo, {}, false},
+        {"only userinfo missing", storedReference, std::nullopt, true, storedReference, userinfoTemplate, {}, false},
+        {"both missing", std::nullopt, std::nullopt, true, referenceTemplate, userinfoTemplate, {}, false},
+        {"templates missing", std::nullopt, std::nullopt, false, "", "", {}, true},
+        {"zero bytes count as missing", std::string(), std::string(), true, referenceTemplate, userinfoTemplate, {},
+         false},
+        {"not a database: kept aside", storedReference, notADatabase, true, storedReference, userinfoTemplate,
+         {{"Userinfo.db.unreadable", notADatabase}}, false},
+        {"a table missing: kept aside", storedReference, withoutHistory, true, storedReference, userinfoTemplate,
+         {{"Userinfo.db.unreadable", withoutHistory}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root.host(avatars));
         if (c.templates) {
-            ASSERT_TRUE(root.write(avatars + "empty/Reference.db", "template reference"));
-            ASSERT_TRUE(root.write(avatars + "empty/Userinfo.db", "template userinfo"));
+            ASSERT_TRUE(root.write(avatars + "empty/Reference.db", referenceTemplate));
+            ASSERT_TRUE(root.write(avatars + "empty/Userinfo.db", userinfoTemplate));
         }
-        if (c.referencePresent) {
-            ASSERT_TRUE(root.write(avatars + "Reference.db", "old reference"));
+        if (c.reference) {
+            ASSERT_TRUE(root.write(avatars + "Reference.db", *c.reference));
         }
-        if (c.userinfoPresent) {
-            ASSERT_TRUE(root.write(avatars + "Userinfo.db", "old userinfo"));
+        if (c.userinfo) {
+            ASSERT_TRUE(root.write(avatars + "Userinfo.db", *c.userinfo));
         }
         NSLogCapture log;
         delegate->makeSureFacedeckDBisThere();
-        EXPECT_EQ(root.read(avatars + "Reference.db"), c.reference);
-        EXPECT_EQ(root.read(avatars + "Userinfo.db"), c.userinfo);
+        EXPECT_EQ(root.read(avatars + "Reference.db"), c.referenceAfter);
+        EXPECT_EQ(root.read(avatars + "Userinfo.db"), c.userinfoAfter);
         EXPECT_EQ(log.contains("Error copying Reference.db: "), c.logged);
         EXPECT_EQ(log.contains("Error copying Userinfo.db: "), c.logged);
+        std::vector<std::pair<std::string, std::string>> aside;
+        for (const std::string& name : NSFileManager::contentsOfDirectoryAtPath(avatars))
+            if (name.ends_with(".unreadable"))
+                aside.emplace_back(name, root.read(avatars + name));
+        EXPECT_EQ(aside, c.setAside);
     }
+
+    // A file set aside before is kept: the next one takes the next free name.
+    ASSERT_TRUE(root.write(avatars + "Userinfo.db", notADatabase + " again"));
+    delegate->makeSureFacedeckDBisThere();
+    EXPECT_EQ(root.read(avatars + "Userinfo.db.unreadable"), withoutHistory);
+    EXPECT_EQ(root.read(avatars + "Userinfo.db.1.unreadable"), notADatabase + " again");
+    EXPECT_EQ(root.read(avatars + "Userinfo.db"), userinfoTemplate);
 }
 
 TEST_F(LifeCycleTest, ArtworkIsReplacedSafelyOnlyWhileTheBackupExists) {
@@ -208,6 +261,29 @@ TEST_F(LifeCycleTest, ArtworkIsReplacedSafelyOnlyWhileTheBackupExists) {
     NSLogCapture log;
     delegate->extractArtwork(false);
     EXPECT_TRUE(log.contains("Reverting to original MobilePhone artwork.."));
+}
+
+TEST_F(LifeCycleTest, AnArtworkArchiveLargerThanAnyArtworkLeavesBothFilesAtEveryLaunch) {
+    ASSERT_TRUE(root.write(kArtwork, "old artwork"));
+    ASSERT_TRUE(root.write(kBackup, "original artwork"));
+    // 165 bytes whose headers claim 4 GB.
+    ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kArtworkArchive,
+                           testzip::build({{"MobilePhonePackedImages.artwork", "", true, 0xFFFFFFF0u}})));
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        NSLogCapture log;
+        delegate->extractArtwork(true);
+        EXPECT_TRUE(log.contains("the artwork and its backup stay as they are"));
+        EXPECT_EQ(root.read(kArtwork), "old artwork");
+        EXPECT_EQ(root.read(kBackup), "original artwork");
+        EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath("/Applications/MobilePhone.app").size(), 2u);
+    }
+    // A sound archive at a later launch: the artwork is replaced then.
+    ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kArtworkArchive,
+                           testzip::build({{"MobilePhonePackedImages.artwork", "new artwork", true}})));
+    delegate->extractArtwork(true);
+    EXPECT_EQ(root.read(kArtwork), "new artwork");
+    EXPECT_FALSE(std::filesystem::exists(root.host(kBackup)));
 }
 
 TEST_F(LifeCycleTest, EmptyStoreDefaultsOfEveryScreenAreWrittenAtExit) {
@@ -319,8 +395,50 @@ TEST_F(LifeCycleTest, TheSampleDeviceGetsItsCleanArtworkOnceAtLaunch) {
               std::vector<std::string>{"MobilePhonePackedImages.artwork"});
     // The archive's entry names are taken only as plain file names.
     EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "../MobilePhonePackedImages.artwork",
-                                       "/tmp/out"),
+                                       "/tmp/out", VelqoDialerHookAppDelegate::kMaxArtworkBytes),
               ZipArchive::Result::kRefusedName);
-    EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "a/b", "/tmp/out"),
+    EXPECT_EQ(ZipArchive::extractEntry(VelqoDialerHookAppDelegate::kArtworkArchive, "a/b", "/tmp/out",
+                                       VelqoDialerHookAppDelegate::kMaxArtworkBytes),
               ZipArchive::Result::kRefusedName);
+}
+
+TEST_F(LifeCycleTest, EveryRowTapOnTheMainScreenIsLoggedByItsLabel) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    AnalyticsClient::resetForTesting();
+    MainController* main = mainScreen();
+    tap(main, 0, 0);
+    tap(main, 0, 8);
+    delegate->nav()->popViewControllerAnimated(false);
+    tap(main, 1, 1);
+    delegate->nav()->popViewControllerAnimated(false);
+    EXPECT_EQ(AnalyticsClient::loggedEvents(),
+              (std::vector<std::string>{"Main Screen Velqo Dialer Clicked", "Main Screen SMS Characters Clicked",
+                                        "Main Screen Languages Clicked"}));
+}
+
+TEST_F(LifeCycleTest, EveryBundleImageTheScreensShowIsInstalled) {
+    NSLogCapture log;
+    installPlugin();
+    ASSERT_TRUE(launch());
+    for (const Ref<UIViewController>& tab : delegate->tabbarController()->viewControllers()) {
+        auto* nav = dynamic_cast<UINavigationController*>(tab.get());
+        UIViewController* shown = nav ? nav->topViewController() : tab.get();
+        SCOPED_TRACE(shown->title());
+        EXPECT_TRUE(tab->tabBarItem()->image() || shown->tabBarItem()->image());
+    }
+    tap(mainScreen(), 1, 3);
+    auto* speedDial = top<UISpeedDialView>();
+    ASSERT_NE(speedDial, nullptr);
+    for (long key = 1; key <= 9; ++key) {
+        SCOPED_TRACE(key);
+        UITableViewCell* row = cell(speedDial, 2, key - 1);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->imageView()->image());
+        auto* photo = dynamic_cast<UIImageView*>(row->viewWithTag(749).get());
+        ASSERT_NE(photo, nullptr);
+        EXPECT_TRUE(photo->image());
+    }
+    EXPECT_TRUE(ShareSettings::shareImage());
+    EXPECT_FALSE(log.contains("Bundle image")) << log.lines().front();
 }

@@ -3,6 +3,7 @@
 
 #include "NetworkFixture.h"
 #include "foundation/NSFileManager.h"
+#include "platform/TestPng.h"
 #include "uikit/UIProgressHUD.h"
 
 namespace {
@@ -90,6 +91,33 @@ TEST(MoreAppsFeedTest, ValuesLinksAndButtons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         EXPECT_EQ(MGTableTabViewController::splitLink(c.link), std::make_pair(std::string(c.title), std::string(c.url)));
+    }
+}
+
+TEST(MoreAppsFeedTest, AValueOfBlanksIsAValueSoEntriesStayInStep) {
+    Ref<MGTableDataRetriever> retriever = parse(feed(
+        entry(" ", "http://h/a", " ", " ") + entry("\n\t", "http://h/b", "none", "\r\n") +
+        "<ENTRY><IMAGEURL><![CDATA[ ]]></IMAGEURL><LINKURL>http://h/c</LINKURL><LINKYOUTUBEURL>none</LINKYOUTUBEURL>"
+        "<NAME> <b>x</b></NAME></ENTRY>" +
+        entry("http://h/d.png", "http://h/d", "http://v/d", "Delta")));
+    ASSERT_EQ(retriever->numOfEntries(), 4u);
+    struct Case {
+        long eid;
+        std::string image;
+        std::string video;
+        std::string name;
+    } cases[] = {
+        {0, " ", " ", " "},
+        // Line ends read as XML reads them.
+        {1, "\n\t", "none", "\n"},
+        {2, " ", "none", " "},
+        {3, "http://h/d.png", "http://v/d", "Delta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eid);
+        EXPECT_EQ(retriever->urlForEntryID(c.eid), c.image);
+        EXPECT_EQ(retriever->youTubeUrlStringForEntrytID(c.eid), c.video);
+        EXPECT_EQ(retriever->nameStringForEntrytID(c.eid), c.name);
     }
 }
 
@@ -233,20 +261,40 @@ TEST_F(MoreAppsTest, AReusedViewKeepsTheNewerPicture) {
 }
 
 TEST_F(MoreAppsTest, OnlyPicturesThatDecodeAreKept) {
-    server.route("/img/0.png", {200, "not a picture"});
-    Ref<MGAsynImageView> view = makeView<MGAsynImageView>(CGRectMake(0, 0, 320, 103));
-    view->loadImageFromURL(imageURL(0), 0);
-    settle();
-    EXPECT_EQ(view->image(), nullptr);
-    EXPECT_EQ(MGAsynImageView::cachedImageView(0), nullptr);
-    EXPECT_EQ(view->accessibilityLabel(), "entry 0, loading picture");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a picture", "not a picture"},
+        {"more pixels than any picture", testpng::blackAndWhite(4097, 2048)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/img/0.png", {200, c.bytes});
+        Ref<MGAsynImageView> view = makeView<MGAsynImageView>(CGRectMake(0, 0, 320, 103));
+        view->loadImageFromURL(imageURL(0), 0);
+        settle();
+        EXPECT_EQ(view->image(), nullptr);
+        EXPECT_EQ(MGAsynImageView::cachedImageView(0), nullptr);
+        EXPECT_EQ(view->accessibilityLabel(), "entry 0, loading picture");
+    }
 }
 
 TEST_F(MoreAppsTest, AFeedThatCannotBeReadGivesNoRowsAndNoPanel) {
+    // A good feed, made longer than a feed is read by a comment.
+    const std::string good = feed(entry("i", "http://a", "none", "A"));
+    const std::string tooLong =
+        good + "<!--" + std::string(static_cast<size_t>(MGTableTabViewController::kMaximumFeedLength), '-') + "-->";
     struct Case {
         const char* name;
         CountingServer::Route route;
-    } cases[] = {{"404", {404, feed(entry("i", "http://a", "none", "A"))}}, {"not XML", {200, "<html><body>oops"}}};
+    } cases[] = {
+        {"404", {404, good}},
+        {"not XML", {200, "<html><body>oops"}},
+        {"over the limit, with length", {200, tooLong, true}},
+        {"over the limit, without length", {200, tooLong, false}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startFreshApp();
@@ -256,6 +304,53 @@ TEST_F(MoreAppsTest, AFeedThatCannotBeReadGivesNoRowsAndNoPanel) {
         EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 0);
         EXPECT_EQ(tab->loadingPanel(), nullptr);
         EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    }
+}
+
+TEST_F(MoreAppsTest, AFeedNestedAHundredThousandDeepIsReadOnItsThread) {
+    const size_t depth = 100000;
+    std::string nested;
+    nested.reserve(8 * depth);
+    for (size_t i = 0; i < depth; ++i)
+        nested += "<a>";
+    // The named elements count at any depth.
+    nested += entry(imageURL(0), "http://h/deep", "none", "Deep");
+    for (size_t i = 0; i < depth; ++i)
+        nested += "</a>";
+    server.route(kFeedPath, {200, feed(entry(imageURL(0), "http://h/top", "none", "Top") + nested)});
+    MGTableTabViewController* tab = openTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->tableView()->numberOfRowsInSection(0), 2);
+    tap(tab, 0, 1);
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(UIAlertView::visibleAlerts()[0]->message(), "Deep");
+}
+
+TEST_F(MoreAppsTest, APictureOverItsLimitIsNotDownloaded) {
+    // A good picture; bytes after its end do not change it.
+    const std::string picture = pictureFor(0);
+    const auto padded = [&](long long size) { return picture + std::string(static_cast<size_t>(size) - picture.size(), '\0'); };
+    const long long limit = MGAsynImageView::kMaximumLength;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool announceLength;
+        bool shown;
+    } cases[] = {
+        {"at the limit", padded(limit), true, true},
+        {"over the limit, with length", padded(limit + 1), true, false},
+        {"over the limit, without length", padded(limit + 1), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MGAsynImageView::emptyCacheForTesting();
+        server.route("/img/0.png", {200, c.bytes, c.announceLength});
+        Ref<MGAsynImageView> view = makeView<MGAsynImageView>(CGRectMake(0, 0, 320, 103));
+        view->loadImageFromURL(imageURL(0), 0);
+        settle();
+        EXPECT_EQ(widthShown(view.get()), c.shown ? 10 : -1);
+        EXPECT_EQ(MGAsynImageView::cachedImageView(0) != nullptr, c.shown);
+        EXPECT_EQ(view->accessibilityLabel(), c.shown ? "entry 0, picture 10x4" : "entry 0, loading picture");
     }
 }
 

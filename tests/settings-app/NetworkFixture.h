@@ -20,8 +20,8 @@
 #include "PackageUpdateSheet.h"
 #include "SettingsAppFixture.h"
 #include "socializer/SocialTestSupport.h"
+#include "support/NetworkReachable.h"
 #include "support/RunCommand.h"
-#include "systemconfiguration/SCNetworkReachability.h"
 
 // A cpp-httplib server on 127.0.0.1 and an ephemeral port, started by the
 // constructor and stopped by the destructor. Each path answers its route
@@ -155,9 +155,10 @@ struct TestKeys {
     }
 };
 
-// A real .deb: the control file's Package field and files (device path ->
-// text), built with dpkg-deb --build in a folder of its own.
-inline std::string buildPackage(const std::string& packageName, const std::map<std::string, std::string>& files) {
+// A real .deb: the control file's Package and Version fields and files
+// (device path -> text), built with dpkg-deb --build in a folder of its own.
+inline std::string buildPackage(const std::string& packageName, const std::map<std::string, std::string>& files,
+                                const std::string& version = "6.12") {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velqo-deb-XXXXXX";
     const std::string folder = ::mkdtemp(pattern.data());
@@ -165,7 +166,7 @@ inline std::string buildPackage(const std::string& packageName, const std::map<s
     std::filesystem::create_directories(tree / "DEBIAN");
     {
         std::ofstream control(tree / "DEBIAN" / "control");
-        control << "Package: " << packageName << "\nVersion: 6.12\nArchitecture: all\n"
+        control << "Package: " << packageName << "\nVersion: " << version << "\nArchitecture: all\n"
                 << "Maintainer: Velqo <dev@example.invalid>\nDescription: keypad search\n";
     }
     for (const auto& [path, text] : files) {
@@ -190,9 +191,7 @@ protected:
 
     void SetUp() override {
         SettingsAppTest::SetUp();
-        ASSERT_TRUE(root.write(SCNetworkReachability::kSettingsPath,
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                               "<key>Reachable</key><true/></dict></plist>"));
+        ASSERT_TRUE(setNetworkReachable(root));
         pointBundleAt(server.url());
         PackageUpdateSheet::setPublicKey(keys.publicHex());
         MGAsynImageView::emptyCacheForTesting();

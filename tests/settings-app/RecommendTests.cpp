@@ -4,6 +4,7 @@
 #include "ShareFixture.h"
 #include "social/SLComposeViewController.h"
 #include "twitter/TWTweetComposeViewController.h"
+#include "foundation/NSLog.h"
 #include "weibo/WBShareComposer.h"
 
 namespace {
@@ -139,4 +140,51 @@ TEST_F(RecommendTest, ACancelledSheetIsLoggedAndAFailedWeiboShareSaysNothing) {
     loop().runUntilIdle();
     EXPECT_TRUE(modals().empty());
     EXPECT_TRUE(alertTitles().empty());
+}
+
+TEST_F(RecommendTest, AWeiboPostIsRecordedAndOnlyARecordedPostIsCalledPosted) {
+    struct Case {
+        const char* name;
+        bool configured;
+        bool post;
+        std::string logLine;
+        bool recorded;
+    } cases[] = {
+        {"posted", true, true, "Sina Weibo: posted \"" + kWeiboText + "\" and a picture ", true},
+        {"posted without a Weibo key", false, true, "Sina Weibo: share not posted (no application key)", false},
+        {"cancelled", true, false, "Sina Weibo: share not posted (cancelled)", false},
+    };
+    UIDevice::currentDevice()->setSystemVersion("5.0");
+    launchApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WBShareComposer::resetRecorded();
+        WBShareComposer::setAppKey(c.configured ? "0000000001" : "", c.configured ? "dummy-weibo-secret" : "");
+        std::vector<std::string> lines;
+        NSLogHandler previous = setNSLogHandler([&lines](const std::string& line) { lines.push_back(line); });
+        mainScreen()->doShare();
+        ASSERT_TRUE(tapSheet(1));
+        loop().runUntilIdle();
+        auto* box = topModal<WBShareComposer>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(c.post ? box->post() : box->cancel());
+        loop().runUntilIdle();
+        setNSLogHandler(previous);
+        EXPECT_TRUE(modals().empty());
+        const auto logged = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(c.logLine, 0) == 0;
+        });
+        EXPECT_NE(logged, lines.end()) << ::testing::PrintToString(lines);
+        const std::vector<WBShareComposer::Post> posts = WBShareComposer::recordedPosts();
+        ASSERT_EQ(posts.size(), c.recorded ? 1u : 0u);
+        if (c.recorded) {
+            EXPECT_EQ(posts[0].text, kWeiboText);
+            ASSERT_EQ(posts[0].images.size(), 1u);
+            EXPECT_EQ(*logged, c.logLine + posts[0].images[0]);
+        }
+        // The success message only for what was recorded.
+        EXPECT_EQ(alertTitles(), c.recorded ? std::vector<std::string>{"Successfully posted on your wall !"}
+                                            : std::vector<std::string>{});
+        UIAlertView::removeAllForTesting();
+    }
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "support/RunCommand.h"
+#include "support/TerminalSession.h"
 
 namespace {
 
@@ -159,4 +161,90 @@ TEST_F(SettingsProgramTest, TheRecommendSheetOpensTheTweetSheetWhichThePersonSen
     EXPECT_TRUE(screen["alerts"].empty());
     const nlohmann::json& log = screen["log"];
     EXPECT_NE(std::find(log.begin(), log.end(), "Analytics event: Twitter Button Clicked"), log.end()) << log;
+}
+
+TEST_F(SettingsProgramTest, AnErrorIsOneLineThatPointsToItsOwnHelp) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string error;
+    };
+    const std::string empty = root.path() + "/empty";
+    std::filesystem::create_directories(empty);
+    const std::vector<Case> cases = {
+        {"a word of the Phone app's", "--root " + shellQuoted(root.path()) + " --keys 'hold:5'",
+         "VelqoDialerHook: unknown step \"hold:5\" (see --help)"},
+        {"an empty folder", "--root " + shellQuoted(empty) + " --keys quit",
+         "VelqoDialerHook: no device root at " + empty + "; make one with build/default/tools/make-device --root " +
+             empty + " (see --help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const std::string out =
+            runCommand("(" + shellQuoted(kSettingsApp) + " " + c.arguments + " 2>&1 >/dev/null)", &status);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(out, c.error + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
+    // Its help lists its own words and keys.
+    const std::string help = runCommand(shellQuoted(kSettingsApp) + " --help");
+    for (const char* word : {"row:TEXT", "toggle:TEXT", "space", "Enter"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.find("hold:"), std::string::npos);
+}
+
+TEST_F(SettingsProgramTest, ALongPasteIntoTheTerminalEnds) {
+    TerminalSession settings({kSettingsApp, "--root", root.path()});
+    ASSERT_TRUE(settings.started());
+    // Pasted once the app is up (before, the terminal itself keeps only a line).
+    ASSERT_TRUE(settings.waitFor(" Velqo Dialer "));
+    // Thirty thousand keys: the focus down and up, then a switch flipped an
+    // even number of times.
+    std::string paste;
+    for (int i = 0; i < 14000; ++i)
+        paste += "\x1b[B\x1b[A";
+    paste += "\x1b[B\x1b[B";
+    for (int i = 0; i < 2000; ++i)
+        paste += " ";
+    settings.type(paste + "q");
+    EXPECT_EQ(settings.waitForExit(std::chrono::seconds(120)), 0);
+    // The last screen drawn, after the last key.
+    const std::string& drawn = settings.drawn();
+    const std::string last = drawn.substr(drawn.rfind("\x1b[H"));
+    EXPECT_NE(last.find("> Facedeck Favorites  [ON]"), std::string::npos) << last;
+}
+
+TEST_F(SettingsProgramTest, AResizedTerminalIsDrawnAnewWithinItsWidth) {
+    TerminalSession settings({kSettingsApp, "--root", root.path()});
+    ASSERT_TRUE(settings.started());
+    settings.type("t");  // the About tab: a page of long lines
+    ASSERT_TRUE(settings.waitFor("title: About"));
+    settings.resize(40, 30);
+    // Without a key: the screen cleared and drawn again, no line wider than 40.
+    ASSERT_TRUE(settings.waitFor("\x1b[2J"));
+    const std::string& drawn = settings.drawn();
+    const std::size_t cleared = drawn.rfind("\x1b[2J");
+    while (drawn.find("\x1b[J", cleared) == std::string::npos)
+        ASSERT_TRUE(settings.waitFor("\x1b[J"));
+    const std::string frame = drawn.substr(cleared, drawn.find("\x1b[J", cleared) - cleared);
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = frame.find("\x1b[K", at)) != std::string::npos; at = end + 3, ++lines) {
+        std::string line = frame.substr(at, end - at);
+        line.erase(0, line.find_last_of('\n') + 1);
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\x1b') {
+                while (i < line.size() && !(line[i] >= '@' && line[i] <= '~' && line[i] != '['))
+                    ++i;
+                continue;
+            }
+            shown += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        }
+        EXPECT_LE(shown, 40u) << line;
+    }
+    EXPECT_GT(lines, 10u);
+    EXPECT_LT(lines, 30u);
+    settings.type("q");
+    EXPECT_EQ(settings.waitForExit(), 0);
 }

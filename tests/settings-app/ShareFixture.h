@@ -16,6 +16,7 @@
 #include "facebook/Facebook.h"
 #include "security/SecKeychain.h"
 #include "social/ComposeSheetController.h"
+#include "weibo/WBShareComposer.h"
 
 class ShareTest : public SettingsAppTest {
 protected:
@@ -32,6 +33,7 @@ protected:
     void TearDown() override {
         FBDialog::removeAllForTesting();
         FacebookPost::releaseAllForTesting();
+        WBShareComposer::resetRecorded();
         Facebook::setLoginDialog(nullptr);
         AnalyticsClient::resetForTesting();
         SecKeychain::useMemoryStore();

@@ -105,6 +105,11 @@ TEST_F(SpeedDialEditorTest, AssignmentsClearAndTypedNumbersReachTheFileAtSave) {
     typeNumber(screen.get(), 8, "");
     typeNumber(screen.get(), 8, "555;12;3");  // would read as a contact reference
     EXPECT_EQ(screen->entryForKey(8), std::nullopt);
+    std::vector<Ref<UIAlertView>> refusal = UIAlertView::visibleAlerts();
+    ASSERT_EQ(refusal.size(), 1u);
+    EXPECT_EQ(refusal[0]->title(), "Speed Dial");
+    EXPECT_NE(refusal[0]->message().find("\";\""), std::string::npos);
+    ASSERT_TRUE(refusal[0]->tapButton(0));
 
     // From contacts: the second number of Ada.
     answerKey(screen.get(), 3, 2);

@@ -7,6 +7,7 @@
 #include "VelqoTwitter.h"
 #include "WebController.h"
 #include "socializer/SocialTestSupport.h"
+#include "support/NetworkReachable.h"
 #include "twitter/TwitterPINLoginController.h"
 
 namespace {
@@ -31,6 +32,7 @@ class TwitterShareTest : public ShareTest {
 protected:
     void SetUp() override {
         ShareTest::SetUp();
+        ASSERT_TRUE(setNetworkReachable(root));
         server = std::make_unique<LoopbackServer>([this](const SeenRequest& r) { return answer(r); });
         setBundleSettings({{"VelqoTwitterAPIURL", PlistValue(server->url())},
                            {"VelqoShortURLHost", PlistValue("127.0.0.1:" + std::to_string(server->port))}});
@@ -254,4 +256,31 @@ TEST_F(TwitterShareTest, TheAboutSheetsTwitterButtonLogsInPostsTheShortLinkAndSa
     loop().runUntil([&] { return !alertTitles().empty(); });
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Message successfully posted to your Twitter account !"});
     EXPECT_EQ(requestsTo("/oauth/request_token").size(), 1u);
+}
+
+TEST_F(TwitterShareTest, WithoutANetworkTheLoginThePostAndTheShortenerFailAndAskNothing) {
+    ASSERT_TRUE(std::filesystem::remove(root.host(SCNetworkReachability::kSettingsPath)));
+    Ref<Listener> listener = make<Listener>();
+    Ref<VelqoTwitter> twitter = wrapper(listener.get());
+    twitter->login();
+    loop().runUntil([&] { return !listener->logins.empty(); });
+    ASSERT_EQ(listener->logins.size(), 1u);
+    ASSERT_TRUE(listener->logins[0]);
+    EXPECT_EQ(listener->logins[0]->domain, "Authentication Failed");
+
+    // Kept access data logs in without a request; the status then fails.
+    ASSERT_TRUE(CredentialStore::write(VelqoTwitter::kAuthDataItem, kAccessData));
+    Ref<Listener> stored = make<Listener>();
+    Ref<VelqoTwitter> again = wrapper(stored.get());
+    again->login();
+    ASSERT_EQ(stored->logins.size(), 1u);
+    EXPECT_FALSE(stored->logins[0]);
+    again->postMessage("You gotta check it", "http://vel.qo/abc");
+    loop().runUntil([&] { return !stored->failures.empty(); });
+    ASSERT_EQ(stored->failures.size(), 1u);
+    EXPECT_EQ(stored->failures[0].code, -1009);
+    EXPECT_EQ(stored->posted, 0);
+
+    EXPECT_EQ(VelqoTwitter::getShortURL("http://www.velqo.com/dialer"), "http://www.velqo.com/dialer");
+    EXPECT_TRUE(server->requests().empty());
 }

@@ -31,16 +31,16 @@ protected:
     CountingServer server;
 
     void SetUp() override {
-        // The app's bundle and the plug-in's file are all it needs of a device.
+        // The app's bundle and the plug-in's file are all it needs of a
+        // device, in a device root (which holds the mobile user's home).
         std::error_code ec;
+        std::filesystem::create_directories(root.host("~"), ec);
         std::filesystem::create_directories(root.host("/Applications"), ec);
         std::filesystem::copy(std::string(VELQO_DATA_DIR) + "/VelqoDialer.app",
                               root.host("/Applications/VelqoDialer.app"), std::filesystem::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
         ASSERT_TRUE(root.write(VelqoDialerHookAppDelegate::kPluginPath, "plug-in"));
-        ASSERT_TRUE(root.write(SCNetworkReachability::kSettingsPath,
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                               "<key>Reachable</key><true/></dict></plist>"));
+        ASSERT_TRUE(setNetworkReachable(root));
         const std::string info = "/Applications/VelqoDialer.app/Info.plist";
         std::optional<PlistValue> plist = PropertyList::readFile(info);
         ASSERT_TRUE(plist && plist->dictionary());

@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kPackagePath = "/pkg/velqo_6.12.deb";
 constexpr const char* kSavedPath = "/Applications/VelqoDialer.app/velqo_6.12.deb";
+// Where the download streams to until it is complete.
+constexpr const char* kPartPath = "/Applications/VelqoDialer.app/velqo_6.12.deb.part";
 constexpr const char* kInstalledFile = "/var/mobile/Library/VelqoDialer/installed-by-update.txt";
 
 class UpdateTest : public NetworkSettingsTest {
@@ -199,13 +201,20 @@ TEST_F(UpdateTest, ASecondTapWhileACheckRunsMakesNoRequest) {
 TEST_F(UpdateTest, InstallOutcomes) {
     const std::string good = buildPackage(PackageUpdateSheet::kPackageName, {{kInstalledFile, "6.12"}});
     const std::string foreign = buildPackage("com.example.other", {{kInstalledFile, "6.12"}});
+    // Signed by the maker, but for the release before: offered again over
+    // plain HTTP it would be a downgrade.
+    const std::string older = buildPackage(PackageUpdateSheet::kPackageName, {{kInstalledFile, "6.10"}}, "6.10");
+    const std::string later = buildPackage(PackageUpdateSheet::kPackageName, {{kInstalledFile, "6.13"}}, "6.13");
     // Its control data reads, its contents are cut short: the tool fails.
     const std::string truncated = good.substr(0, good.size() - 40);
     ASSERT_FALSE(good.empty());
     ASSERT_FALSE(foreign.empty());
+    ASSERT_FALSE(older.empty());
+    ASSERT_FALSE(later.empty());
     enum class Signature { kGood, kBad, kMissing };
     struct Case {
         const char* name;
+        std::string offered;
         std::string package;
         int status;
         bool announceLength;
@@ -213,20 +222,23 @@ TEST_F(UpdateTest, InstallOutcomes) {
         bool succeeds;
         bool keepsFile;
     } cases[] = {
-        {"signed, with length", good, 200, true, Signature::kGood, true, true},
-        {"signed, without length", good, 200, false, Signature::kGood, true, true},
-        {"bad signature", good, 200, true, Signature::kBad, false, false},
-        {"missing signature", good, 200, true, Signature::kMissing, false, false},
-        {"another product's package", foreign, 200, true, Signature::kGood, false, false},
-        {"error page", good, 404, true, Signature::kGood, false, false},
-        {"the package tool fails", truncated, 200, true, Signature::kGood, false, true},
+        {"signed, with length", "6.12", good, 200, true, Signature::kGood, true, true},
+        {"signed, without length", "6.12", good, 200, false, Signature::kGood, true, true},
+        {"the offered version by value", "6.120\r", good, 200, true, Signature::kGood, true, true},
+        {"bad signature", "6.12", good, 200, true, Signature::kBad, false, false},
+        {"missing signature", "6.12", good, 200, true, Signature::kMissing, false, false},
+        {"another product's package", "6.12", foreign, 200, true, Signature::kGood, false, false},
+        {"an older package", "6.12", older, 200, true, Signature::kGood, false, false},
+        {"another version than offered", "6.12", later, 200, true, Signature::kGood, false, false},
+        {"error page", "6.12", good, 404, true, Signature::kGood, false, false},
+        {"the package tool fails", "6.12", truncated, 200, true, Signature::kGood, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startFreshApp();
         std::filesystem::remove(root.host(kInstalledFile));
         std::filesystem::remove(root.host(kSavedPath));
-        serveVersion("6.12\n" + packageURL());
+        serveVersion(c.offered + "\n" + packageURL());
         server.route(kPackagePath, {c.status, c.package, c.announceLength});
         if (c.signature == Signature::kMissing)
             server.route(std::string(kPackagePath) + ".sig", {404, "none"});
@@ -244,6 +256,7 @@ TEST_F(UpdateTest, InstallOutcomes) {
         EXPECT_EQ(app->applicationIconBadgeNumber(), c.succeeds ? 0 : 1);
         EXPECT_EQ(std::filesystem::exists(root.host(kInstalledFile)), c.succeeds);
         EXPECT_EQ(std::filesystem::exists(root.host(kSavedPath)), c.keepsFile);
+        EXPECT_FALSE(std::filesystem::exists(root.host(kPartPath)));
         if (c.keepsFile) {
             EXPECT_EQ(NSFileManager::posixPermissions(kSavedPath), 0600u);
         }
@@ -286,6 +299,14 @@ TEST_F(UpdateTest, ProgressWithAndWithoutLengthAndCancelMidStream) {
         runUntil([] { return !sheetPrompt().progress.empty() && sheetPrompt().progress != "0%"; });
         EXPECT_EQ(sheetPrompt().title, "Please Wait");
         EXPECT_EQ(sheetPrompt().progress, announceLength ? "50%" : "busy");
+        // The package streams to a file beside its name, never under it; the
+        // bar at 50% says the first half has arrived (the spinner alone says
+        // nothing of how much).
+        if (announceLength)
+            EXPECT_EQ(root.read(kPartPath), body.substr(0, 2000));
+        else
+            EXPECT_TRUE(std::filesystem::exists(root.host(kPartPath)));
+        EXPECT_FALSE(std::filesystem::exists(root.host(kSavedPath)));
         ASSERT_TRUE(ScreenPrompts::tapTopmost(0));
         loop().runUntilIdle();
         EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Update Failed !"});
@@ -294,34 +315,131 @@ TEST_F(UpdateTest, ProgressWithAndWithoutLengthAndCancelMidStream) {
         EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
         EXPECT_EQ(server.hits(std::string(kPackagePath) + ".sig"), before);
         EXPECT_FALSE(std::filesystem::exists(root.host(kSavedPath)));
+        EXPECT_FALSE(std::filesystem::exists(root.host(kPartPath)));
         UIAlertView::removeAllForTesting();
     }
 }
 
+TEST_F(UpdateTest, APackageOverTheLimitIsNotDownloaded) {
+    const std::string good = buildPackage(PackageUpdateSheet::kPackageName, {{kInstalledFile, "6.12"}});
+    ASSERT_FALSE(good.empty());
+    // A limit one byte short of this good, signed package.
+    PackageUpdateSheet::setMaximumLengthForTesting(static_cast<long long>(good.size()) - 1);
+    server.route(std::string(kPackagePath) + ".sig", {200, keys.sign(good)});
+    for (bool announceLength : {true, false}) {
+        SCOPED_TRACE(announceLength ? "with length" : "without length");
+        startFreshApp();
+        server.route(kPackagePath, {200, good, announceLength});
+        serveVersion("6.12\n" + packageURL());
+        launchAndSettle();
+        acceptUpdate();
+        runUntilOutcome();
+        EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Update Failed !"});
+        EXPECT_FALSE(std::filesystem::exists(root.host(kInstalledFile)));
+        EXPECT_FALSE(std::filesystem::exists(root.host(kSavedPath)));
+        EXPECT_FALSE(std::filesystem::exists(root.host(kPartPath)));
+        UIAlertView::removeAllForTesting();
+    }
+    PackageUpdateSheet::setMaximumLengthForTesting(0);
+}
+
+TEST_F(UpdateTest, AVersionFileOverItsLimitIsNoAnswer) {
+    const std::string lines = "6.12\n" + packageURL() + "\n";
+    const auto padded = [&](size_t size) { return lines + std::string(size - lines.size(), '#'); };
+    const size_t limit = static_cast<size_t>(CheckUpdateThreadOperation::kMaximumLength);
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool announceLength;
+        std::vector<std::string> atLaunch;
+        const char* manualTitle;
+    } cases[] = {
+        {"further lines up to the limit", 200, padded(limit), true, {"New Version"}, "New Version"},
+        {"over the limit, with length", 200, padded(limit + 1), true, {}, "No update available"},
+        {"over the limit, without length", 200, padded(4 * limit), false, {}, "No update available"},
+        {"a long error page keeps its status", 404, padded(4 * limit), false, {}, "Update Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startFreshApp();
+        server.route("/version.txt", {c.status, c.body, c.announceLength});
+        launchAndSettle();
+        EXPECT_EQ(alertTitles(), c.atLaunch);
+        EXPECT_EQ(app->applicationIconBadgeNumber(), c.atLaunch.empty() ? 0 : 1);
+        UIAlertView::removeAllForTesting();
+        tapUpdateRow();
+        EXPECT_EQ(alertTitles(), std::vector<std::string>{c.manualTitle});
+        UIAlertView::removeAllForTesting();
+    }
+}
+
+TEST_F(UpdateTest, TheBadgeStaysOnTheIconUntilALaunchCheckFindsNoNewerVersion) {
+    serveVersion("6.12\n" + packageURL());
+    launchAndSettle();
+    ASSERT_EQ(app->applicationIconBadgeNumber(), 1);
+    quit();
+
+    // The next start, without a network: no check, and the badge is still there.
+    std::filesystem::remove(root.host(SCNetworkReachability::kSettingsPath));
+    startFreshApp();
+    launchAndSettle();
+    EXPECT_EQ(server.hits("/version.txt"), 1);
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 1);
+    std::optional<PlistValue> state = PropertyList::readFile(UIApplication::kIconStatePath);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ((*state)["com.velqo.dialer"][UIApplication::kBadgeKey].integer(), 1);
+    quit();
+
+    // With a network again, a check that finds nothing newer takes it away.
+    ASSERT_TRUE(root.write(SCNetworkReachability::kSettingsPath,
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                           "<key>Reachable</key><true/></dict></plist>"));
+    serveVersion("6.11\n" + packageURL());
+    startFreshApp();
+    launchAndSettle();
+    EXPECT_EQ(server.hits("/version.txt"), 2);
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 0);
+    startFreshApp();
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 0);
+}
+
+// The answer's package URL comes over plain HTTP: deleting the file it names
+// would let anyone on the way choose which file of the app's folder goes.
+// So the launch clean-up deletes only the download this app recorded (and
+// the temporary file of one that never ended), whatever the URL names, an
+// empty URL included; and, as for any clean-up, only after an answer of
+// status 200.
 TEST_F(UpdateTest, TheLaunchCleanUpDeletesOnlyTheRecordedDownload) {
     struct Case {
         const char* name;
+        int status;
         std::string answeredURL;
+        bool deletes;
     } cases[] = {
-        {"the same name", "http://h/velqo_6.12.deb"},
-        {"Info.plist", "http://h/Info.plist"},
-        {"a path out of the folder", "http://h/..%2Fx"},
-        {"nothing", ""},
+        {"the same name", 200, "http://h/velqo_6.12.deb", true},
+        {"another name in the folder", 200, "http://h/other.deb", true},
+        {"Info.plist", 200, "http://h/Info.plist", true},
+        {"a path out of the folder", 200, "http://h/..%2Fx", true},
+        {"nothing", 200, "", true},
+        {"status 404", 404, "http://h/velqo_6.12.deb", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startFreshApp();
         ASSERT_TRUE(root.write(kSavedPath, "old package"));
+        ASSERT_TRUE(root.write(kPartPath, "half a package"));
         ASSERT_TRUE(root.write("/Applications/x", "keep"));
         ASSERT_TRUE(root.write("/Applications/VelqoDialer.app/other.deb", "keep"));
         Shared::writeValue(PackageUpdateSheet::kDownloadKey, PlistValue(std::string("velqo_6.12.deb")));
-        serveVersion("6.11\n" + c.answeredURL);
+        serveVersion("6.11\n" + c.answeredURL, c.status);
         launchAndSettle();
-        EXPECT_FALSE(std::filesystem::exists(root.host(kSavedPath)));
+        EXPECT_NE(std::filesystem::exists(root.host(kSavedPath)), c.deletes);
+        EXPECT_NE(std::filesystem::exists(root.host(kPartPath)), c.deletes);
+        EXPECT_NE(Shared::readString(PackageUpdateSheet::kDownloadKey).has_value(), c.deletes);
         EXPECT_TRUE(std::filesystem::exists(root.host("/Applications/VelqoDialer.app/Info.plist")));
         EXPECT_TRUE(std::filesystem::exists(root.host("/Applications/x")));
         EXPECT_TRUE(std::filesystem::exists(root.host("/Applications/VelqoDialer.app/other.deb")));
-        EXPECT_FALSE(Shared::readString(PackageUpdateSheet::kDownloadKey).has_value());
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "SFBUser.h"
 #include "SFacebookService.h"
@@ -13,6 +16,7 @@
 #include "Socializer.h"
 #include "foundation/NSDate.h"
 #include "foundation/NSFileManager.h"
+#include "foundation/NSLog.h"
 
 namespace {
 
@@ -68,6 +72,70 @@ Ref<SFacebookService> loggedInFacebook(const std::string& token) {
     details->setAccessExpiration(NSDate::timeIntervalSince1970Now() + 3600);
     service->setLoginDetails(details);
     return service;
+}
+
+// A Facebook service's keyed archive written byte by byte, so that objects
+// can be shared: besides its class, the root object holds `levels` arrays,
+// each holding the next one twice, down to one string. Each level adds five
+// bytes and doubles the values the archive stands for.
+std::string sharedReferenceArchive(int levels) {
+    std::vector<std::string> objects;
+    auto text = [](const std::string& s) {
+        // 15 letters and more: the length follows as a one-byte integer.
+        return s.size() < 15 ? static_cast<char>(0x50 | s.size()) + s
+                             : std::string("\x5f\x10") + static_cast<char>(s.size()) + s;
+    };
+    // An array of the objects, or a dictionary of the keys then the values.
+    auto refs = [](char marker, std::initializer_list<int> list) {
+        const size_t count = marker == '\xd0' ? list.size() / 2 : list.size();
+        std::string o(1, static_cast<char>(marker | count));
+        for (int r : list)
+            o.push_back(static_cast<char>(r));
+        return o;
+    };
+    const int first = 22;  // the first shared array
+    objects = {
+        refs('\xd0', {1, 2, 3, 4, 5, 6, 7, 10}),  // {$archiver, $version, $top, $objects}
+        text("$archiver"), text("$version"), text("$top"), text("$objects"),
+        text("NSKeyedArchiver"),
+        std::string("\x12\x00\x01\x86\xa0", 5),  // 100000
+        refs('\xd0', {8, 9}),                      // {root: UID 1}
+        text("root"),
+        std::string("\x80\x01", 2),
+        refs('\xa0', {11, 12, 13}),                 // $null, the service, its class
+        text("$null"),
+        refs('\xd0', {14, 16, 15, first}),          // {$class: UID 2, shared: the arrays}
+        refs('\xd0', {17, 19, 18, 20}),             // {$classname, $classes}
+        text("$class"),
+        std::string("\x80\x02", 2),
+        text("shared"),
+        text("$classname"),
+        text("SFacebookService"),
+        text("$classes"),
+        refs('\xa0', {18, 21}),
+        text("NSObject"),
+    };
+    for (int i = 0; i < levels; ++i)
+        objects.push_back(refs('\xa0', {first + i + 1, first + i + 1}));
+    objects.push_back(text("x"));
+    std::string out = "bplist00";
+    std::vector<size_t> offsets;
+    for (const std::string& o : objects) {
+        offsets.push_back(out.size());
+        out += o;
+    }
+    const size_t table = out.size();
+    for (size_t o : offsets) {
+        out.push_back(static_cast<char>(o >> 8));
+        out.push_back(static_cast<char>(o & 0xff));
+    }
+    out += std::string(6, '\0');
+    out.push_back(2);  // offset size
+    out.push_back(1);  // reference size
+    for (uint64_t v : {uint64_t{objects.size()}, uint64_t{0}, uint64_t{table}})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>(v >> shift & 0xff));
+    return out;
 }
 
 }  // namespace
@@ -173,6 +241,48 @@ TEST_F(SocialArchiveTest, LegacyTokenMovesToTheKeychainAtOnce) {
     EXPECT_EQ(root.read(kFacebookArchive).find("tok-LEGACY-CLEAR"), std::string::npos);
 }
 
+TEST_F(SocialArchiveTest, ALegacyTokenStaysInTheArchiveUntilTheKeychainTakesIt) {
+    std::ifstream in(std::string(SOCIAL_FIXTURE_DIR) + "/SSocial1000-legacy.qmo", std::ios::binary);
+    const std::string legacy((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(legacy.find("tok-LEGACY-CLEAR"), std::string::npos);
+    ASSERT_TRUE(root.write(kFacebookArchive, legacy));
+    SecKeychain::useFileStore();
+    ASSERT_TRUE(root.write(SecKeychain::kFilePath, "a damaged keychain"));
+
+    {
+        NSLogCapture log;
+        auto restored = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->loginDetails()->accessToken(), "tok-LEGACY-CLEAR");
+        EXPECT_EQ(root.read(kFacebookArchive), legacy);
+        EXPECT_TRUE(log.contains("stays in its archive"));
+        // A save that cannot keep the token answers NO and leaves the file.
+        EXPECT_FALSE(SSocialNetworkService::saveToFile(SFacebookService::facebookClass(), *restored));
+        EXPECT_EQ(root.read(kFacebookArchive), legacy);
+        EXPECT_EQ(root.read(SecKeychain::kFilePath), "a damaged keychain");
+    }
+
+    // Once the keychain can be written, the next launch moves the token.
+    ASSERT_TRUE(std::filesystem::remove(root.host(SecKeychain::kFilePath)));
+    auto restored = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(keychainToken(1000), "tok-LEGACY-CLEAR");
+    EXPECT_EQ(root.read(kFacebookArchive).find("tok-LEGACY-CLEAR"), std::string::npos);
+    auto relaunched = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+    ASSERT_TRUE(relaunched);
+    EXPECT_EQ(relaunched->loginDetails()->accessToken(), "tok-LEGACY-CLEAR");
+}
+
+TEST_F(SocialArchiveTest, AnArchiveThatCannotBeWrittenKeepsItsToken) {
+    ASSERT_TRUE(SecKeychain::setPassword("tok-1", SSocialNetworkService::kKeychainService, "1000"));
+    // A folder where the file should be: every write of it fails.
+    ASSERT_TRUE(std::filesystem::create_directories(root.host(kFacebookArchive)));
+    auto service = loggedInFacebook("tok-1");
+    service->setLoginDetails(nullptr);
+    EXPECT_FALSE(SSocialNetworkService::saveToFile(SFacebookService::facebookClass(), *service));
+    EXPECT_EQ(keychainToken(1000), "tok-1");
+}
+
 TEST_F(SocialArchiveTest, DamagedOrHostileArchivesCountAsNoFile) {
     auto service = loggedInFacebook("tok");
     ASSERT_TRUE(SSocialNetworkService::saveToFile(SFacebookService::facebookClass(), *service));
@@ -238,6 +348,32 @@ TEST_F(SocialArchiveTest, DamagedOrHostileArchivesCountAsNoFile) {
         auto fresh = registry->serviceForIdentifier(1000);
         ASSERT_TRUE(fresh);
         EXPECT_FALSE(fresh->loginDetails());
+    }
+}
+
+TEST_F(SocialArchiveTest, SharedObjectsThatExpandPastTheBudgetCountAsNoFile) {
+    struct Case {
+        const char* name;
+        int levels;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a thousand values", 9, true},
+        {"a quarter million values", 17, false},
+        {"four million values", 22, false},
+        {"a billion values", 30, false},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = sharedReferenceArchive(c.levels);
+        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(bytes.size()) + " bytes");
+        ASSERT_TRUE(root.write(kFacebookArchive, bytes));
+        NSLogCapture log;
+        EXPECT_EQ(static_cast<bool>(SSocialNetworkService::loadFromFile(SFacebookService::facebookClass())), c.loads);
+        EXPECT_EQ(log.contains("Property list refused"), !c.loads);
+        // What the app's start makes of the file.
+        auto registry = make<Socializer>();
+        registry->init();
+        ASSERT_TRUE(registry->serviceForIdentifier(1000));
     }
 }
 

@@ -90,6 +90,8 @@ TEST_F(SocialAsyncConnectionTest, ExchangeWithARedirection) {
     });
     NSURLRequest request = requestFor(server.url() + "/old");
     request.setValue("Bearer SECRET-TOKEN", "Authorization");
+    request.setValue("Basic PROXY-SECRET", "Proxy-Authorization");
+    request.setValue("sid=COOKIE-SECRET", "Cookie");
     request.setValue("a", "X-Plain");
     int started = 0;
     std::optional<std::string> body;
@@ -119,6 +121,9 @@ TEST_F(SocialAsyncConnectionTest, ExchangeWithARedirection) {
     EXPECT_EQ(connection->expectedBytes(), 300);
     EXPECT_FLOAT_EQ(connection->progressValue(), 1.0f);
     EXPECT_FALSE(log.contains("SECRET-TOKEN"));
+    EXPECT_FALSE(log.contains("PROXY-SECRET"));
+    EXPECT_FALSE(log.contains("COOKIE-SECRET"));
+    EXPECT_TRUE(log.contains("Proxy-Authorization: (left out)"));
     EXPECT_TRUE(log.contains("X-Plain: a"));
     EXPECT_EQ(server.requests().front().headers.at("X-Modified"), "1");
 }

@@ -50,15 +50,18 @@ TEST(SocialDataHandler, ErrorElements) {
 }
 
 TEST(SocialDataHandler, ErrorAnswersBecomeErrors) {
-    auto service = make<SSocialNetworkService>();
     struct Case {
         const char* name;
-        const char* body;
+        std::string body;
         std::string domain;
         int code;
     };
     const Case cases[] = {
         {"error text", R"({"error": "Not authorized"})", "Not authorized", 87333},
+        {"error nested 100,000 deep", R"({"error": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "NSCocoaErrorDomain", 3840},
+        {"data nested past the reader's bound", std::string(100, '[') + std::string(100, ']'), "NSCocoaErrorDomain",
+         3840},
         {"error object", R"({"error": {"message": "Invalid OAuth access token.", "type": "OAuthException", "code": 190}})",
          "Invalid OAuth access token.", 87333},
         {"errors list", R"({"errors": [{"message": "Rate limit exceeded", "code": 88}, {"message": "b"}]})",
@@ -72,14 +75,14 @@ TEST(SocialDataHandler, ErrorAnswersBecomeErrors) {
         auto user = make<SFBUser>();
         user->setName("kept");
         std::optional<NSError> error;
-        service->updateEntityWithJsonData(c.body, *user, error);
+        SSocialNetworkService::updateEntityWithJsonData(c.body, *user, error);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain, c.domain);
         EXPECT_EQ(error->code, c.code);
         EXPECT_EQ(user->name(), "kept");
 
         std::optional<NSError> listError;
-        EXPECT_EQ(service->deserializeJsonData<SFBUser>(c.body, listError), std::nullopt);
+        EXPECT_EQ(SSocialNetworkService::deserializeJsonData<SFBUser>(1000, c.body, listError), std::nullopt);
         ASSERT_TRUE(listError);
         EXPECT_EQ(listError->domain, c.domain);
     }

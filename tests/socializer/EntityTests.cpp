@@ -86,6 +86,8 @@ TEST(SocialEntities, GraphPlacesLikesAndCommentsInTheirShapes) {
         {"place with empty name", R"({"place": {"name": "", "location": {"city": "Lund", "country": "Sweden"}}})",
          "Sweden, Lund", 0, 0, false, false},
         {"place as a text", R"({"place": "Lund"})", std::nullopt, 0, 0, false, false},
+        {"place without name or location", R"({"place": {"id": "7"}})", std::nullopt, 0, 0, false, false},
+        {"place without name, empty location", R"({"place": {"location": {}}})", "", 0, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

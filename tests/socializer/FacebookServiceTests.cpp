@@ -2,6 +2,7 @@
 // errors, login outcomes and what they leave in the archive and keychain.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "Facebook+Fix.h"
@@ -103,6 +104,10 @@ TEST_F(SocialFacebookTest, GraphPathsAndParameters) {
          "/me/home", {{"limit", "20"}}, {"since"}},
         {"home feed of a user", [&](auto s, auto f) { service->getHomeFeeds(user("", "bo"), -1, 20, "", "", s, f); },
          "/bo/home", {}, {}},
+        {"home feed of a dot dot name",
+         [&](auto s, auto f) { service->getHomeFeeds(user("", ".."), -1, 20, "", "", s, f); }, "/me/home", {}, {}},
+        {"home feed of a dot Id", [&](auto s, auto f) { service->getHomeFeeds(user(".", "bo"), -1, 20, "", "", s, f); },
+         "/me/home", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +171,6 @@ TEST_F(SocialFacebookTest, UsersWithoutAKeyAreRefusedBeforeSending) {
         {"neither Id nor name", [&] { service->getUserInfo(user("", ""), nullptr, nullptr); }},
         {"dot", [&] { service->getFriends(user(".", std::nullopt), std::nullopt, nullptr, nullptr); }},
         {"dot dot", [&] { service->getUserFeeds(user("..", std::nullopt), -1, 1, "", "", nullptr, nullptr); }},
-        {"home feed of a dot dot name", [&] { service->getHomeFeeds(user("", ".."), -1, 1, "", "", nullptr, nullptr); }},
         {"login user while logged out", [&] { service->getLoginUserInfo(nullptr, nullptr); }},
     };
     for (const Case& c : cases) {
@@ -197,6 +201,17 @@ TEST_F(SocialFacebookTest, ErrorStatusIsAnErrorWithoutResult) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->domain, "service unavailable");
     EXPECT_EQ(outcome.error->code, 503);
+
+    // Answers nested 100,000 deep are malformed answers.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& body : {R"({"error": )" + deep + "}", R"({"data": )" + deep + "}"}) {
+        server.setResponder([&](const SeenRequest&) { return LoopbackServer::Answer{200, body, "application/json", {}}; });
+        outcome = run([&](auto s, auto f) { service->getHomeFeeds(nullptr, -1, 20, "", "", s, f); });
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, "the answer is no JSON");
+        EXPECT_EQ(outcome.error->code, 10000);
+        EXPECT_TRUE(outcome.result.isEmpty());
+    }
 }
 
 TEST_F(SocialFacebookTest, ClosedPortEndsWithAnErrorAfterStarted) {
@@ -220,6 +235,38 @@ TEST_F(SocialFacebookTest, RefreshedLoginUserIsStoredAndArchived) {
     EXPECT_EQ(asked->name(), "Ann Berg");
     EXPECT_EQ(service->loginDetails()->user().get(), asked.get());  // "Ann" equals "ann" ignoring case
     EXPECT_TRUE(NSFileManager::fileExistsAtPath("/var/mobile/Documents/Socializer/SSocial1000.qmo"));
+}
+
+TEST_F(SocialFacebookTest, TheLoggedInUserIsFoundByNameOrElseById) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> recordId, recordName;  // the record's user
+        const char* answer;                              // the refreshed user
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {"same name, other case", std::nullopt, "ann", R"({"id": "100", "username": "Ann"})", true},
+        {"renamed: other names, same Id", "100", "ann", R"({"id": "100", "username": "anna"})", true},
+        {"no names, same Id in other case", "AbC", std::nullopt, R"({"id": "abc"})", true},
+        {"other names, other Ids", "101", "ann", R"({"id": "100", "username": "anna"})", false},
+        {"a name on one side only, no Ids", std::nullopt, "ann", R"({"name": "Ann"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = c.answer;
+        server.setResponder([answer](const SeenRequest&) {
+            return LoopbackServer::Answer{200, answer, "application/json", {}};
+        });
+        std::filesystem::remove(root.host("/var/mobile/Documents/Socializer/SSocial1000.qmo"));
+        auto details = make<SLoginDetails>();
+        const Ref<SFBUser> recordUser = user(c.recordId, c.recordName);
+        details->setUser(recordUser);
+        service->setLoginDetails(details);
+        auto asked = user("100", std::nullopt);
+        run([&](auto s, auto f) { service->getUserInfo(asked, s, f); });
+        EXPECT_EQ(service->loginDetails()->user().get(), c.loggedIn ? asked.get() : recordUser.get());
+        EXPECT_EQ(NSFileManager::fileExistsAtPath("/var/mobile/Documents/Socializer/SSocial1000.qmo"), c.loggedIn);
+    }
 }
 
 TEST_F(SocialFacebookTest, CancelledRequestStillEnds) {
@@ -347,6 +394,82 @@ TEST_F(SocialFacebookLoginTest, LogoutForgetsTheRecordEverywhere) {
     auto restored = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
     ASSERT_TRUE(restored);
     EXPECT_FALSE(restored->loginDetails());
+}
+
+TEST_F(SocialFacebookLoginTest, ARenewedTokenIsKeptAndReportedOnce) {
+    installFacebookFix();
+    struct Case {
+        const char* name;
+        std::optional<std::string> userId, username;  // nullopt twice: no record before
+        std::optional<std::string> expectedId, expectedName;
+    };
+    const Case cases[] = {
+        {"no record yet", std::nullopt, std::nullopt, "me", "me"},
+        {"a logged-in user", "100", "ann", "100", "ann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->setLoginDetails(nullptr);
+        if (c.userId || c.username) {
+            auto details = make<SLoginDetails>();
+            details->setUser(user(c.userId, c.username));
+            details->setAccessToken(std::string("tok-OLD"));
+            details->setAccessExpiration(NSDate::timeIntervalSince1970Now() + 60);
+            service->setLoginDetails(details);
+        }
+        // A login is open (its dialog never finishes) when the client renews.
+        Facebook::setLoginDialog([](const std::string&, std::function<void(const std::string&)>) {});
+        int calls = 0;
+        Ref<SLoginDetails> reported;
+        service->login([&](int32_t id, const std::optional<NSError>& error, Ref<SLoginDetails> record) {
+            EXPECT_EQ(id, 1000);
+            EXPECT_FALSE(error);
+            ++calls;
+            reported = record;
+        });
+        const double expiry = NSDate::timeIntervalSince1970Now() + 5184000;
+        // As the client does: its session holds the new token, then it tells.
+        service->facebook()->setAccessToken(std::string("tok-RENEWED"));
+        service->facebook()->setExpirationDate(expiry);
+        service->fbDidExtendToken("tok-RENEWED", expiry);
+        service->fbDidLogin();  // the callback was dropped after the renewal
+        loop().runUntilIdle();
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(reported);
+        EXPECT_EQ(reported->user()->Id(), c.expectedId);
+        EXPECT_EQ(reported->user()->username(), c.expectedName);
+        EXPECT_FALSE(service->shouldLogin());
+        EXPECT_EQ(SecKeychain::passwordForService(SSocialNetworkService::kKeychainService, "1000"), "tok-RENEWED");
+        auto relaunched = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+        ASSERT_TRUE(relaunched);
+        ASSERT_TRUE(relaunched->loginDetails());
+        EXPECT_EQ(relaunched->loginDetails()->accessToken(), "tok-RENEWED");
+        EXPECT_EQ(relaunched->loginDetails()->accessExpiration(), expiry);
+        EXPECT_EQ(relaunched->loginDetails()->user()->username(), c.expectedName);
+    }
+}
+
+TEST_F(SocialFacebookLoginTest, AnInvalidatedSessionForgetsTheRecordAndTheOpenLogin) {
+    installFacebookFix();
+    answerLoginWith("fbconnect://success#access_token=T&expires_in=0");
+    bool loggedIn = false;
+    service->login([&](int32_t, const std::optional<NSError>&, Ref<SLoginDetails>) { loggedIn = true; });
+    runUntil([&] { return loggedIn; });
+    ASSERT_TRUE(SecKeychain::passwordForService(SSocialNetworkService::kKeychainService, "1000"));
+
+    Facebook::setLoginDialog([](const std::string&, std::function<void(const std::string&)>) {});
+    int calls = 0;
+    service->login([&](int32_t, const std::optional<NSError>&, Ref<SLoginDetails>) { ++calls; });
+    service->fbSessionInvalidated();
+    service->fbDidNotLogin(true);  // a later notice finds no callback
+    loop().runUntilIdle();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(service->loginDetails());
+    EXPECT_TRUE(service->shouldLogin());
+    EXPECT_FALSE(SecKeychain::passwordForService(SSocialNetworkService::kKeychainService, "1000"));
+    auto relaunched = SSocialNetworkService::loadFromFile(SFacebookService::facebookClass());
+    ASSERT_TRUE(relaunched);
+    EXPECT_FALSE(relaunched->loginDetails());
 }
 
 TEST_F(SocialFacebookTest, TheClientsOwnLoginTriesAppAndBrowserFirst) {

@@ -127,6 +127,9 @@ TEST_F(SocialFeedManagerTest, PageTable) {
     const Case cases[] = {
         {"21 into empty keeps 20", {}, false, {std::nullopt, postsFrom(100, 21)}, 20, 1, 20},
         {"15 into empty keeps 15", {}, false, {std::nullopt, postsFrom(100, 15)}, 15, 1, 15},
+        {"exactly 20 into empty keeps 20", {}, false, {std::nullopt, postsFrom(100, 20)}, 20, 1, 20},
+        {"older page of exactly 20 keeps 20", postsFrom(100, 3), true, {std::nullopt, postsFrom(97, 20)}, 23, 1, 20},
+        {"older page of 21 keeps 20", postsFrom(100, 3), true, {std::nullopt, postsFrom(97, 21)}, 23, 1, 20},
         {"newer page merges", postsFrom(100, 3), false, {std::nullopt, postsFrom(103, 4)}, 6, 1, 3},
         {"duplicates add nothing", postsFrom(100, 3), false, {std::nullopt, postsFrom(100, 3)}, 3, 1, 0},
         {"error", postsFrom(100, 3), false, {NSError{"down", 7, {}}, {}}, 3, 1, 0},

@@ -1,7 +1,7 @@
 #pragma once
-// What the social library's tests share: a fresh device root, the main run
-// loop on the manual clock, an in-memory keychain, and a loopback HTTP
-// server that records every request it answers.
+// What the social library's tests share: a fresh device root with a
+// network, the main run loop on the manual clock, an in-memory keychain, and
+// a loopback HTTP server that records every request it answers.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -21,6 +21,7 @@
 #include "foundation/RunLoop.h"
 #include "platform/TempRoot.h"
 #include "security/SecKeychain.h"
+#include "support/NetworkReachable.h"
 
 // One request as the server saw it.
 struct SeenRequest {
@@ -127,6 +128,7 @@ protected:
         loop().resetForTesting();
         loop().useManualClock(1700000000);
         SecKeychain::useMemoryStore();
+        ASSERT_TRUE(setNetworkReachable(root));
     }
     void TearDown() override {
         // Let worker threads post what they still have, then drop it.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "STwitterPost.h"
@@ -91,6 +93,13 @@ Ref<STwitterUser> twitterUser(std::optional<std::string> username, std::optional
     u->setUsername(std::move(username));
     u->setId(std::move(id));
     return u;
+}
+
+std::string fixtureBytes(const std::string& name) {
+    std::ifstream in(std::string(SOCIAL_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 LoopbackServer::Answer twitterAnswer(const SeenRequest& r) {
@@ -313,6 +322,28 @@ TEST_F(SocialTwitterTest, ErrorStatusIsAnError) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->domain, "Not authorized");
     EXPECT_EQ(outcome.error->code, 87333);
+
+    // An error answer nested 100,000 deep is a malformed answer.
+    const std::string deep = R"({"error": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    struct Case {
+        int status;
+        std::string domain;
+        int code;
+        bool askedUserReturned;  // an error status gives no result at all
+    };
+    for (const Case& c : {Case{200, "NSCocoaErrorDomain", 3840, true}, Case{400, "bad request", 400, false}}) {
+        SCOPED_TRACE(c.status);
+        server.setResponder([&](const SeenRequest&) {
+            return LoopbackServer::Answer{c.status, deep, "application/json", {}};
+        });
+        auto asked = twitterUser("bob", "");
+        outcome = run([&](auto s, auto f) { service->getUserInfo(asked, s, f); });
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, c.domain);
+        EXPECT_EQ(outcome.error->code, c.code);
+        EXPECT_EQ(outcome.result.entity.get(), c.askedUserReturned ? asked.get() : nullptr);
+        EXPECT_EQ(asked->username(), "bob");  // not refilled
+    }
 }
 
 TEST_F(SocialTwitterTest, ClosedPortEndsWithAnErrorAfterStarted) {
@@ -366,14 +397,26 @@ TEST_F(SocialTwitterTest, LoginWithoutAccounts) {
     }
 }
 
-TEST_F(SocialTwitterTest, LoginAsksForAccessAndWaitsForTheAnswer) {
+TEST_F(SocialTwitterTest, LoginAsksForAccessAndReportsOnceAnswered) {
     deviceAccounts(false, {"bob"});
-    ACAccountStore::setAccessPromptForTesting([](auto answer) {
-        std::thread([answer] { answer(true); }).detach();
+    std::function<void(bool)> answer;
+    ACAccountStore::setAccessPromptForTesting([&](auto a) { answer = a; });
+    const double start = loop().now();
+    std::optional<LoginOutcome> outcome;
+    service->login([&](int32_t, const std::optional<NSError>& error, Ref<SLoginDetails> record) {
+        outcome = LoginOutcome{error, record, RunLoop::isMainThread()};
     });
-    LoginOutcome outcome = login();
-    EXPECT_FALSE(outcome.error);
-    EXPECT_EQ(dynamicRef<STwitterLoginDetails>(outcome.record)->defaultAccount()->username(), "bob");
+    // The login returned at once; the person has not answered yet.
+    loop().runUntilIdle();
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(outcome);
+    answer(true);
+    runUntil([&] { return outcome.has_value(); });
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->error);
+    EXPECT_TRUE(outcome->onMainThread);
+    EXPECT_EQ(dynamicRef<STwitterLoginDetails>(outcome->record)->defaultAccount()->username(), "bob");
+    EXPECT_EQ(loop().now(), start);
     // The grant is remembered: the next login does not ask.
     ACAccountStore::setAccessPromptForTesting([](auto) { ADD_FAILURE() << "asked again"; });
     EXPECT_FALSE(login().error);
@@ -383,16 +426,90 @@ TEST_F(SocialTwitterTest, ALateAccessAnswerIsIgnored) {
     deviceAccounts(false, {"bob"});
     std::function<void(bool)> late;
     ACAccountStore::setAccessPromptForTesting([&](auto answer) { late = answer; });
-    STwitterLoginDetails::setAccessWaitBound(0);
+    const double start = loop().now();
     LoginOutcome outcome = login();
+    // The login gave up after the wait bound, on the run loop's clock.
+    EXPECT_EQ(loop().now() - start, STwitterLoginDetails::accessWaitBound());
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code, 505);
     ASSERT_TRUE(late);
     late(true);
     runUntil([] { return RunLoop::main().liveThreadCount() == 0; });
+    loop().runUntilIdle();
     auto record = dynamicRef<STwitterLoginDetails>(service->loginDetails());
     EXPECT_FALSE(record->defaultAccount());
     EXPECT_FALSE(record->user());
+}
+
+TEST_F(SocialTwitterTest, RestoringDoesNotAskButTheFirstRequestDoes) {
+    struct Case {
+        const char* name;
+        std::optional<bool> answer;  // nullopt: the person never answers
+        bool signedRequest;
+        double waited;
+    };
+    const Case cases[] = {
+        {"granted", true, true, 0},
+        {"refused", false, false, 0},
+        {"never answered", std::nullopt, false, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deviceAccounts(false, {"bob"});
+        ASSERT_TRUE(root.write("/var/mobile/Documents/Socializer/SSocial1001.qmo",
+                               fixtureBytes("SSocial1001.qmo")));
+        int asked = 0;
+        std::function<void(bool)> answer;
+        ACAccountStore::setAccessPromptForTesting([&](auto a) {
+            ++asked;
+            answer = a;
+        });
+        STwitterLoginDetails::setAccessWaitBound(0);  // were the restore to wait, not for long
+
+        auto restored = dynamicRef<STwitterService>(SSocialNetworkService::loadFromFile(STwitterService::twitterClass()));
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(asked, 0);
+        STwitterLoginDetails::setAccessWaitBound(30);
+        // Until the first use: the archived user, no account, not valid, unsigned.
+        auto record = dynamicRef<STwitterLoginDetails>(restored->loginDetails());
+        ASSERT_TRUE(record);
+        const Ref<SUser> archivedUser = record->user();
+        ASSERT_TRUE(archivedUser);
+        EXPECT_EQ(archivedUser->username(), "bob");
+        EXPECT_FALSE(record->defaultAccount());
+        EXPECT_FALSE(record->isSessionValid());
+        EXPECT_FALSE(restored->shouldLogin());  // a user name is enough
+
+        const size_t before = server.requests().size();
+        const double start = loop().now();
+        bool done = false;
+        restored->getHomeFeeds(nullptr, -1, 20, "", "", nullptr,
+                               [&](int32_t, const std::optional<NSError>&, const SResult&) { done = true; });
+        loop().runUntilIdle();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(server.requests().size(), before);  // waits for the answer
+        if (c.answer)
+            answer(*c.answer);
+        runUntil([&] { return done; });
+        EXPECT_EQ(loop().now() - start, c.waited);
+        auto seen = server.requests();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().headers.count("Authorization"), c.signedRequest ? 1u : 0u);
+        if (c.signedRequest) {
+            EXPECT_TRUE(signatureValid(seen.back(), server.url()));
+        }
+        EXPECT_EQ(record->isSessionValid(), c.signedRequest);
+        EXPECT_EQ(record->user().get(), archivedUser.get());
+
+        // Asked once: the next request goes out at once, as it did.
+        done = false;
+        restored->getHomeFeeds(nullptr, -1, 20, "", "", nullptr,
+                               [&](int32_t, const std::optional<NSError>&, const SResult&) { done = true; });
+        runUntil([&] { return done; });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(server.requests().back().headers.count("Authorization"), c.signedRequest ? 1u : 0u);
+        ACAccountStore::setAccessPromptForTesting(nullptr);
+    }
 }
 
 TEST_F(SocialTwitterTest, RefreshedLoginUserIsArchived) {

@@ -6,9 +6,11 @@
 #include <pty.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -42,7 +44,39 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     bool started() const { return child > 0; }
-    void type(const std::string& keys) { [[maybe_unused]] ssize_t n = ::write(terminal, keys.data(), keys.size()); }
+    // Types the keys, reading what the program draws meanwhile: a long paste
+    // fills the terminal's buffers both ways, and a program that cannot draw
+    // stops reading keys. Gives up when the program ends or after `limit`.
+    void type(const std::string& keys, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        std::size_t sent = 0;
+        while (sent < keys.size() && std::chrono::steady_clock::now() < giveUp) {
+            struct pollfd both {terminal, POLLIN | POLLOUT, 0};
+            if (::poll(&both, 1, 100) <= 0)
+                continue;
+            if (both.revents & POLLIN) {
+                char buffer[4096];
+                ssize_t n = ::read(terminal, buffer, sizeof buffer);
+                if (n <= 0)
+                    return;
+                output.append(buffer, static_cast<std::size_t>(n));
+            } else if (both.revents & POLLOUT) {
+                ssize_t n = ::write(terminal, keys.data() + sent, std::min<std::size_t>(keys.size() - sent, 1024));
+                if (n <= 0)
+                    return;
+                sent += static_cast<std::size_t>(n);
+            } else {
+                return;
+            }
+        }
+    }
+    // The terminal takes a new size, as when its window is resized.
+    void resize(unsigned short columns, unsigned short rows) {
+        struct winsize size {};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        ::ioctl(terminal, TIOCSWINSZ, &size);
+    }
 
     // Reads until the drawing holds `text` after what was read before this
     // call, the program ends, or `limit` passes; whether the text came.

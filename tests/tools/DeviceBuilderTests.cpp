@@ -384,6 +384,36 @@ TEST_F(DeviceBuilderTest, PreferencesUseTheSettingsAppTypes) {
     }
 }
 
+// A phone used for a while holds what the plug-in writes at its first start:
+// the bubble seen and the language it started in.
+TEST_F(DeviceBuilderTest, TheSampleDeviceIsPastTheAddOnsFirstStartUnlessAskedNot) {
+    struct Case {
+        const char* name;
+        SampleDevice::Start start;
+        std::optional<std::string> bubbleShown;
+        std::optional<std::string> lastLanguage;
+    };
+    const Case cases[] = {
+        {"used", SampleDevice::Start::kPastFirstStart, "YES", "English"},
+        {"new", SampleDevice::Start::kFirstStart, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path device = root / c.name;
+        ASSERT_TRUE(buildSampleDevice(device.string(), VELQO_DATA_DIR, c.start));
+        DevicePaths::setRoot(device.string());
+        std::optional<PlistValue> preferences = PropertyList::readFile("~/Library/Preferences/com.velqo.dialer.plist");
+        ASSERT_TRUE(preferences && preferences->dictionary());
+        auto text = [&](const char* key) -> std::optional<std::string> {
+            const std::string* value = (*preferences)[key].string();
+            return value ? std::optional<std::string>(*value) : std::nullopt;
+        };
+        EXPECT_EQ(text("ActivateBubbleShown"), c.bubbleShown);
+        EXPECT_EQ(text("LastLanguage"), c.lastLanguage);
+        EXPECT_EQ(text("ActivateOnStartup"), "YES");
+    }
+}
+
 TEST_F(DeviceBuilderTest, SyntheticBookHasTheAskedNumberOfPeople) {
     ASSERT_TRUE(buildSampleDevice(root.string()));
     for (int count : {10000, 7, 0}) {

@@ -202,7 +202,7 @@ PlistValue speedDial(const std::vector<SampleContact>& contacts, const std::vect
     return keys;
 }
 
-PlistValue preferences() {
+PlistValue preferences(SampleDevice::Start start) {
     PlistDictionary p;
     auto yes = [&](const char* key) { p[key] = "YES"; };
     auto no = [&](const char* key) { p[key] = "NO"; };
@@ -232,6 +232,12 @@ PlistValue preferences() {
     p["SubPad0"] = "ar";
     p["SubPad1"] = "ru";
     p["SubPad2"] = "el";
+    // What the plug-in writes at its first start; the bubble key alone would
+    // not do, since a language change brings the bubble back too.
+    if (start == SampleDevice::Start::kPastFirstStart) {
+        p["ActivateBubbleShown"] = "YES";
+        p["LastLanguage"] = SampleDevice::kDeviceLanguage;
+    }
     return p;
 }
 
@@ -412,7 +418,7 @@ bool buildSyntheticAddressBook(const std::string& hostRoot, int count) {
     return DeviceDatabases::writeAddressBook(hostRoot, SampleDevice::syntheticContacts(count)).has_value();
 }
 
-bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir) {
+bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir, SampleDevice::Start start) {
     const std::vector<SampleContact> contacts = SampleDevice::contacts();
     std::optional<std::vector<int>> ids = DeviceDatabases::writeAddressBook(hostRoot, contacts);
     if (!ids)
@@ -423,7 +429,7 @@ bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir) 
                       favourites(contacts, *ids), PropertyList::Format::Binary) &&
            writePlist(hostRoot, "/var/mobile/Library/VelqoDialer/speeddial.plist", speedDial(contacts, *ids),
                       PropertyList::Format::Xml) &&
-           writePlist(hostRoot, "~/Library/Preferences/com.velqo.dialer.plist", preferences(),
+           writePlist(hostRoot, "~/Library/Preferences/com.velqo.dialer.plist", preferences(start),
                       PropertyList::Format::Binary) &&
            installData(hostRoot, dataDir) &&
            AvatarsStore::buildSample(hostRoot, dataDir, VELQO_AVATAR_TEMPLATES_DIR) && PhoneAppArtwork::write(hostRoot) &&

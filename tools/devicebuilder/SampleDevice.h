@@ -12,6 +12,14 @@
 
 class SampleDevice {
 public:
+    // Whether the add-on has started on the phone before. Its first start
+    // shows the help bubble over the keypad and leaves search mode off; from
+    // the next start on, search mode comes on by itself when the dialer shows.
+    enum class Start { kPastFirstStart, kFirstStart };
+    // The language the plug-in takes for the device, which it notes at its
+    // first start: the Phone app's only localization, its development region.
+    static constexpr const char* kDeviceLanguage = "English";
+
     // About two hundred contacts with names in Latin, Hebrew, Arabic,
     // Cyrillic and Greek letters, companies, several labelled numbers,
     // e-mails and a few photos, plus the awkward cases the contact index
@@ -32,7 +40,10 @@ public:
 // the call history, an empty SMS database, the Phone app's favourites, the
 // speed-dial file, the preferences, and the files of dataDir (pads, the
 // settings-app bundle and the library folder) where the device keeps them.
-[[nodiscard]] bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir = VELQO_DATA_DIR);
+// The device is one person's phone used for a while, past the add-on's
+// first start, unless `start` asks for a phone that has never started it.
+[[nodiscard]] bool buildSampleDevice(const std::string& hostRoot, const std::string& dataDir = VELQO_DATA_DIR,
+                                     SampleDevice::Start start = SampleDevice::Start::kPastFirstStart);
 
 // Replaces the address book below hostRoot with count synthetic contacts,
 // written in one transaction.

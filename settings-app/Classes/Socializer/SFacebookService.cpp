@@ -175,10 +175,10 @@ Ref<Object> SFacebookService::getUserInfo(Ref<SUser> user, SStartedCallback star
         self->updateEntityWithJsonElement(data.json, *user, error);
         Ref<SLoginDetails> details = self->loginDetails();
         if (details && details->user()) {
+            // The same user by name or, failing that, by Id (a renamed user).
             const SUser& loggedIn = *details->user();
-            const bool sameName = loggedIn.username() && user->username();
-            if (sameName ? equalIgnoringCase(loggedIn.username(), user->username())
-                         : equalIgnoringCase(loggedIn.Id(), user->Id())) {
+            if (equalIgnoringCase(loggedIn.username(), user->username()) ||
+                equalIgnoringCase(loggedIn.Id(), user->Id())) {
                 details->setUser(user);
                 self->save();
             }
@@ -259,8 +259,13 @@ Ref<Object> SFacebookService::getUserFeeds(Ref<SUser> user, int32_t, int32_t pag
 Ref<Object> SFacebookService::getHomeFeeds(Ref<SUser> user, int32_t, int32_t pageCount,
                                            std::optional<std::string> sinceId, std::optional<std::string> beforeId,
                                            SStartedCallback started, SFinishedCallback finished) {
-    return requestPosts(pathSegment(userKey(user.get()).value_or("me")) + "/home", std::nullopt, pageCount, sinceId,
-                        beforeId, std::move(started), std::move(finished));
+    // The home feed never refuses: a user without a key the path can carry
+    // reads the logged-in user's own.
+    std::optional<std::string> key = userKey(user.get());
+    if (!key || *key == "." || *key == "..")
+        key = "me";
+    return requestPosts(pathSegment(key) + "/home", std::nullopt, pageCount, sinceId, beforeId, std::move(started),
+                        std::move(finished));
 }
 
 void SFacebookService::finishLogin(const std::optional<NSError>& error) {

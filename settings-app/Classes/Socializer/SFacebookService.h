@@ -5,9 +5,10 @@
 // entities. Everything runs on the main thread.
 //
 // A user's key in a Graph path is the Id when non-empty, else the user name
-// when non-empty (the home feed falls back to "me"); it is percent-encoded,
-// and a user with neither, or whose key is "." or "..", is refused with
-// std::invalid_argument("Missing user info") before anything is sent.
+// when non-empty; it is percent-encoded, and a user with neither, or whose
+// key is "." or "..", is refused with std::invalid_argument("Missing user
+// info") before anything is sent. The home feed never refuses: for such a
+// user it asks for "me".
 
 #include <map>
 #include <optional>

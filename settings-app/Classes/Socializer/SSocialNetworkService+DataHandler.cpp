@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "SSocialNetworkService.h"
+#include "foundation/NSJSONSerialization.h"
 #include "foundation/NSLog.h"
 
 bool SSocialNetworkService::isErrorElement(const SJSON* element) {
@@ -41,36 +42,36 @@ NSError SSocialNetworkService::jsonErrorOf(const SJSON& element) {
 }
 
 std::optional<SJSON> SSocialNetworkService::parseAnswer(const char* what, const std::string& body,
-                                                        std::optional<NSError>& error) const {
-    SJSON value = SJSON::parse(body, nullptr, false);
+                                                        std::optional<NSError>& error) {
     std::optional<NSError> failure;
-    if (value.is_discarded() || !(value.is_object() || value.is_array())) {
-        failure = NSError{"NSCocoaErrorDomain", 3840, {{"NSDebugDescription", "the answer is no JSON object or array"}}};
-    } else if (!isErrorElement(&value)) {
-        NSLog(std::string(what) + " : " + describeKindAndSize(value));
+    std::optional<SJSON> value =
+        NSJSONSerialization::JSONObjectWithData(body, NSJSONSerialization::kNone, failure);
+    if (value && !isErrorElement(&*value)) {
+        NSLog(std::string(what) + " : " + describeKindAndSize(*value));
         return value;
-    } else if (value.is_object()) {
-        failure = jsonErrorOf(value);
     }
+    // Malformed (the reader's error) or an error element (its own error).
+    if (value)
+        failure = jsonErrorOf(*value);
     NSLog(std::string(what) + " error: " + (failure ? failure->domain : std::string("(null)")));
     error = failure;
     return std::nullopt;
 }
 
 void SSocialNetworkService::updateEntityWithJsonElement(const SJSON* element, SEntity& entity,
-                                                        std::optional<NSError>&) const {
+                                                        std::optional<NSError>&) {
     entity.fillWithElement(element);
 }
 
 void SSocialNetworkService::updateEntityWithJsonData(const std::string& body, SEntity& entity,
-                                                     std::optional<NSError>& error) const {
+                                                     std::optional<NSError>& error) {
     auto value = parseAnswer("updateEntityWithJsonData", body, error);
     if (value)
         updateEntityWithJsonElement(&*value, entity, error);
 }
 
 std::size_t SSocialNetworkService::mergePostsByDate(const SPost::PostList& newPostsIn, SPost::PostList& posts,
-                                                    std::set<int32_t>& addedIndexes) const {
+                                                    std::set<int32_t>& addedIndexes) {
     // A copy, so that a list merged into itself is read as it was.
     const SPost::PostList newPosts = newPostsIn;
     const std::size_t before = posts.size();
@@ -101,7 +102,7 @@ std::size_t SSocialNetworkService::mergePostsByDate(const SPost::PostList& newPo
 
 std::size_t SSocialNetworkService::mergeEntitiesByID(const std::vector<Ref<SEntity>>& newEntitiesIn,
                                                      std::vector<Ref<SEntity>>& entities,
-                                                     std::set<int32_t>& addedIndexes) const {
+                                                     std::set<int32_t>& addedIndexes) {
     const std::vector<Ref<SEntity>> newEntities = newEntitiesIn;
     const std::size_t before = entities.size();
     std::set<int32_t> added;

@@ -31,23 +31,29 @@ NSKeyedUnarchiver::Factory entityFactory() {
     };
 }
 
-// Saves with the class's lock already held.
+// Saves with the class's lock already held. A token goes into the keychain
+// before the archive that no longer carries it is written, and an entry is
+// removed only once the archive that needed it is gone: a failure on the way
+// never leaves a token in neither place.
 bool saveLocked(const SServiceClass& cls, const SSocialNetworkService& service) {
     const std::string path = SSocialNetworkService::serviceFilename(cls);
-    auto bytes = NSKeyedArchiver::archivedDataWithRootObject(service);
-    const bool written = bytes && NSFileManager::writeAtomically(path, *bytes);
-    if (!written)
-        NSLog("Socializer: cannot write the archive of %s", cls.serviceName);
     const std::string account = std::to_string(cls.serviceIdentifier);
     Ref<SLoginDetails> details = service.loginDetails();
-    bool stored = true;
-    if (details && details->accessToken())
-        stored = SecKeychain::setPassword(*details->accessToken(), SSocialNetworkService::kKeychainService, account);
-    else
-        stored = SecKeychain::deletePassword(SSocialNetworkService::kKeychainService, account);
-    if (!stored)
-        NSLog("Socializer: cannot update the keychain entry of %s", cls.serviceName);
-    return written;
+    const bool hasToken = details && details->accessToken();
+    if (hasToken &&
+        !SecKeychain::setPassword(*details->accessToken(), SSocialNetworkService::kKeychainService, account)) {
+        NSLog("Socializer: cannot keep the token of %s in the keychain; its archive stays as it was", cls.serviceName);
+        return false;
+    }
+    auto bytes = NSKeyedArchiver::archivedDataWithRootObject(service);
+    const bool written = bytes && NSFileManager::writeAtomically(path, *bytes);
+    if (!written) {
+        NSLog("Socializer: cannot write the archive of %s", cls.serviceName);
+        return false;
+    }
+    if (!hasToken && !SecKeychain::deletePassword(SSocialNetworkService::kKeychainService, account))
+        NSLog("Socializer: cannot remove the keychain entry of %s", cls.serviceName);
+    return true;
 }
 
 }  // namespace
@@ -169,8 +175,10 @@ std::string SSocialNetworkService::serviceFilename(const SServiceClass& cls) {
 Ref<SSocialNetworkService> SSocialNetworkService::loadFromFile(const SServiceClass& cls) {
     std::lock_guard lock(cls.lock);
     const std::string path = serviceFilename(cls);
-    auto bytes = NSFileManager::contentsAtPath(path);
-    if (!bytes)
+    // A file too large for an archive is not read; it counts as a damaged one.
+    bool tooLarge = false;
+    auto bytes = NSFileManager::contentsAtPath(path, NSKeyedUnarchiver::kMaxBytes, &tooLarge);
+    if (!bytes && !tooLarge)
         return nullptr;
     const NSKeyedUnarchiver::Factories classes = {
         {cls.className,
@@ -186,15 +194,18 @@ Ref<SSocialNetworkService> SSocialNetworkService::loadFromFile(const SServiceCla
         {"SFBUser", entityFactory<SFBUser>()},
         {"STwitterUser", entityFactory<STwitterUser>()},
     };
-    auto service = dynamicRef<SSocialNetworkService>(NSKeyedUnarchiver::unarchiveObjectWithData(*bytes, classes));
+    auto service =
+        dynamicRef<SSocialNetworkService>(NSKeyedUnarchiver::unarchiveObjectWithData(bytes.value_or(""), classes));
     if (!service || &service->serviceClass() != &cls) {
         NSLog("Socializer: the archive of %s cannot be read; starting without it", cls.serviceName);
         return nullptr;
     }
     Ref<SLoginDetails> details = service->loginDetails();
     if (details && details->tokenFromArchive()) {
-        // A token in clear in the file: into the keychain, out of the file.
-        saveLocked(cls, *service);
+        // A token in clear in the file: into the keychain, then out of the
+        // file; it stays where it is until the keychain can take it.
+        if (!saveLocked(cls, *service))
+            NSLog("Socializer: the token of %s stays in its archive for now", cls.serviceName);
     }
     return service;
 }

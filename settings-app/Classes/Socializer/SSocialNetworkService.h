@@ -12,7 +12,10 @@
 // kept in the keychain entry of the service's identifier. Reading treats the
 // file as untrusted: a damaged or hostile file counts as no file. A token
 // still found in an old archive is moved to the keychain and the archive
-// rewritten at once.
+// rewritten at once (at every load until that succeeds). A save writes the
+// keychain first and the archive only once the keychain holds the token; it
+// answers NO, the archive left as it was, when the keychain cannot take the
+// token or the archive cannot be written.
 //
 // The operations of the abstract service write "<name>: Not implemented;"
 // to the log and return nothing; they call no callback.
@@ -95,10 +98,12 @@ public:
     static std::string serviceFilename(const SServiceClass& cls);
     // The archived service, or null when there is no usable file.
     static Ref<SSocialNetworkService> loadFromFile(const SServiceClass& cls);
-    // Writes the archive and the keychain entry; whether the file was written.
+    // Writes the keychain entry and then the archive; whether both were.
     static bool saveToFile(const SServiceClass& cls, const SSocialNetworkService& service);
 
     // ---- JSON handling and merging
+    // The operations that need no service are static, so that they can be
+    // driven with bytes alone.
     template <class T>
     Ref<T> createSEntity(const SJSON* element) const {
         return SEntity::createEntity<T>(identifier(), element);
@@ -109,45 +114,60 @@ public:
     // The error an error element reports (code 87333 for "error"; the first
     // item's "code" for "errors").
     static NSError jsonErrorOf(const SJSON& element);
-    void updateEntityWithJsonElement(const SJSON* element, SEntity& entity, std::optional<NSError>& error) const;
+    // A body parsed (NSJSONSerialization: an object or an array, nested no
+    // deeper than its limit) and judged: the value when it is data; otherwise
+    // the error is written (the reader's for a malformed body, the answer's
+    // own for an error element), the failure logged (kind and size only) and
+    // nothing is answered.
+    static std::optional<SJSON> parseAnswer(const char* what, const std::string& body,
+                                            std::optional<NSError>& error);
+    static void updateEntityWithJsonElement(const SJSON* element, SEntity& entity, std::optional<NSError>& error);
     // Writes `error` only on failure.
-    void updateEntityWithJsonData(const std::string& body, SEntity& entity, std::optional<NSError>& error) const;
+    static void updateEntityWithJsonData(const std::string& body, SEntity& entity, std::optional<NSError>& error);
+    // Entities of class T for the service `serviceId`: one per item of an
+    // array, else one for the element itself.
     template <class T>
-    std::vector<Ref<SEntity>> deserializeJsonElement(const SJSON* element, std::optional<NSError>& error) const {
+    static std::vector<Ref<SEntity>> deserializeJsonElement(int32_t serviceId, const SJSON* element,
+                                                            std::optional<NSError>& error) {
         std::vector<Ref<SEntity>> list;
         if (element && element->is_array()) {
             for (const SJSON& item : *element)
-                list.push_back(createSEntity<T>(&item));
+                list.push_back(SEntity::createEntity<T>(serviceId, &item));
         } else {
-            list.push_back(createSEntity<T>(element));
+            list.push_back(SEntity::createEntity<T>(serviceId, element));
         }
         return list;
     }
     template <class T>
-    std::optional<std::vector<Ref<SEntity>>> deserializeJsonData(const std::string& body,
-                                                                 std::optional<NSError>& error) const {
+    std::vector<Ref<SEntity>> deserializeJsonElement(const SJSON* element, std::optional<NSError>& error) const {
+        return deserializeJsonElement<T>(identifier(), element, error);
+    }
+    template <class T>
+    static std::optional<std::vector<Ref<SEntity>>> deserializeJsonData(int32_t serviceId, const std::string& body,
+                                                                        std::optional<NSError>& error) {
         auto value = parseAnswer("deserializeJsonData", body, error);
         if (!value)
             return std::nullopt;
-        return deserializeJsonElement<T>(&*value, error);
+        return deserializeJsonElement<T>(serviceId, &*value, error);
+    }
+    template <class T>
+    std::optional<std::vector<Ref<SEntity>>> deserializeJsonData(const std::string& body,
+                                                                 std::optional<NSError>& error) const {
+        return deserializeJsonData<T>(identifier(), body, error);
     }
     // Merges new posts into held posts (newest first, changed in place);
     // answers how many were added. The positions each got at its insertion
     // go to addedIndexes.
-    std::size_t mergePostsByDate(const SPost::PostList& newPosts, SPost::PostList& posts,
-                                 std::set<int32_t>& addedIndexes) const;
+    static std::size_t mergePostsByDate(const SPost::PostList& newPosts, SPost::PostList& posts,
+                                        std::set<int32_t>& addedIndexes);
     // The same by ascending Id.
-    std::size_t mergeEntitiesByID(const std::vector<Ref<SEntity>>& newEntities, std::vector<Ref<SEntity>>& entities,
-                                  std::set<int32_t>& addedIndexes) const;
+    static std::size_t mergeEntitiesByID(const std::vector<Ref<SEntity>>& newEntities,
+                                         std::vector<Ref<SEntity>>& entities, std::set<int32_t>& addedIndexes);
     virtual std::optional<std::string> getSinceIdForPosts(const SPost::PostList& posts) const { return std::nullopt; }
     virtual std::optional<std::string> getBeforeIdForPosts(const SPost::PostList& posts) const { return std::nullopt; }
 
 protected:
     static void notImplemented(const char* name);
-    // A body parsed and judged: the value when it is data; otherwise the
-    // error is written, the failure logged (kind and size only) and nothing
-    // is answered.
-    std::optional<SJSON> parseAnswer(const char* what, const std::string& body, std::optional<NSError>& error) const;
 
 private:
     mutable std::mutex detailsMutex;

@@ -1,10 +1,6 @@
 #include "STwitterLoginDetails.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
 #include "Entities/Twitter/STwitterUser.h"
 #include "Socializer Helpers/NSArray+Extended.h"
@@ -13,16 +9,6 @@
 namespace {
 
 std::atomic<double> waitBound{30.0};
-
-// What the access answer hands to the waiting thread.
-struct AccessAnswer {
-    std::mutex mutex;
-    std::condition_variable answered;
-    int condition = 1;  // 1 while waiting, 0 once answered
-    bool abandoned = false;
-    bool granted = false;
-    std::vector<Ref<ACAccount>> accounts;
-};
 
 }  // namespace
 
@@ -34,8 +20,18 @@ void STwitterLoginDetails::init() {
     initializeAccount();
 }
 
+void STwitterLoginDetails::initWithCoder(NSKeyedUnarchiver& coder) {
+    SLoginDetails::initWithCoder(coder);
+    userFromArchive = true;
+}
+
 void STwitterLoginDetails::takeAccounts(const std::vector<Ref<ACAccount>>& list) {
-    _accounts = list;
+    {
+        std::lock_guard lock(accessMutex);
+        _accounts = list;
+    }
+    if (userFromArchive)
+        return;
     auto user = make<STwitterUser>();
     user->setUsername(list.front()->username());
     user->setMoto(list.front()->accountDescription());
@@ -48,45 +44,94 @@ void STwitterLoginDetails::initializeAccount() {
         return;
     }
     _store = make<ACAccountStore>();
-    Ref<ACAccountType> type = _store->accountTypeWithAccountTypeIdentifier(ACAccountTypeIdentifierTwitter);
-    if (!type)
+    _type = _store->accountTypeWithAccountTypeIdentifier(ACAccountTypeIdentifierTwitter);
+    if (!_type)
         return;
-    if (type->accessGranted()) {
-        auto list = _store->accountsWithAccountType(*type);
+    if (_type->accessGranted()) {
+        auto list = _store->accountsWithAccountType(*_type);
         if (!list.empty())
             takeAccounts(list);
         return;
     }
-    auto answer = std::make_shared<AccessAnswer>();
-    Ref<ACAccountStore> store = _store;
-    _store->requestAccessToAccountsWithType(
-        *type, [answer, store, type](bool granted, const std::optional<NSError>&) {
-            std::vector<Ref<ACAccount>> list;
-            if (granted)
-                list = store->accountsWithAccountType(*type);
-            std::lock_guard lock(answer->mutex);
-            if (answer->abandoned)
-                return;  // too late: the record was made without it
-            answer->granted = granted;
-            answer->accounts = std::move(list);
-            answer->condition = 0;
-            answer->answered.notify_all();
-        });
-    std::unique_lock lock(answer->mutex);
-    const auto bound = std::chrono::duration<double>(accessWaitBound());
-    if (!answer->answered.wait_for(lock, bound, [&] { return answer->condition == 0; })) {
-        answer->abandoned = true;
+    // Asking now would hold up whoever makes the record (the restore at
+    // launch among them) until the person answers: ask at first use instead.
+    std::lock_guard lock(accessMutex);
+    access = Access::kUnasked;
+}
+
+bool STwitterLoginDetails::accountsKnown() const {
+    std::lock_guard lock(accessMutex);
+    return access == Access::kKnown;
+}
+
+void STwitterLoginDetails::whenAccountsKnown(std::function<void()> then) {
+    {
+        std::lock_guard lock(accessMutex);
+        if (access != Access::kKnown) {
+            waiting.push_back(std::move(then));
+            if (access == Access::kAsking)
+                return;
+            access = Access::kAsking;
+            then = nullptr;
+        }
+    }
+    if (then) {
+        then();
+        return;
+    }
+    Ref<STwitterLoginDetails> self(this);
+    if (RunLoop::isMainThread())
+        ask();
+    else
+        RunLoop::main().post([self] { self->ask(); });
+}
+
+void STwitterLoginDetails::ask() {
+    Ref<STwitterLoginDetails> self(this);
+    boundTimer = RunLoop::main().scheduleTimer(accessWaitBound(), 0, self, [self] {
+        {
+            std::lock_guard lock(self->accessMutex);
+            if (self->access != Access::kAsking)
+                return;
+        }
         NSLog("STwitterLoginDetails: no answer to the access request in time");
-        return;
+        self->settle();
+    });
+    Ref<ACAccountStore> store = _store;
+    Ref<ACAccountType> type = _type;
+    _store->requestAccessToAccountsWithType(*type, [self, store, type](bool granted, const std::optional<NSError>&) {
+        std::vector<Ref<ACAccount>> list;
+        if (granted)
+            list = store->accountsWithAccountType(*type);
+        RunLoop::main().post([self, granted, list] { self->answered(granted, list); });
+    });
+}
+
+void STwitterLoginDetails::answered(bool granted, const std::vector<Ref<ACAccount>>& list) {
+    {
+        std::lock_guard lock(accessMutex);
+        if (access != Access::kAsking)
+            return;  // too late: the record settled without it
     }
-    if (!answer->granted)
-        return;
-    if (answer->accounts.empty()) {
+    RunLoop::main().cancelTimer(boundTimer);
+    if (granted && !list.empty()) {
+        takeAccounts(list);
+        NSLog("ID %s", list.front()->identifier().c_str());
+    } else if (granted && !userFromArchive) {
         setUser(nullptr);
-        return;
     }
-    takeAccounts(answer->accounts);
-    NSLog("ID %s", answer->accounts.front()->identifier().c_str());
+    settle();
+}
+
+void STwitterLoginDetails::settle() {
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard lock(accessMutex);
+        access = Access::kKnown;
+        ready.swap(waiting);
+    }
+    for (auto& then : ready)
+        then();
 }
 
 bool STwitterLoginDetails::isSessionValid() const {
@@ -96,5 +141,16 @@ bool STwitterLoginDetails::isSessionValid() const {
 }
 
 Ref<ACAccount> STwitterLoginDetails::defaultAccount() const {
+    std::lock_guard lock(accessMutex);
     return _accounts ? firstObject(*_accounts) : Ref<ACAccount>();
+}
+
+std::optional<std::vector<Ref<ACAccount>>> STwitterLoginDetails::accounts() const {
+    std::lock_guard lock(accessMutex);
+    return _accounts;
+}
+
+void STwitterLoginDetails::setAccounts(std::optional<std::vector<Ref<ACAccount>>> list) {
+    std::lock_guard lock(accessMutex);
+    _accounts = std::move(list);
 }

@@ -5,6 +5,7 @@
 
 #include "Entities/Twitter/STwitterPost.h"
 #include "Entities/Twitter/STwitterUser.h"
+#include "foundation/NSJSONSerialization.h"
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "twitter/TWRequest.h"
@@ -35,10 +36,11 @@ void addUserKey(STwitterService::Parameters& params, const SUser* user) {
 
 // The error of an answer with an HTTP error status.
 NSError statusError(const NSHTTPURLResponse& response, const std::string& body) {
-    const SJSON value = SJSON::parse(body, nullptr, false);
+    std::optional<NSError> malformed;
+    const auto value = NSJSONSerialization::JSONObjectWithData(body, NSJSONSerialization::kNone, malformed);
     std::string domain = NSHTTPURLResponse::localizedStringForStatusCode(response.statusCode);
-    if (!value.is_discarded() && value.is_object() && SSocialNetworkService::isErrorElement(&value))
-        domain = SSocialNetworkService::jsonErrorOf(value).domain;
+    if (value && value->is_object() && SSocialNetworkService::isErrorElement(&*value))
+        domain = SSocialNetworkService::jsonErrorOf(*value).domain;
     return NSError{domain, response.statusCode, {}};
 }
 
@@ -115,34 +117,44 @@ Ref<Object> STwitterService::executeRequestWithURL(const std::string& url, int32
     request->setTimeoutInterval(timeout > 0 ? timeout : kDefaultTimeout);
     for (const auto& part : attachments.value_or(std::vector<STwitterAttachment>{}))
         request->addMultiPartData(part.data, part.name, part.type);
-    if (auto details = dynamicRef<STwitterLoginDetails>(loginDetails()))
-        if (Ref<ACAccount> account = details->defaultAccount())
-            request->setAccount(account);
     addActiveRequest(request.get());
     RunLoop::main().post([started] {
         if (started)
             started(kTwitterServiceIdentifier);
     });
     Ref<STwitterService> self(this);
-    request->performRequestWithHandler([self, request = request.get(), finished, handler, dataReceived](
-                                           const std::string& body, const NSHTTPURLResponse& response,
-                                           const std::optional<NSError>& transportError) {
-        std::optional<NSError> error = transportError;
-        if (!error && !response.isSuccess())
-            error = statusError(response, body);
-        SResult result;
-        if (handler) {
-            SAnswerData data;
-            if (!transportError)
-                data.bytes = &body;
-            result = handler(kTwitterServiceIdentifier, request, data, &response, error);
-        }
-        self->removeActiveRequest(request);
-        RunLoop::main().post([finished, error, result] {
-            if (finished)
-                finished(kTwitterServiceIdentifier, error, result);
+    auto details = dynamicRef<STwitterLoginDetails>(loginDetails());
+    // The record keeps `send` until its accounts are known: no reference back.
+    auto send = [self, request, record = WeakRef<STwitterLoginDetails>(details), finished, handler, dataReceived] {
+        if (Ref<STwitterLoginDetails> known = record.lock())
+            if (Ref<ACAccount> account = known->defaultAccount())
+                request->setAccount(account);
+        request->performRequestWithHandler([self, request = request.get(), finished, handler, dataReceived](
+                                               const std::string& body, const NSHTTPURLResponse& response,
+                                               const std::optional<NSError>& transportError) {
+            std::optional<NSError> error = transportError;
+            if (!error && !response.isSuccess())
+                error = statusError(response, body);
+            SResult result;
+            if (handler) {
+                SAnswerData data;
+                if (!transportError)
+                    data.bytes = &body;
+                result = handler(kTwitterServiceIdentifier, request, data, &response, error);
+            }
+            self->removeActiveRequest(request);
+            RunLoop::main().post([finished, error, result] {
+                if (finished)
+                    finished(kTwitterServiceIdentifier, error, result);
+            });
         });
-    });
+    };
+    // A record restored before this app could read the accounts asks for them
+    // now; the request waits for the answer (on no thread) to be signed.
+    if (details)
+        details->whenAccountsKnown(std::move(send));
+    else
+        send();
     return request;
 }
 
@@ -170,14 +182,17 @@ void STwitterService::login(SLoginCallback callback) {
     auto details = make<STwitterLoginDetails>();
     details->init();
     setLoginDetails(details);
-    std::optional<NSError> error;
-    if (!details->isSessionValid())
-        error = NSError{"Login not granted. Please enter your details in Settings->Twitter", 505, {}};
-    saveToFile(twitterClass(), *this);
     Ref<STwitterService> self(this);
-    RunLoop::main().post([self, callback, error] {
-        if (callback)
-            callback(kTwitterServiceIdentifier, error, self->loginDetails());
+    details->whenAccountsKnown([self, record = WeakRef<STwitterLoginDetails>(details), callback] {
+        Ref<STwitterLoginDetails> known = record.lock();
+        std::optional<NSError> error;
+        if (!known || !known->isSessionValid())
+            error = NSError{"Login not granted. Please enter your details in Settings->Twitter", 505, {}};
+        saveToFile(twitterClass(), *self);
+        RunLoop::main().post([self, callback, error] {
+            if (callback)
+                callback(kTwitterServiceIdentifier, error, self->loginDetails());
+        });
     });
 }
 

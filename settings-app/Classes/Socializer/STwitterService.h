@@ -12,6 +12,11 @@
 // (they wait for it there). Started, finished and login callbacks run on the
 // main thread.
 //
+// Nothing waits on a thread for the person's answer to the device's access
+// question: a login, and a request made with a record restored before this
+// app could read the accounts, go on once the answer (or the wait bound) is
+// in; the request is then signed when an account was read.
+//
 // A user's key is "screen_name" with the user name when non-empty, else
 // "user_id" with the Id when non-empty; a user with neither is refused with
 // std::invalid_argument("Missing user info") before anything is sent.

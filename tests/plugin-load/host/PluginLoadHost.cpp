@@ -1,18 +1,25 @@
 // A host for the plug-in's load-time tests, one configuration per process:
 //     plugin_load_host --root DIR [--system-version V] [--screen 320x568] [--bundle ID]
 //                      [--keys "SCRIPT"] [--layout] [--select-tab N] [--png FILE]
+//                      [--selected-person ID] [--name-lookup] [--draw]
 // It starts as the host of that bundle identifier would (the Phone app by
 // default, "com.apple.springboard" as SpringBoard, any other as a program
 // that has the Phone app's classes but is not the Phone app), loads the
 // plug-ins whose filter names it and, in the Phone app, runs the scripted
 // presses (PhoneScript.h) on the manual clock; --select-tab then selects tab
 // N the way the Phone app does itself (opened at its keypad, say), not
-// through a touch. Then it prints, line by line:
+// through a touch. --selected-person makes the dialer answer
+// selectedPersonUID with that contact while the presses run; --name-lookup
+// runs the Phone app's own name look-up once after them, as its timer would;
+// --draw draws the screen once after them. Then it prints, line by line:
 //   plugin: loaded PATH      per library, as the hosts do
 //   log: LINE                per line of the plug-in's own log, in order
 //   replaced: N              methods kept under "__$DH_Original_" selectors
 // and in the Phone app:
 //   display: TEXT            the number display
+//   completion: TYPED|REST   the completion shown over it; "none" without one
+//   name: NAME|LABEL         the name-and-label line under it
+//   namelinedraws: N         how often that line drew itself (its own drawing)
 //   url: URL                 per opened URL
 //   alert: TITLE             per alert on screen
 //   tab: N                   the selected tab's index
@@ -55,6 +62,7 @@
 #include "HostBundle.h"
 #include "PhoneAppClasses.h"
 #include "PhoneApplication.h"
+#include "PhoneScreen.h"
 #include "PhoneScript.h"
 #include "SpringBoard.h"
 #include "audiotoolbox/AudioServices.h"
@@ -86,13 +94,16 @@ struct Options {
     bool layout = false;
     long selectTab = -1;
     std::string png;
+    int selectedPerson = 0;
+    bool nameLookup = false;
+    bool draw = false;
 };
 
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; i += 2) {
         std::string name = argv[i];
-        if (name == "--layout") {
-            options.layout = true;
+        if (name == "--layout" || name == "--name-lookup" || name == "--draw") {
+            (name == "--layout" ? options.layout : name == "--draw" ? options.draw : options.nameLookup) = true;
             --i;
             continue;
         }
@@ -113,6 +124,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.selectTab = std::stol(value);
         else if (name == "--png")
             options.png = value;
+        else if (name == "--selected-person")
+            options.selectedPerson = std::stoi(value);
         else
             return false;
     }
@@ -175,6 +188,14 @@ void printPhoneApp(PhoneApplication& app) {
     DialerController* dialer = app.dialerController();
     PhoneNumberField* field = dialer ? dialer->numberField() : nullptr;
     std::printf("display: %s\n", field ? field->displayedText().c_str() : "");
+    const PhoneScreen screen = PhoneScreen::capture(app, 0, 0);
+    if (screen.completion)
+        std::printf("completion: %s|%s\n", screen.completion->typed.c_str(), screen.completion->rest.c_str());
+    else
+        std::printf("completion: none\n");
+    std::printf("name: %s|%s\n", screen.displayName.c_str(), screen.displayLabel.c_str());
+    PhoneNameAndLabelView* line = field ? field->nameAndLabelView() : nullptr;
+    std::printf("namelinedraws: %d\n", line ? line->ownDrawCount() : 0);
     for (const std::string& url : UIApplication::sharedApplication()->openedURLs())
         std::printf("url: %s\n", url.c_str());
     for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
@@ -361,7 +382,15 @@ int main(int argc, char** argv) {
         app = make<PhoneApplication>();
         app->applicationDidFinishLaunching();
         RunLoop::main().runUntilIdle();
+        if (options.selectedPerson)
+            if (DialerController* dialer = app->dialerController())
+                dialer->setSelectedPersonUID(options.selectedPerson);
         PhoneScript(*app).run(*script);
+        if (options.nameLookup)
+            if (DialerController* dialer = app->dialerController())
+                dialer->lookUpName();
+        if (options.draw)
+            (void)renderViewToImage(app->window());
         if (options.selectTab >= 0 && app->tabBarController()) {
             app->tabBarController()->setSelectedIndex(static_cast<std::size_t>(options.selectTab));
             RunLoop::main().runUntilIdle();

@@ -62,7 +62,9 @@ void AsyncURLConnection::setCollectData(bool collect) {
 void AsyncURLConnection::willSendRequest(const std::string&, const HTTPHeaderFields& fields) {
     std::string line = "AsyncURLConnection request header fields:";
     for (const auto& [name, value] : fields) {
-        const bool secret = strcasecmp(name.c_str(), "Authorization") == 0 || strcasecmp(name.c_str(), "Cookie") == 0;
+        const bool secret = strcasecmp(name.c_str(), "Authorization") == 0 ||
+                            strcasecmp(name.c_str(), "Proxy-Authorization") == 0 ||
+                            strcasecmp(name.c_str(), "Cookie") == 0;
         line += " " + name + ": " + (secret ? std::string("(left out)") : value) + ";";
     }
     NSLog(line);

@@ -31,7 +31,7 @@ void SFBPost::fillWithElement(const SJSON* element) {
     setCreationDate(aDateTimeFromString(aStrValue(element, "created_time"), "yyyy-MM-dd'T'HH:mm:ssZZZZ"));
 
     if (const SJSON* place = aVariantValue(element, "place"); place && place->is_object()) {
-        const std::string name = aStr(aStrValue(place, "name"));
+        const std::optional<std::string> name = aStrValue(place, "name");
         const SJSON* where = aVariantValue(place, "location");
         if (where && where->is_object()) {
             auto number = [&](const char* key) {
@@ -40,7 +40,7 @@ void SFBPost::fillWithElement(const SJSON* element) {
             };
             setLocationLatitude(number("latitude"));
             setLocationLongitude(number("longitude"));
-            std::string text = name;
+            std::string text = aStr(name);
             for (const char* key : {"country", "city"}) {
                 if (auto part = aStrValue(where, key)) {
                     if (!text.empty())
