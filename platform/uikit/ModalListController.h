@@ -32,6 +32,8 @@ public:
 
     // The dimmed screen with the card on it.
     void loadView() override;
+    // The screen under the card stays, dimmed.
+    bool coversTheScreenWhenPresented() const override { return false; }
     // The first appearance loads the rows.
     void viewWillAppear(bool animated) override;
     long numberOfRowsInSection(UITableView*, long) override;

@@ -153,7 +153,8 @@ void UIViewController::presentModalViewController(Ref<UIViewController> controll
     if (window) {
         placeChildView(controller.get(), window, window->contentFrame());
         turnWithTheDevice(controller.get(), window);
-        coverIn(window);
+        if (controller->coversTheScreenWhenPresented())
+            coverIn(window);
     }
     controller->endAppearanceTransition();
     endAppearanceTransition();

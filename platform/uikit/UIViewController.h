@@ -18,7 +18,8 @@
 // A modal presentation covers the screen: while it lasts, the view under it
 // (the presenter's view or the window's view that holds it) is out of the
 // window, and it comes back, at its old place, when the presentation is
-// taken away.
+// taken away; a controller that shows the screen under its card dimmed
+// (coversTheScreenWhenPresented) leaves it there.
 //
 // A container owns its children, a presenter the controller it presents;
 // the child knows its parent, the presented one its presenter, weakly.
@@ -120,6 +121,10 @@ public:
     // taken away. Presenting from a controller that already presents one
     // presents from that one.
     virtual void presentModalViewController(Ref<UIViewController> controller, bool animated);
+    // Whether this controller, presented, hides the screen under it; a sheet
+    // that shows that screen dimmed under its card answers no, and the view
+    // under it stays in the window.
+    virtual bool coversTheScreenWhenPresented() const { return true; }
     // Takes away the controller this one presents, and any that one presents
     // in turn; sent to a controller that presents none, asks its presenter to
     // take it away.

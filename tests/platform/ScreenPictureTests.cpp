@@ -313,6 +313,8 @@ TEST_F(ScreenPictureTest, TheLandscapeInterfaceIsPicturedUprightWithTheStatusBar
 }
 
 TEST_F(ScreenPictureTest, AComposeSheetIsACardWithItsTitleBarOverTheDimmedScreen) {
+    // The screen under the sheet is green, the window's own ground white.
+    root->view()->setBackgroundColor(UIColor::greenColor());
     Ref<UIImage> plain = picture();
     Ref<TestSheet> sheet = make<TestSheet>();
     ASSERT_TRUE(sheet->initWithTitle("Tweet", "Send"));
@@ -329,9 +331,11 @@ TEST_F(ScreenPictureTest, AComposeSheetIsACardWithItsTitleBarOverTheDimmedScreen
     // row wraps, so the rows are taller than two one-line rows.
     EXPECT_GE(cardFrame.origin.y, 20);
     EXPECT_GT(rows->contentSize().height, 2 * UITableView::kDefaultRowHeight);
-    // Below the card the screen is dimmed.
+    // Below the card the screen under the sheet stays, dimmed.
     const CGRect below = CGRectMake(0, CGRectGetMaxY(cardFrame) + 5, 320, 30);
-    EXPECT_LT(meanOver(*asked, below).brightness, meanOver(*plain, below).brightness - 60);
+    const Mean dimmed = meanOver(*asked, below);
+    EXPECT_LT(dimmed.brightness, meanOver(*plain, below).brightness - 30);
+    EXPECT_GT(dimmed.g, dimmed.r + 60);
     // The title bar: light, with the title's dark letters in the middle and
     // the two buttons at its ends, the action blue.
     const CGRect bar = CGRectMake(cardFrame.origin.x, cardFrame.origin.y, cardFrame.size.width, ModalListController::kBarHeight);
