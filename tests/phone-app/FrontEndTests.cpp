@@ -1025,8 +1025,9 @@ TEST_F(FrontEndTest, ScriptStepsAfterABlockingQuestionRunInItsWaitAndTheEndSeesI
     const Case cases[] = {
         // The steps after it run while it waits, the ones after the answer once it has ended.
         {"add wait:1 5 tap:1 6", {"sheet 1"}, "5", 0, "56"},
-        // Left open: the end still sees it, then cancels it.
-        {"add 7", {"sheet 2"}, "7", 1, "7"},
+        // Left open: the end still sees it, then cancels it. (The sheet
+        // covers the keypad's lower rows, so the key pressed is above it.)
+        {"add 4", {"sheet 2"}, "4", 1, "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
