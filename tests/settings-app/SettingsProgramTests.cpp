@@ -106,10 +106,13 @@ TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {
         const char* keys;
         const char* key;
         std::optional<std::string> stored;
+        // The alert still open when the screen is printed at the end.
+        std::string alertLeft = "";
     };
     const Case cases[] = {
         {"typed", "row:Speed_Dial row:2.3 tap:1 type:555%201234 tap:1 back quit", "4", "555 1234"},
-        {"a typed ; is refused", "row:Speed_Dial row:2.3 tap:1 type:555%3B1234 tap:1 back quit", "4", std::nullopt},
+        {"a typed ; is refused", "row:Speed_Dial row:2.3 tap:1 type:555%3B1234 tap:1 back quit", "4", std::nullopt,
+         "A phone number cannot contain \";\". Key 4 keeps its number."},
         // The people picker's first person, then the second of its phones.
         {"picked", "row:Speed_Dial row:2.2 tap:2 pick:0 pick:1 back quit", "3", "+1 415-555-0001;1;1"},
         // A row number too long for a long picks nothing, and the picker stays.
@@ -129,7 +132,12 @@ TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {
         EXPECT_EQ(status, 0);
         nlohmann::json screen = nlohmann::json::parse(out, nullptr, false);
         ASSERT_TRUE(screen.is_object());
-        EXPECT_TRUE(screen["alerts"].empty());
+        if (c.alertLeft.empty()) {
+            EXPECT_TRUE(screen["alerts"].empty());
+        } else {
+            ASSERT_EQ(screen["alerts"].size(), 1u);
+            EXPECT_EQ(screen["alerts"][0]["message"], c.alertLeft);
+        }
         std::optional<PlistValue> file = PropertyList::readFile("~/Library/VelqoDialer/speeddial.plist");
         ASSERT_TRUE(file);
         const PlistValue& value = (*file)[c.key];
