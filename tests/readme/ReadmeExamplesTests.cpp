@@ -245,7 +245,8 @@ const std::vector<Check>& checks() {
         {"LandscapeGridPicture", R"(build/default/phone-app/MobilePhone --root sample-device --keys "rotate:landscape wait:1" --png grid.png)", {},
          [](const Outcome& o) {
              EXPECT_TRUE(o.printed("\ngrid: landscape")) << o.out;
-             EXPECT_NE(o.pngSize("grid.png"), std::make_pair(0, 0));
+             // Upright as a person holding the phone sideways sees it.
+             EXPECT_EQ(o.pngSize("grid.png"), std::make_pair(480, 320));
          }},
         {"CompletionIsCalled", R"(build/default/phone-app/MobilePhone --root sample-device --keys "wait:1 hold:# 4 1 5 5 wait:1 hold:call")", {},
          [](const Outcome& o) {
@@ -271,6 +272,23 @@ const std::vector<Check>& checks() {
              ASSERT_EQ(rows->step(), SQLiteStatement::Step::Row);
              EXPECT_EQ(rows->columnText(0), sent["address"].get<std::string>());
              EXPECT_EQ(rows->columnText(1), "See you");
+             EXPECT_EQ(rows->step(), SQLiteStatement::Step::Done);
+         }},
+        {"QuickSmsRefusedWithoutCellularService",
+         R"(build/default/phone-app/MobilePhone --root sample-device --json --keys "wait:1 5 del 5 3 7 wait:1 1 wait:1 type:See%20you send wait:2")",
+         {"mkdir -p sample-device/var/wireless/Library/Preferences",
+          R"(printf '<plist version="1.0"><dict><key>InService</key><false/></dict></plist>\n' > sample-device/var/wireless/Library/Preferences/CellularService.plist)"},
+         [](const Outcome& o) {
+             nlohmann::json screen = o.json();
+             ASSERT_TRUE(screen.is_object()) << o.out;
+             ASSERT_EQ(screen["alerts"].size(), 1u) << o.out;
+             EXPECT_EQ(screen["alerts"][0]["title"], "Error occured while trying to send SMS !");
+             ASSERT_EQ(screen["sentMessages"].size(), 1u);
+             EXPECT_EQ(screen["sentMessages"][0]["sent"], false);
+             SQLiteDatabase sms;
+             ASSERT_TRUE(sms.open(o.host("/var/mobile/Library/SMS/sms.db"), SQLiteDatabase::OpenMode::ReadOnly));
+             std::optional<SQLiteStatement> rows = sms.prepare("SELECT text FROM message");
+             ASSERT_TRUE(rows);
              EXPECT_EQ(rows->step(), SQLiteStatement::Step::Done);
          }},
         {"SettingsAreSaved", kSettingsChanged, {},
