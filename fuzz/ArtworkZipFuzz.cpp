@@ -26,12 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string> names = ZipArchive::entryNames(archive);
     const ZipArchive::Result result =
-        ZipArchive::extractEntry(archive, VelqoDialerHookAppDelegate::kArtworkName, kDestination);
+        ZipArchive::extractEntry(archive, VelqoDialerHookAppDelegate::kArtworkName, kDestination,
+                                 VelqoDialerHookAppDelegate::kMaxArtworkBytes);
     const bool written = NSFileManager::fileExistsAtPath(kDestination);
     if (written != (result == ZipArchive::Result::kExtracted))
         Fuzz::fail("the artwork's place does not match the extraction's result");
     // Any other entry by its own name, as a hostile archive would offer it.
     for (std::size_t i = 0; i < names.size() && i < 4; ++i)
-        (void)ZipArchive::extractEntry(archive, names[i], kDestination);
+        (void)ZipArchive::extractEntry(archive, names[i], kDestination, VelqoDialerHookAppDelegate::kMaxArtworkBytes);
     return 0;
 }
