@@ -1,6 +1,7 @@
 #include "uikit/UITableViewCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "uikit/UISwitch.h"
 #include "uikit/UITableView.h"
@@ -129,8 +130,13 @@ void UITableViewCell::layoutSubviews() {
     CGFloat left = kTextMargin;
     if (UIImageView* picture = image.get()) {
         if (picture->image()) {
-            picture->setFrame(CGRectMake(0, 0, size.height, size.height));
-            left += size.height;
+            // At the content's left edge, centred down the row, its own size
+            // while that fits the row's height, else a square as high as the row.
+            const CGSize own = picture->image()->size();
+            const bool fits = own.width > 0 && own.height > 0 && own.width <= size.height && own.height <= size.height;
+            const CGSize shown = fits ? own : CGSizeMake(size.height, size.height);
+            picture->setFrame(CGRectMake(0, std::round((size.height - shown.height) / 2), shown.width, shown.height));
+            left += shown.width;
         } else {
             picture->setFrame(CGRectZero);
         }

@@ -62,7 +62,8 @@ public:
     // Made on first use, in the content view.
     UILabel* textLabel();
     // Made on first use, in the content view, left of the text; it takes
-    // room only while it has an image.
+    // room only while it has an image: the image's own size, centred down
+    // the row, when it fits the row's height, else a square as high as the row.
     UIImageView* imageView();
     // The handle a person drags the row by while the table is editing.
     bool showsReorderControl() const { return reorderControl; }

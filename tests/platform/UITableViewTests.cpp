@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "MainLoopTest.h"
 #include "uikit/TouchScreen.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 
 namespace {
@@ -289,6 +293,32 @@ TEST(UITableViewCell, ACellMadeWithoutASizeHasTheDevicesDefaultOne) {
     Ref<UITableViewCell> sized = make<UITableViewCell>();
     ASSERT_TRUE(sized->initWithFrame(CGRectMake(0, 0, 300, 30), "c"));
     EXPECT_EQ(sized->frame(), CGRectMake(0, 0, 300, 30));
+}
+
+TEST(UITableViewCell, TheImageKeepsItsOwnSizeWhileItFitsTheRow) {
+    struct Case {
+        const char* name;
+        int pixels;
+        CGFloat scale;
+        CGRect frame;  // of the image view, in the content view
+        CGFloat textLeft;
+    };
+    const Case cases[] = {
+        {"smaller than the row: centred down it", 80, 2, CGRectMake(0, 10, 40, 40), 50},
+        {"taller than the row: a square as high as the row", 90, 1, CGRectMake(0, 0, 60, 60), 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<UITableViewCell> cell = make<UITableViewCell>();
+        ASSERT_TRUE(cell->initWithFrame(CGRectMake(0, 0, 320, 60), "row"));
+        cell->textLabel()->setText("Key");
+        cell->imageView()->setImage(UIImage::imageWithPixels(
+            c.pixels, c.pixels, std::vector<std::uint32_t>(static_cast<std::size_t>(c.pixels * c.pixels), 0xFF000000u),
+            c.scale));
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->imageView()->frame(), c.frame);
+        EXPECT_EQ(cell->textLabel()->frame().origin.x, c.textLeft);
+    }
 }
 
 TEST(UITableViewCell, ContentViewFollowsTheCell) {
