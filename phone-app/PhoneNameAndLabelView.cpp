@@ -23,11 +23,34 @@ void PhoneNameAndLabelView::setLabel(std::string label) {
     setNeedsDisplay();
 }
 
+void PhoneNameAndLabelView::setNumber(std::string number) {
+    numberText = std::move(number);
+    setNeedsDisplay();
+}
+
 void PhoneNameAndLabelView::drawRect(CGRect rect) { send<void>(this, "drawRect:", rect); }
 
 void PhoneNameAndLabelView::ownDrawRect(CGRect rect) {
     ++ownDraws;
     UIView::drawRect(rect);
+    if (!numberText.empty()) {
+        // The number, centred, shrunk to the width when it is long.
+        Ref<UIFont> font = UIFont::systemFontOfSize(kNumberFontSize);
+        const CGRect area = bounds();
+        CGFloat size = font->pointSize();
+        const CGSize whole = sizeWithFont(numberText, *font, kNumberMinimumFontSize, &size, area.size.width,
+                                          UILineBreakModeTailTruncation);
+        const CGFloat lineHeight = sizeWithFont(numberText, *font->fontWithSize(size)).height;
+        CGContextRef context = UIGraphicsGetCurrentContext();
+        CGContextSaveGState(context);
+        CGContextSetFillColorWithColor(context, UIColor::whiteColor().get());
+        drawAtPoint(numberText,
+                    CGPointMake(std::max<CGFloat>(0, (area.size.width - whole.width) / 2),
+                                (area.size.height - lineHeight) / 2),
+                    area.size.width, *font, size, UILineBreakModeTailTruncation, UIBaselineAdjustmentAlignCenters);
+        CGContextRestoreGState(context);
+        return;
+    }
     // The name in white, the label after it in grey, the two centred as one line.
     const std::string gap = nameText.empty() || labelText.empty() ? "" : "  ";
     const std::string name = nameText + gap;

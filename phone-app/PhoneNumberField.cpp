@@ -33,15 +33,24 @@ UIView* PhoneNumberField::ownInitWithFrame(CGRect frame) {
     setBackgroundColor(UIColor::blackColor());
     CGFloat lineHeight = nameAndLabelHeight();
     CGFloat numberHeight = frame.size.height > lineHeight ? frame.size.height - lineHeight : frame.size.height;
-    numberView = makeView<UILabel>(CGRectMake(0, 0, frame.size.width, numberHeight));
-    numberView->setFont(UIFont::systemFontOfSize(36));
-    numberView->setTextColor(UIColor::whiteColor());
-    // Labels below 6.0 are white unless told otherwise.
-    numberView->setBackgroundColor(UIColor::clearColor());
-    numberView->setTextAlignment(UITextAlignmentCenter);
-    numberView->setAdjustsFontSizeToFitWidth(true);
-    numberView->setMinimumFontSize(18);
-    addSubview(numberView);
+    if (numberLineHeight() > 0) {
+        // Below 5.0 the number is no label of its own: a line of the
+        // field-view class draws it.
+        Ref<PhoneNameAndLabelView> top = makeNameAndLabelView(CGRectMake(0, 0, frame.size.width, numberLineHeight()));
+        if (top) {
+            numberLine = top.get();
+            addSubview(top);
+        }
+    } else {
+        numberView = makeView<UILabel>(CGRectMake(0, 0, frame.size.width, numberHeight));
+        numberView->setFont(UIFont::systemFontOfSize(36));
+        numberView->setTextColor(UIColor::whiteColor());
+        numberView->setBackgroundColor(UIColor::clearColor());
+        numberView->setTextAlignment(UITextAlignmentCenter);
+        numberView->setAdjustsFontSizeToFitWidth(true);
+        numberView->setMinimumFontSize(18);
+        addSubview(numberView);
+    }
     Ref<PhoneNameAndLabelView> line =
         makeNameAndLabelView(CGRectMake(0, frame.size.height - lineHeight, frame.size.width, lineHeight));
     if (line) {
@@ -54,8 +63,11 @@ UIView* PhoneNumberField::ownInitWithFrame(CGRect frame) {
 void PhoneNumberField::ownSetText(std::string text, bool needsFormat) {
     number = std::move(text);
     formatFlag = needsFormat;
+    const std::string shown = needsFormat ? UIFormattedPhoneNumberFromString(number) : number;
     if (numberView)
-        numberView->setText(needsFormat ? UIFormattedPhoneNumberFromString(number) : number);
+        numberView->setText(shown);
+    if (PhoneNameAndLabelView* top = numberLine.get())
+        top->setNumber(shown);
 }
 
 void PhoneNumberField::ownSetNumberLabel(std::string label) {

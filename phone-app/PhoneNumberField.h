@@ -32,6 +32,8 @@ public:
     bool needsFormat() const { return formatFlag; }
     const std::string& numberLabel() const { return numberLabelText; }
     PhoneNameAndLabelView* nameAndLabelView() const { return nameAndLabel.get(); }
+    // The line that draws the number below 5.0; null where a label does.
+    PhoneNameAndLabelView* numberLineView() const { return numberLine.get(); }
 
     // The Phone app's own operations, as the runtime methods run them.
     UIView* ownInitWithFrame(CGRect frame);
@@ -45,12 +47,16 @@ protected:
     // The name-and-label line of this system version, in the frame.
     virtual Ref<PhoneNameAndLabelView> makeNameAndLabelView(CGRect frame) = 0;
     virtual CGFloat nameAndLabelHeight() const = 0;
+    // Below 5.0 the number is drawn by a line of the name-and-label class
+    // this high at the top; 0 where a label of the display's own draws it.
+    virtual CGFloat numberLineHeight() const { return 0; }
 
 private:
     std::string number;
     bool formatFlag = false;
     std::string numberLabelText;
     Ref<UILabel> numberView;
+    WeakRef<PhoneNameAndLabelView> numberLine;
     WeakRef<PhoneNameAndLabelView> nameAndLabel;
 };
 
@@ -61,10 +67,13 @@ class DialerLCDField : public PhoneNumberField {
     OBJECT_CLASS_WITH_METHODS(DialerLCDField, UIView)
 public:
     static constexpr double kDefaultHeight = 74;
+    // The name-and-label line along the bottom, under the number line.
+    static constexpr CGFloat kNameLineHeight = 24;
 
 protected:
     Ref<PhoneNameAndLabelView> makeNameAndLabelView(CGRect frame) override;
-    CGFloat nameAndLabelHeight() const override { return DialerFieldView::kHeight; }
+    CGFloat nameAndLabelHeight() const override { return kNameLineHeight; }
+    CGFloat numberLineHeight() const override { return DialerFieldView::kHeight; }
 
 private:
     static void registerMethods(Class& cls);

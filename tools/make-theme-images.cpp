@@ -125,13 +125,17 @@ Draw keypad(const KeypadStyle& style, bool pressed) {
 
 // --- Arrow buttons ----------------------------------------------------------
 
+// Below 6.0 the arrow buttons lie over the Phone app's add-contact button:
+// their images cover the whole rectangle (the ground), so that nothing of
+// that button shows between or around them.
 struct ButtonStyle {
     Rgba fill;
     Rgba arrow;
+    Rgba ground{0, 0, 0, 0};
 };
 
-constexpr ButtonStyle kClassicButton{rgb(18, 26, 38, 0.9), rgb(255, 255, 255)};
-constexpr ButtonStyle kClassicButtonPressed{rgb(70, 130, 210), rgb(255, 255, 255)};
+constexpr ButtonStyle kClassicButton{rgb(18, 26, 38), rgb(255, 255, 255), rgb(8, 11, 16)};
+constexpr ButtonStyle kClassicButtonPressed{rgb(70, 130, 210), rgb(255, 255, 255), rgb(8, 11, 16)};
 constexpr ButtonStyle kFlatButton{rgb(214, 217, 224), rgb(58, 63, 72)};
 constexpr ButtonStyle kFlatButtonPressed{rgb(74, 144, 226), rgb(255, 255, 255)};
 
@@ -139,6 +143,8 @@ enum class Direction { kUp, kDown };
 
 Draw arrowButton(ButtonStyle style, Direction direction) {
     return [style, direction](cairo_t* cr, double width, double height) {
+        setColor(cr, style.ground);
+        cairo_paint(cr);
         setColor(cr, style.fill);
         roundedRect(cr, 1, 1, width - 2, height - 2, 6);
         cairo_fill(cr);

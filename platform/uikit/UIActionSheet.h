@@ -7,6 +7,11 @@
 // sheet holds the view it is shown in, so both live until the sheet goes.
 // Button indexes count the destructive button first, when there is one, then
 // the others in the order given, then the cancel button. Main thread only.
+//
+// It is drawn as a panel along the bottom: the title and the message at the
+// top, then the buttons one under the other from the top of its bounds (a
+// caller may make the bounds larger to hold views of its own, such as a
+// picker), the cancel button a little apart from the others.
 
 #include <string>
 #include <vector>
@@ -58,8 +63,17 @@ public:
     long destructiveButtonIndex() const { return destructiveIndex; }
     long firstOtherButtonIndex() const;
 
-    // Lays the sheet along the bottom of the view and puts it at the end of
-    // the visible list; nothing when it is shown already.
+    // The panel's height for its texts and buttons (at least that of the
+    // number of rows when they are set).
+    CGFloat preferredHeight() const;
+    // Where button N is drawn, in the sheet's bounds; the zero rectangle
+    // for a button that does not exist.
+    CGRect buttonRect(long index) const;
+    void drawRect(CGRect rect) override;
+
+    // Lays the sheet in the view along the bottom of the screen (of the view,
+    // for a view in no window) and puts it at the end of the visible list;
+    // nothing when it is shown already.
     void showInView(UIView* view);
     bool isVisible() const;
     // The view the sheet is shown in; null when it is not shown.
@@ -77,6 +91,15 @@ public:
     static void removeAllForTesting();
 
 private:
+    struct Layout {
+        CGRect title;
+        CGRect message;
+        // In button-index order.
+        std::vector<CGRect> buttons;
+        CGFloat height = 0;
+    };
+    Layout layOut() const;
+
     std::string sheetTitle;
     std::string sheetMessage;
     long rowCount = 0;

@@ -1,6 +1,10 @@
 #pragma once
 // An alert: a title, a message and buttons, shown over everything until a
-// button is tapped or the alert is dismissed.
+// button is tapped or the alert is dismissed. It is drawn as a box of its
+// own width, as high as its texts, field and buttons need (the renderer
+// centres it over the dimmed screen): two buttons side by side, the cancel
+// button on the left; one, or three and more, one under the other, the
+// cancel button last.
 //
 // Shown alerts are kept in a process-wide list, oldest first, which hosts
 // and tests read; the list holds them, so a shown alert lives until it is
@@ -35,6 +39,8 @@ public:
 class UIAlertView : public UIView {
     OBJECT_CLASS(UIAlertView, UIView)
 public:
+    static constexpr CGFloat kWidth = 284;
+
     // An empty cancel title means no cancel button.
     UIAlertView* initWithTitle(const std::string& title, const std::string& message,
                                WeakProtocol<UIAlertViewDelegate> delegate, const std::string& cancelButtonTitle,
@@ -75,12 +81,31 @@ public:
     // Refused (false) when the alert is not shown or there is no such button.
     [[nodiscard]] bool tapButton(long buttonIndex);
 
+    // The box's height for its texts, its text field and its buttons.
+    CGFloat preferredHeight() const;
+    // Where button N is drawn, in the alert's bounds; the zero rectangle
+    // for a button that does not exist.
+    CGRect buttonRect(long index) const;
+    // The text field goes under the message.
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+
     // Shown alerts, oldest first.
     static std::vector<Ref<UIAlertView>> visibleAlerts();
     // Takes every alert off the screen without telling their delegates.
     static void removeAllForTesting();
 
 private:
+    struct Layout {
+        CGRect title;
+        CGRect message;
+        CGRect field;
+        // In button-index order.
+        std::vector<CGRect> buttons;
+        CGFloat height = 0;
+    };
+    Layout layOut() const;
+
     std::string alertTitle;
     std::string alertMessage;
     WeakProtocol<UIAlertViewDelegate> alertDelegate;

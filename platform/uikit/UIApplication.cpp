@@ -88,6 +88,7 @@ void UIApplication::resetForTesting() {
     networkActivity = false;
     barStyle = UIStatusBarStyleDefault;
     barHidden = false;
+    barOrientation = UIInterfaceOrientationPortrait;
     badge = 0;
     statusItems.clear();
 }

@@ -31,6 +31,15 @@ enum UIStatusBarStyle {
     UIStatusBarStyleBlackOpaque = 2,
 };
 
+// Which way up the interface stands; the device's landscape left is the
+// interface's landscape right.
+enum UIInterfaceOrientation {
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+
 class UIWindow;
 
 class UIApplication : public Object {
@@ -68,6 +77,11 @@ public:
     bool isStatusBarHidden() const { return barHidden; }
     void setStatusBarHidden(bool hidden) { barHidden = hidden; }
     void setStatusBarHidden(bool hidden, bool) { barHidden = hidden; }
+    // The edge the status bar runs along is the top of the interface: portrait
+    // until a controller presented full screen turns to landscape with the
+    // device, back to portrait when it goes.
+    UIInterfaceOrientation statusBarOrientation() const { return barOrientation; }
+    void setStatusBarOrientation(UIInterfaceOrientation orientation) { barOrientation = orientation; }
 
     // The program's delegate, which the application keeps.
     UIApplicationDelegate* delegate() const { return appDelegate; }
@@ -113,6 +127,7 @@ private:
     bool networkActivity = false;
     UIStatusBarStyle barStyle = UIStatusBarStyleDefault;
     bool barHidden = false;
+    UIInterfaceOrientation barOrientation = UIInterfaceOrientationPortrait;
     long badge = 0;
     Ref<Object> delegateOwner;
     UIApplicationDelegate* appDelegate = nullptr;

@@ -1,11 +1,62 @@
 #include "uikit/UITableView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "foundation/NSLog.h"
+#include "uikit/CGContext.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIStringDrawing.h"
 #include "uikit/UITouch.h"
+
+namespace {
+
+// A grouped table's sections: the gap a section without a header or footer
+// text leaves, the room around those texts, their fonts and colour.
+constexpr CGFloat kSectionGap = 10;
+constexpr CGFloat kHeaderAbove = 12;
+constexpr CGFloat kHeaderBelow = 6;
+constexpr CGFloat kFooterAbove = 6;
+constexpr CGFloat kFooterBelow = 12;
+constexpr CGFloat kSectionTextInset = 19;
+constexpr CGFloat kHeaderFontSize = 17;
+constexpr CGFloat kFooterFontSize = 15;
+constexpr CGFloat kSectionTextGrey[3] = {0.30, 0.34, 0.42};
+constexpr CGFloat kCardRadius = 9;
+
+Ref<UIFont> headerFont() { return UIFont::boldSystemFontOfSize(kHeaderFontSize); }
+Ref<UIFont> footerFont() { return UIFont::systemFontOfSize(kFooterFontSize); }
+
+CGFloat textWidthIn(CGFloat tableWidth) { return std::max<CGFloat>((tableWidth > 0 ? tableWidth : 320) - 2 * kSectionTextInset, 1); }
+
+void groupCardPath(cairo_t* cr, CGRect r, CGFloat radius) {
+    constexpr double kPi = std::numbers::pi;
+    radius = std::min({radius, r.size.width / 2, r.size.height / 2});
+    const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    cairo_new_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kPi / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+// A section's text in the slate grey of the grouped screens, over a white
+// shadow a point below.
+void drawSectionText(CGContext* context, const std::string& text, const UIFont& font, CGRect rect,
+                     UITextAlignment alignment) {
+    context->saveGState();
+    context->setRGBFillColor(1, 1, 1, 0.9);
+    drawInRect(text, CGRectOffset(rect, 0, 1), font, UILineBreakModeWordWrap, alignment);
+    context->setRGBFillColor(kSectionTextGrey[0], kSectionTextGrey[1], kSectionTextGrey[2], 1);
+    drawInRect(text, rect, font, UILineBreakModeWordWrap, alignment);
+    context->restoreGState();
+}
+
+}  // namespace
 
 UIView* UITableView::initWithFrame(CGRect frame) {
     if (!UIView::initWithFrame(frame))
@@ -26,6 +77,8 @@ void UITableView::setRowHeight(CGFloat value) {
     if (!(value > 0) || !std::isfinite(value))
         return;
     height = value;
+    if (!rowTops.empty() || !sectionPlaces.empty())
+        measureRows();
     setNeedsLayout();
 }
 
@@ -44,7 +97,8 @@ void UITableView::setContentOffset(CGPoint offset) {
 void UITableView::setContentOffset(CGPoint offset, bool) { setContentOffset(offset); }
 
 CGSize UITableView::contentSize() const {
-    return CGSizeMake(bounds().size.width, rowTop(totalRows()));
+    const bool uniform = rowTops.empty() && sectionPlaces.empty();
+    return CGSizeMake(bounds().size.width, uniform ? static_cast<CGFloat>(totalRows()) * height : contentHeight);
 }
 
 CGPoint UITableView::clampedOffset(CGPoint offset) const {
@@ -82,25 +136,149 @@ void UITableView::reloadData() {
         for (long s = 0; s < sections; ++s)
             rowCounts.push_back(std::max(ds->numberOfRowsInSection(this, s), 0L));
     }
+    measureRows();
+    clearVisibleCells();
+    if (selection && !exists(selection.get()))
+        selection = nullptr;
+    layoutVisibleCells();
+}
+
+void UITableView::measureRows() {
+    Ref<UITableView> self(this);
     rowTops.clear();
+    rowHeights.clear();
+    sectionPlaces.clear();
+    contentHeight = 0;
+    measuredWidth = bounds().size.width;
+    const bool grouped = tableStyle == UITableViewStyleGrouped;
+    std::vector<std::optional<CGFloat>> answers;
     if (UITableViewDelegate* d = delegate(); d && totalRows() > 0) {
-        CGFloat top = 0;
         for (long index = 0; index < totalRows(); ++index) {
             std::optional<Row> row = rowAtFlatIndex(index);
             Ref<NSIndexPath> path = NSIndexPath::indexPathForRow(row->row, row->section);
             std::optional<CGFloat> answer = d->heightForRowAtIndexPath(this, path.get());
             if (!answer && index == 0)
                 break;
-            rowTops.push_back(top);
-            top += answer && *answer >= 0 && std::isfinite(*answer) ? *answer : height;
+            answers.push_back(answer);
         }
-        if (!rowTops.empty())
-            rowTops.push_back(top);
     }
-    clearVisibleCells();
-    if (selection && !exists(selection.get()))
-        selection = nullptr;
-    layoutVisibleCells();
+    if (answers.empty() && !grouped)
+        return;
+    const CGFloat width = bounds().size.width;
+    CGFloat top = 0;
+    std::size_t index = 0;
+    for (long section = 0; section < numberOfSections(); ++section) {
+        if (grouped) {
+            const CGFloat h = headerHeight(section);
+            sectionPlaces.push_back({CGRectMake(0, top, width, h), CGRectZero});
+            top += h;
+        }
+        for (long row = 0; row < rowCounts[static_cast<std::size_t>(section)]; ++row, ++index) {
+            const std::optional<CGFloat> answer = index < answers.size() ? answers[index] : std::nullopt;
+            const CGFloat h = answer && *answer >= 0 && std::isfinite(*answer) ? *answer : height;
+            rowTops.push_back(top);
+            rowHeights.push_back(h);
+            top += h;
+        }
+        if (grouped) {
+            const CGFloat h = footerHeight(section);
+            sectionPlaces.back().footer = CGRectMake(0, top, width, h);
+            top += h;
+        }
+    }
+    contentHeight = top;
+}
+
+CGFloat UITableView::headerHeight(long section) {
+    const std::string title = headerTitleForSection(section);
+    if (title.empty())
+        return kSectionGap;
+    const CGFloat width = textWidthIn(bounds().size.width);
+    return kHeaderAbove + sizeWithFont(title, *headerFont(), CGSizeMake(width, 10000)).height + kHeaderBelow;
+}
+
+CGFloat UITableView::footerHeight(long section) {
+    const std::string title = footerTitleForSection(section);
+    if (title.empty())
+        return kSectionGap;
+    const CGFloat width = textWidthIn(bounds().size.width);
+    return kFooterAbove + sizeWithFont(title, *footerFont(), CGSizeMake(width, 10000)).height + kFooterBelow;
+}
+
+CGRect UITableView::rectForHeaderInSection(long section) const {
+    if (section < 0 || section >= static_cast<long>(sectionPlaces.size()))
+        return CGRectZero;
+    return sectionPlaces[static_cast<std::size_t>(section)].header;
+}
+
+CGRect UITableView::rectForFooterInSection(long section) const {
+    if (section < 0 || section >= static_cast<long>(sectionPlaces.size()))
+        return CGRectZero;
+    return sectionPlaces[static_cast<std::size_t>(section)].footer;
+}
+
+CGRect UITableView::rectForSection(long section) const {
+    const CGRect header = rectForHeaderInSection(section);
+    const CGRect footer = rectForFooterInSection(section);
+    if (header == CGRectZero && footer == CGRectZero)
+        return CGRectZero;
+    const CGFloat top = CGRectGetMaxY(header);
+    return CGRectMake(kGroupInset, top, std::max<CGFloat>(bounds().size.width - 2 * kGroupInset, 0),
+                      footer.origin.y - top);
+}
+
+void UITableView::drawRect(CGRect) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context || tableStyle != UITableViewStyleGrouped)
+        return;
+    cairo_t* cr = context->cairoContext();
+    const CGRect b = bounds();
+    if (!backgroundColor()) {
+        // The ground: fine upright stripes of two blue-greys.
+        context->setRGBFillColor(0.773, 0.800, 0.831, 1);
+        context->fillRect(b);
+        context->setRGBFillColor(0.800, 0.827, 0.855, 1);
+        const CGFloat first = std::floor(b.origin.x / 7) * 7;
+        for (CGFloat x = first; x < CGRectGetMaxX(b); x += 7)
+            context->fillRect(CGRectMake(x + 4, b.origin.y, 3, b.size.height));
+    }
+    for (long section = 0; section < static_cast<long>(sectionPlaces.size()); ++section) {
+        const SectionPlace& place = sectionPlaces[static_cast<std::size_t>(section)];
+        if (CGRectGetMaxY(place.footer) < b.origin.y || place.header.origin.y > CGRectGetMaxY(b))
+            continue;
+        const CGFloat textWidth = textWidthIn(b.size.width);
+        if (const std::string header = headerTitleForSection(section); !header.empty())
+            drawSectionText(context, header, *headerFont(),
+                            CGRectMake(kSectionTextInset, place.header.origin.y + kHeaderAbove, textWidth,
+                                       place.header.size.height - kHeaderAbove),
+                            UITextAlignmentLeft);
+        if (const std::string footer = footerTitleForSection(section); !footer.empty())
+            drawSectionText(context, footer, *footerFont(),
+                            CGRectMake(kSectionTextInset, place.footer.origin.y + kFooterAbove, textWidth,
+                                       place.footer.size.height - kFooterAbove),
+                            UITextAlignmentCenter);
+        const CGRect card = rectForSection(section);
+        if (card.size.height <= 0)
+            continue;
+        cairo_save(cr);
+        groupCardPath(cr, CGRectInset(card, 0.5, 0.5), kCardRadius);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.67, 0.67, 0.67);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        // A line between each two rows of the card.
+        if (separator != UITableViewCellSeparatorStyleNone) {
+            const long first = flatIndex(section, 0);
+            cairo_set_source_rgb(cr, 0.67, 0.67, 0.67);
+            for (long row = 1; row < numberOfRowsInSection(section); ++row) {
+                const CGFloat y = rowTop(first + row);
+                cairo_rectangle(cr, card.origin.x + 1, y - 0.5, card.size.width - 2, 1);
+            }
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    }
 }
 
 void UITableView::setEditing(bool value, bool) {
@@ -128,6 +306,7 @@ bool UITableView::moveRow(NSIndexPath* from, NSIndexPath* to) {
     Ref<NSIndexPath> source = NSIndexPath::indexPathForRow(from->row(), from->section());
     Ref<NSIndexPath> destination = NSIndexPath::indexPathForRow(to->row(), to->section());
     ds->moveRowAtIndexPath(this, source.get(), destination.get());
+    measureRows();
     clearVisibleCells();
     layoutVisibleCells();
     return true;
@@ -217,6 +396,9 @@ void UITableView::layoutVisibleCells() {
     long last = -1;
     if (b.size.height > 0 && total > 0) {
         first = std::max(rowIndexAtY(CGRectGetMinY(b)), 0L);
+        // A row that ends above the visible part (before a gap) is not shown.
+        if (first < total && rowTop(first) + rowHeightAt(first) <= CGRectGetMinY(b))
+            ++first;
         last = std::min(rowIndexAtY(std::nextafter(CGRectGetMaxY(b), CGRectGetMinY(b))), total - 1);
     }
 
@@ -259,6 +441,9 @@ void UITableView::layoutVisibleCells() {
 
 void UITableView::layoutSubviews() {
     UIView::layoutSubviews();
+    // The section texts wrap to the width.
+    if (tableStyle == UITableViewStyleGrouped && bounds().size.width != measuredWidth)
+        measureRows();
     layoutVisibleCells();
 }
 
@@ -290,8 +475,9 @@ void UITableView::deselectRowAtIndexPath(NSIndexPath* indexPath, bool animated) 
 Ref<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) const {
     if (!(point.y >= 0))
         return nullptr;
-    std::optional<Row> row = rowAtFlatIndex(rowIndexAtY(point.y));
-    if (!row)
+    const long index = rowIndexAtY(point.y);
+    std::optional<Row> row = rowAtFlatIndex(index);
+    if (!row || point.y >= rowTop(index) + rowHeightAt(index))
         return nullptr;
     return NSIndexPath::indexPathForRow(row->row, row->section);
 }
@@ -304,25 +490,29 @@ CGRect UITableView::rectForRowAtIndexPath(NSIndexPath* indexPath) const {
 }
 
 CGFloat UITableView::rowTop(long index) const {
-    if (rowTops.empty() || index < 0)
+    if (rowTops.empty() && sectionPlaces.empty())
         return static_cast<CGFloat>(index) * height;
-    return rowTops[static_cast<std::size_t>(std::min<long>(index, static_cast<long>(rowTops.size()) - 1))];
+    if (index < 0)
+        return 0;
+    if (index >= static_cast<long>(rowTops.size()))
+        return contentHeight;
+    return rowTops[static_cast<std::size_t>(index)];
 }
 
 CGFloat UITableView::rowHeightAt(long index) const {
-    if (rowTops.empty())
+    if (rowHeights.empty() && sectionPlaces.empty())
         return height;
-    return rowTop(index + 1) - rowTop(index);
+    if (index < 0 || index >= static_cast<long>(rowHeights.size()))
+        return 0;
+    return rowHeights[static_cast<std::size_t>(index)];
 }
 
 long UITableView::rowIndexAtY(CGFloat y) const {
-    if (rowTops.empty())
+    if (rowTops.empty() && sectionPlaces.empty())
         return static_cast<long>(std::floor(y / height));
-    if (y < 0)
-        return -1;
-    // The last top at or above y; past the content, the row after the last.
-    auto it = std::upper_bound(rowTops.begin(), rowTops.end() - 1, y);
-    return static_cast<long>(it - rowTops.begin()) - 1 + (y >= rowTops.back() ? 1 : 0);
+    // The last top at or above y.
+    auto it = std::upper_bound(rowTops.begin(), rowTops.end(), y);
+    return static_cast<long>(it - rowTops.begin()) - 1;
 }
 
 UITableViewCell* UITableView::cellForRowAtIndexPath(NSIndexPath* indexPath) {

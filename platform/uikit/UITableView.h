@@ -4,7 +4,11 @@
 //
 // The rows lie one under the other, section after section, each rowHeight
 // high and as wide as the table; a row's frame is in the table's content
-// coordinates, and the bounds' origin is the content offset. Only the rows
+// coordinates, and the bounds' origin is the content offset. A grouped table
+// puts each section's header above its rows and its footer under them, and
+// draws itself as the device's settings screens look: the striped ground,
+// each section's rows on a white rounded card inset from the sides, the
+// header's text above it and the footer's centred under it. Only the rows
 // whose frames meet the visible part have cells, made by the data source
 // and added as subviews; a cell that leaves goes to the reuse pool under its
 // identifier, where dequeueReusableCellWithIdentifier finds it.
@@ -135,6 +139,15 @@ public:
     // The data source's section texts; empty without one.
     std::string headerTitleForSection(long section);
     std::string footerTitleForSection(long section);
+    // Where a grouped table puts a section's header, its rows and its footer,
+    // in content coordinates; the zero rectangle for a plain table or a
+    // section that does not exist.
+    CGRect rectForHeaderInSection(long section) const;
+    CGRect rectForFooterInSection(long section) const;
+    // The section's card: its rows, inset from the sides.
+    CGRect rectForSection(long section) const;
+    // How far a grouped table's cards stand in from its sides.
+    static constexpr CGFloat kGroupInset = 10;
 
     // Asks the data source again and builds the visible cells anew. The
     // selection stays only when its row still exists.
@@ -166,6 +179,8 @@ public:
     std::vector<Ref<NSIndexPath>> indexPathsForVisibleRows();
 
     void layoutSubviews() override;
+    // A grouped table's ground, headers, cards and footers.
+    void drawRect(CGRect rect) override;
 
     // A finger that lifts without having scrolled selects the row under it
     // (the delegate hears didSelectRowAtIndexPath); a finger that moves
@@ -187,11 +202,17 @@ private:
     // The row's place counted over all sections; -1 when it does not exist.
     long flatIndex(long section, long row) const;
     std::optional<Row> rowAtFlatIndex(long index) const;
-    // Where a row (counted over all sections) lies, and the row at a
-    // height of the content; the rows' own heights when the delegate gave them.
+    // Where a row (counted over all sections) lies, and the last row whose
+    // top is at or above a height of the content (-1 for none); the rows'
+    // own heights when the delegate gave them, and a grouped table's
+    // headers and footers between the sections.
     CGFloat rowTop(long index) const;
     CGFloat rowHeightAt(long index) const;
     long rowIndexAtY(CGFloat y) const;
+    // Works out where the rows, headers and footers lie.
+    void measureRows();
+    CGFloat headerHeight(long section);
+    CGFloat footerHeight(long section);
     // Keeps the offset within the content.
     CGPoint clampedOffset(CGPoint offset) const;
     // Makes the cells of the visible rows and lets go of the others.
@@ -210,9 +231,19 @@ private:
     bool editing = false;
 
     std::vector<long> rowCounts;
-    // Each row's top and, last, the content's height; empty when every row
-    // is rowHeight high.
+    // Each row's top and height; empty when every row is rowHeight high and
+    // the rows follow each other without gaps.
     std::vector<CGFloat> rowTops;
+    std::vector<CGFloat> rowHeights;
+    CGFloat contentHeight = 0;
+    // A grouped table's header and footer of each section.
+    struct SectionPlace {
+        CGRect header;
+        CGRect footer;
+    };
+    std::vector<SectionPlace> sectionPlaces;
+    // The width the headers' and footers' texts were measured for.
+    CGFloat measuredWidth = -1;
     std::map<Row, Ref<UITableViewCell>> visible;
     std::map<std::string, std::vector<Ref<UITableViewCell>>> reusePool;
     Ref<NSIndexPath> selection;

@@ -2,6 +2,14 @@
 // One row of a table: a view whose content view holds what the row shows,
 // with selected and highlighted states and a reuse identifier under which
 // the table keeps it for other rows.
+//
+// In a grouped table the content view stands in from the sides as the
+// section's card does. What stands at the row's right end takes room from
+// the content view: the accessory, or the reorder control while the table
+// edits. The text label ends before it, and before a switch the cell holds
+// itself beside the label, cut with an ellipsis.
+// A text label still in the font the cell gave it takes the grouped
+// screens' smaller bold face in a grouped table.
 
 #include <string>
 
@@ -33,6 +41,14 @@ class UITableViewCell : public UIView {
     OBJECT_CLASS(UITableViewCell, UIView)
 public:
     // Makes the content view; overrides call the base version first.
+    // The width and height a cell made without a size (or by style) has
+    // until a table sizes it, as on the device.
+    static constexpr CGFloat kDefaultWidth = 320;
+    static constexpr CGFloat kDefaultHeight = 44;
+    // Room at the right end for the accessory and the reorder control.
+    static constexpr CGFloat kAccessoryWidth = 30;
+    static constexpr CGFloat kReorderControlWidth = 38;
+
     UIView* initWithFrame(CGRect frame) override;
     UITableViewCell* initWithFrame(CGRect frame, const std::string& reuseIdentifier);
     UITableViewCell* initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier);
@@ -46,7 +62,8 @@ public:
     // Made on first use, in the content view.
     UILabel* textLabel();
     // Made on first use, in the content view, left of the text; it takes
-    // room only while it has an image.
+    // room only while it has an image: the image's own size, centred down
+    // the row, when it fits the row's height, else a square as high as the row.
     UIImageView* imageView();
     // The handle a person drags the row by while the table is editing.
     bool showsReorderControl() const { return reorderControl; }
@@ -71,12 +88,16 @@ public:
     virtual void prepareForReuse() {}
 
     void layoutSubviews() override;
+    // Whether the reorder control shows: the cell offers it and its table edits.
+    bool isShowingReorderControl() const;
 
 private:
     std::string identifier;
     UITableViewCellStyle cellStyle = UITableViewCellStyleDefault;
     WeakRef<UIView> content;
     WeakRef<UILabel> label;
+    // The font the cell gave its text label, until someone sets another.
+    Ref<UIFont> madeFont;
     WeakRef<UIImageView> image;
     bool reorderControl = false;
     WeakRef<UIView> background;

@@ -280,6 +280,12 @@ bool UIView::isDescendantOfView(const UIView* view) const {
     return false;
 }
 
+void UIView::setNeedsDisplay() {
+    needsDisplayFlag = true;
+    if (keepsDrawingUntilMarked())
+        displayKeptDrawingSoon(this);
+}
+
 void UIView::layoutIfNeeded() {
     if (needsLayoutFlag) {
         needsLayoutFlag = false;

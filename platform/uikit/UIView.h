@@ -221,8 +221,15 @@ public:
     // null when none or for an empty identifier.
     Ref<UIView> viewWithAccessibilityIdentifier(const std::string& identifier);
 
+    // Whether the view's drawing is kept, as the device's layers keep their
+    // content: drawRect runs in the display pass after the main loop's
+    // current work once the view is marked (setNeedsDisplay), and pictures
+    // show what it drew last. For a view whose drawing acts on other views.
+    // Off unless a class turns it on: other views draw when pictured.
+    virtual bool keepsDrawingUntilMarked() const { return false; }
+
     // Drawing is asked for, not done here; the renderer reads and clears the mark.
-    void setNeedsDisplay() { needsDisplayFlag = true; }
+    void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplayFlag; }
     void clearNeedsDisplay() { needsDisplayFlag = false; }
 

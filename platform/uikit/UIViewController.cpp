@@ -153,7 +153,8 @@ void UIViewController::presentModalViewController(Ref<UIViewController> controll
     if (window) {
         placeChildView(controller.get(), window, window->contentFrame());
         turnWithTheDevice(controller.get(), window);
-        coverIn(window);
+        if (controller->coversTheScreenWhenPresented())
+            coverIn(window);
     }
     controller->endAppearanceTransition();
     endAppearanceTransition();
@@ -178,6 +179,11 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
         leavingView->removeFromSuperview();
     presented = nullptr;
     leaving->presenter = nullptr;
+    if (leaving->turnedWithDevice) {
+        leaving->turnedWithDevice = false;
+        if (UIApplication* app = UIApplication::sharedApplication())
+            app->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    }
     leaving->endAppearanceTransition();
     endAppearanceTransition();
 }
@@ -201,6 +207,9 @@ void UIViewController::turnWithTheDevice(UIViewController* controller, UIWindow*
     shown->setBounds(CGRectMake(0, 0, screen.size.height, across));
     shown->setCenter(CGPointMake(left ? across / 2 : bar + across / 2, screen.size.height / 2));
     shown->setTransform(CGAffineTransformMakeRotation(left ? M_PI_2 : -M_PI_2));
+    controller->turnedWithDevice = true;
+    if (UIApplication* app = UIApplication::sharedApplication())
+        app->setStatusBarOrientation(left ? UIInterfaceOrientationLandscapeRight : UIInterfaceOrientationLandscapeLeft);
 }
 
 void UIViewController::coverIn(UIWindow* window) {

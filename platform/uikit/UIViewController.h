@@ -18,7 +18,8 @@
 // A modal presentation covers the screen: while it lasts, the view under it
 // (the presenter's view or the window's view that holds it) is out of the
 // window, and it comes back, at its old place, when the presentation is
-// taken away.
+// taken away; a controller that shows the screen under its card dimmed
+// (coversTheScreenWhenPresented) leaves it there.
 //
 // A container owns its children, a presenter the controller it presents;
 // the child knows its parent, the presented one its presenter, weakly.
@@ -29,6 +30,7 @@
 
 #include "runtime/Class.h"
 #include "runtime/Ref.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UITabBarItem.h"
 #include "uikit/UIView.h"
@@ -36,13 +38,6 @@
 class UINavigationController;
 class UITabBarController;
 class UIWindow;
-
-enum UIInterfaceOrientation {
-    UIInterfaceOrientationPortrait = 1,
-    UIInterfaceOrientationPortraitUpsideDown = 2,
-    UIInterfaceOrientationLandscapeRight = 3,
-    UIInterfaceOrientationLandscapeLeft = 4,
-};
 
 class UIViewController : public Object {
     OBJECT_CLASS(UIViewController, Object)
@@ -126,6 +121,10 @@ public:
     // taken away. Presenting from a controller that already presents one
     // presents from that one.
     virtual void presentModalViewController(Ref<UIViewController> controller, bool animated);
+    // Whether this controller, presented, hides the screen under it; a sheet
+    // that shows that screen dimmed under its card answers no, and the view
+    // under it stays in the window.
+    virtual bool coversTheScreenWhenPresented() const { return true; }
     // Takes away the controller this one presents, and any that one presents
     // in turn; sent to a controller that presents none, asks its presenter to
     // take it away.
@@ -147,7 +146,8 @@ private:
 
     // The window the view is in, else the key window.
     UIWindow* hostWindow();
-    // Lays a presented controller's view out for a device held in landscape.
+    // Lays a presented controller's view out for a device held in landscape,
+    // and turns the status bar with it.
     static void turnWithTheDevice(UIViewController* controller, UIWindow* window);
     // Takes the window's view that holds this controller's view out of the
     // window, to be put back by uncover.
@@ -164,6 +164,8 @@ private:
     WeakRef<UIViewController> parent;
     Ref<UIViewController> presented;
     WeakRef<UIViewController> presenter;
+    // Presented turned to landscape: its dismissal turns the status bar back.
+    bool turnedWithDevice = false;
     // While this controller presents one: the view it took out of the
     // window, and where it was.
     Ref<UIView> coveredView;

@@ -99,12 +99,11 @@ UIWindow* UIWindow::windowOfView(const UIView* view) {
     return dynamic_cast<UIWindow*>(top.get());
 }
 
-void UIWindow::drawStatusBar() const {
+void UIWindow::drawStatusBar(CGFloat width) const {
     UIApplication* app = UIApplication::sharedApplication();
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context || frame().origin.y > 0 || (app && app->isStatusBarHidden()))
         return;
-    const CGFloat width = bounds().size.width;
     const CGFloat height = UIScreen::kStatusBarHeight;
     context->saveGState();
     context->setRGBFillColor(0, 0, 0, 1);

@@ -41,8 +41,9 @@ public:
     // Where the content of the window goes: its bounds less the status bar.
     CGRect contentFrame() const;
 
-    // The status bar, into the current context in the window's coordinates.
-    void drawStatusBar() const;
+    // The status bar, into the current context along its top edge, as wide
+    // as given (the window's width upright, its height turned to landscape).
+    void drawStatusBar(CGFloat width) const;
 
     // The window at the root of the view's tree; null when the root is no window.
     static UIWindow* windowOfView(const UIView* view);

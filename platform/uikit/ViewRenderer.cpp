@@ -8,10 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "uikit/CGContext.h"
+#include "uikit/QuestionDrawing.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -70,7 +76,7 @@ bool enterView(cairo_t* cr, UIView* view) {
 // The renderer keeps its own states with cairo directly, below the ones
 // drawRect saves and restores through the context, so that a drawRect that
 // restores too often cannot pop them, and one that forgets is unwound.
-void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
+void runDrawRect(CGContext* context, UIView* view, CGRect bounds) {
     cairo_t* cr = context->cairoContext();
     cairo_save(cr);
     int depth = context->gStateDepth();
@@ -79,11 +85,77 @@ void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
     while (context->gStateDepth() > depth)
         context->restoreGState();
     cairo_restore(cr);
-    view->clearNeedsDisplay();
 }
 
-void drawTree(CGContext* context, UIView* view, bool isRoot) {
+// What a view that keeps its drawing drew last, as drawing operations to
+// replay, for the bounds it was drawn in.
+struct KeptDrawing {
+    WeakRef<UIView> view;
+    CGRect bounds;
+    std::shared_ptr<cairo_surface_t> recording;
+};
+
+std::vector<KeptDrawing>& keptDrawings() {
+    static std::vector<KeptDrawing> kept;
+    return kept;
+}
+
+std::shared_ptr<cairo_surface_t> recordDrawing(UIView* view, CGRect bounds) {
+    std::shared_ptr<cairo_surface_t> surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr),
+                                             cairo_surface_destroy);
+    cairo_t* cr = cairo_create(surface.get());
+    {
+        Ref<CGContext> context = make<CGContext>(cr);
+        UIGraphicsPushContext(context.get());
+        runDrawRect(context.get(), view, bounds);
+        UIGraphicsPopContext();
+    }
+    cairo_destroy(cr);
+    return surface;
+}
+
+// The view's kept drawing, drawn again when it is marked, resized or has none.
+std::vector<KeptDrawing>::iterator displayKept(UIView* view) {
+    std::vector<KeptDrawing>& kept = keptDrawings();
+    std::erase_if(kept, [](const KeptDrawing& k) { return !k.view.get(); });
+    const CGRect bounds = view->bounds();
+    auto it = std::find_if(kept.begin(), kept.end(), [view](const KeptDrawing& k) { return k.view.get() == view; });
+    if (it != kept.end() && !view->needsDisplay() && it->bounds == bounds)
+        return it;
+    std::shared_ptr<cairo_surface_t> recording = recordDrawing(view, bounds);
+    view->clearNeedsDisplay();
+    // The drawing may have made or dropped other kept drawings.
+    it = std::find_if(kept.begin(), kept.end(), [view](const KeptDrawing& k) { return k.view.get() == view; });
+    if (it != kept.end()) {
+        *it = {WeakRef<UIView>(view), bounds, recording};
+        return it;
+    }
+    kept.push_back({WeakRef<UIView>(view), bounds, recording});
+    return kept.end() - 1;
+}
+
+void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
+    if (!view->keepsDrawingUntilMarked()) {
+        runDrawRect(context, view, bounds);
+        view->clearNeedsDisplay();
+        return;
+    }
+    auto it = displayKept(view);
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    cairo_set_source_surface(cr, it->recording.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Whether a tree's drawing includes the action sheets on show in it, or
+// leaves them for the questions drawn over the whole screen.
+enum class Sheets { kInPlace, kApart };
+
+void drawTree(CGContext* context, UIView* view, bool isRoot, Sheets sheets = Sheets::kInPlace) {
     if (view->isHidden() || !(view->alpha() >= kInvisibleAlpha))
+        return;
+    if (auto* sheet = dynamic_cast<UIActionSheet*>(view); sheet && sheets == Sheets::kApart && sheet->isVisible())
         return;
     cairo_t* cr = context->cairoContext();
     cairo_save(cr);
@@ -108,7 +180,7 @@ void drawTree(CGContext* context, UIView* view, bool isRoot) {
         // list from under the loop.
         std::vector<Ref<UIView>> subviews = view->subviews();
         for (const Ref<UIView>& subview : subviews)
-            drawTree(context, subview.get(), false);
+            drawTree(context, subview.get(), false, sheets);
         if (fades) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, view->alpha());
@@ -386,26 +458,193 @@ void drawTextField(const UITextField* field) {
     context->restoreGState();
 }
 
-// The selection behind the content, and the separator line at the bottom of
-// a row whose table draws separators.
+void strokeLines(cairo_t* cr, std::initializer_list<CGPoint> points, double red, double green, double blue,
+                 double width) {
+    cairo_new_path(cr);
+    bool first = true;
+    for (CGPoint p : points) {
+        if (first)
+            cairo_move_to(cr, p.x, p.y);
+        else
+            cairo_line_to(cr, p.x, p.y);
+        first = false;
+    }
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+// The accessory in the room at the row's right end: the grey chevron, the
+// blue tick, or the blue disc with a white chevron; while the table edits,
+// the reorder control's three grey bars.
+void drawCellEnd(cairo_t* cr, const UITableViewCell* cell, CGRect room) {
+    const double cx = CGRectGetMidX(room), cy = CGRectGetMidY(room);
+    cairo_save(cr);
+    if (cell->isShowingReorderControl()) {
+        for (int i = -1; i <= 1; ++i)
+            strokeLines(cr, {CGPointMake(cx - 9, cy + i * 5), CGPointMake(cx + 9, cy + i * 5)}, 0.6, 0.6, 0.62, 2);
+    } else {
+        switch (cell->accessoryType()) {
+        case UITableViewCellAccessoryDisclosureIndicator:
+            strokeLines(cr, {CGPointMake(cx - 2, cy - 5), CGPointMake(cx + 3, cy), CGPointMake(cx - 2, cy + 5)}, 0.5,
+                        0.5, 0.5, 2.5);
+            break;
+        case UITableViewCellAccessoryCheckmark:
+            strokeLines(cr, {CGPointMake(cx - 6, cy), CGPointMake(cx - 2, cy + 5), CGPointMake(cx + 6, cy - 6)}, 0.2,
+                        0.31, 0.52, 3);
+            break;
+        case UITableViewCellAccessoryDetailDisclosureButton:
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, cy, 11, 0, 2 * std::numbers::pi);
+            cairo_set_source_rgb(cr, 0.15, 0.44, 0.90);
+            cairo_fill(cr);
+            strokeLines(cr, {CGPointMake(cx - 2, cy - 5), CGPointMake(cx + 3, cy), CGPointMake(cx - 2, cy + 5)}, 1, 1,
+                        1, 2.5);
+            break;
+        default:
+            break;
+        }
+    }
+    cairo_restore(cr);
+}
+
+// The selection behind the content, the separator line at the bottom of a
+// row whose plain table draws separators (a grouped table draws its own),
+// and what stands at the row's right end.
 void drawTableViewCell(const UITableViewCell* cell) {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context)
         return;
+    cairo_t* cr = context->cairoContext();
     CGRect bounds = cell->bounds();
+    Ref<UIView> parent = cell->superview();
+    auto* table = dynamic_cast<UITableView*>(parent.get());
+    const bool grouped = table && table->style() == UITableViewStyleGrouped;
     bool marked = cell->isSelected() || cell->isHighlighted();
     if (marked && cell->selectionStyle() != UITableViewCellSelectionStyleNone) {
+        cairo_save(cr);
+        if (Ref<NSIndexPath> path = grouped ? table->indexPathForCell(cell) : nullptr) {
+            // Within the section's card, its rounded corners included.
+            const CGRect card = CGRectOffset(table->rectForSection(path->section()), -cell->frame().origin.x,
+                                             -cell->frame().origin.y);
+            const CGFloat radius = 9;
+            const double x0 = card.origin.x, y0 = card.origin.y, x1 = CGRectGetMaxX(card), y1 = CGRectGetMaxY(card);
+            cairo_new_path(cr);
+            cairo_arc(cr, x1 - radius, y0 + radius, radius, -std::numbers::pi / 2, 0);
+            cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, std::numbers::pi / 2);
+            cairo_arc(cr, x0 + radius, y1 - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+            cairo_arc(cr, x0 + radius, y0 + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+            cairo_close_path(cr);
+            cairo_clip(cr);
+        }
         if (cell->selectionStyle() == UITableViewCellSelectionStyleGray)
             context->setRGBFillColor(0.75, 0.75, 0.75, 1);
         else
             context->setRGBFillColor(0.02, 0.46, 0.9, 1);
         context->fillRect(bounds);
+        cairo_restore(cr);
     }
-    Ref<UIView> parent = cell->superview();
-    auto* table = dynamic_cast<UITableView*>(parent.get());
-    if (table && table->separatorStyle() != UITableViewCellSeparatorStyleNone) {
+    if (table && !grouped && table->separatorStyle() != UITableViewCellSeparatorStyleNone) {
         context->setRGBFillColor(0.88, 0.88, 0.88, 1);
         context->fillRect(CGRectMake(bounds.origin.x, CGRectGetMaxY(bounds) - 1, bounds.size.width, 1));
+    }
+    const CGFloat inset = grouped ? UITableView::kGroupInset : 0;
+    const CGFloat room = cell->isShowingReorderControl() ? UITableViewCell::kReorderControlWidth
+                                                        : UITableViewCell::kAccessoryWidth;
+    drawCellEnd(cr, cell, CGRectMake(CGRectGetMaxX(bounds) - inset - room, bounds.origin.y, room, bounds.size.height));
+}
+
+// How a window is turned to stand upright in the picture: a controller
+// turned to landscape with the device turns the interface, and a person
+// holding the phone sideways sees the screen the long side across, its
+// status bar along the top.
+struct PictureTurn {
+    CGSize size;
+    cairo_matrix_t windowToPicture;
+};
+
+PictureTurn pictureTurn(UIWindow* window, CGSize windowSize) {
+    PictureTurn turn{windowSize, {}};
+    cairo_matrix_init_identity(&turn.windowToPicture);
+    UIApplication* app = UIApplication::sharedApplication();
+    const UIInterfaceOrientation orientation = app ? app->statusBarOrientation() : UIInterfaceOrientationPortrait;
+    if (!window || (orientation != UIInterfaceOrientationLandscapeRight &&
+                    orientation != UIInterfaceOrientationLandscapeLeft))
+        return turn;
+    turn.size = CGSizeMake(windowSize.height, windowSize.width);
+    // Landscape right has the top of the interface at the window's right
+    // edge, landscape left at its left edge.
+    if (orientation == UIInterfaceOrientationLandscapeRight)
+        cairo_matrix_init(&turn.windowToPicture, 0, -1, 1, 0, 0, windowSize.width);
+    else
+        cairo_matrix_init(&turn.windowToPicture, 0, 1, -1, 0, windowSize.height, 0);
+    return turn;
+}
+
+// The views from the top of the view's tree down to the view itself.
+std::vector<Ref<UIView>> chainTo(UIView* view) {
+    std::vector<Ref<UIView>> chain;
+    for (Ref<UIView> at(view); at; at = at->superview())
+        chain.insert(chain.begin(), at);
+    return chain;
+}
+
+// An action sheet where its view puts it: in the window's coordinates, or,
+// for a view in no window, as if that view's tree hung in the window.
+void drawSheet(CGContext* context, UIActionSheet* sheet, UIWindow* window) {
+    UIView* host = sheet->shownInView();
+    if (!host)
+        return;
+    std::vector<Ref<UIView>> chain = chainTo(host);
+    auto* top = dynamic_cast<UIWindow*>(chain.front().get());
+    if (top && top != window)
+        return;
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    bool placed = true;
+    for (const Ref<UIView>& view : chain)
+        if (view.get() != window)
+            placed = placed && enterView(cr, view.get());
+    if (placed)
+        drawTree(context, sheet, false);
+    cairo_restore(cr);
+}
+
+// An alert in the middle of the picture.
+void drawAlert(CGContext* context, UIAlertView* alert, CGSize picture) {
+    alert->setBounds(CGRectMake(0, 0, UIAlertView::kWidth, alert->preferredHeight()));
+    alert->layoutIfNeeded();
+    cairo_t* cr = context->cairoContext();
+    cairo_save(cr);
+    cairo_translate(cr, std::round((picture.width - UIAlertView::kWidth) / 2),
+                    std::round((picture.height - alert->bounds().size.height) / 2));
+    drawTree(context, alert, true);
+    cairo_restore(cr);
+}
+
+// The questions on show over the window, over the dimmed screen: the action
+// sheets, then the alerts above them, each over what came before. Alerts and
+// sheets have a window of their own, over the key window.
+void drawQuestions(CGContext* context, UIWindow* window, const PictureTurn& turn) {
+    UIWindow* key = UIWindow::keyWindow();
+    if (key && key != window)
+        return;
+    cairo_t* cr = context->cairoContext();
+    const CGRect picture = CGRectMake(0, 0, turn.size.width, turn.size.height);
+    for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets()) {
+        if (!sheet->shownInView())
+            continue;
+        QuestionDrawing::dim(picture, QuestionDrawing::Backdrop::kEven);
+        cairo_save(cr);
+        cairo_transform(cr, &turn.windowToPicture);
+        drawSheet(context, sheet.get(), window);
+        cairo_restore(cr);
+    }
+    for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts()) {
+        QuestionDrawing::dim(picture, QuestionDrawing::Backdrop::kRadial);
+        drawAlert(context, alert.get(), turn.size);
     }
 }
 
@@ -416,13 +655,20 @@ Ref<UIImage> renderViewToImage(UIView* root, double scale) {
         return nullptr;
     // What the screen shows has been laid out first.
     root->layoutIfNeeded();
-    CGSize size = CGRectStandardize(root->bounds()).size;
-    ImageContextScope scope(size, scale);
+    auto* window = dynamic_cast<UIWindow*>(root);
+    const PictureTurn turn = pictureTurn(window, CGRectStandardize(root->bounds()).size);
+    ImageContextScope scope(turn.size, scale);
     if (!scope.get())
         return nullptr;
-    drawTree(scope.get(), root, true);
-    if (auto* window = dynamic_cast<UIWindow*>(root); window && !window->isHidden())
-        window->drawStatusBar();
+    cairo_t* cr = scope.get()->cairoContext();
+    cairo_save(cr);
+    cairo_transform(cr, &turn.windowToPicture);
+    drawTree(scope.get(), root, true, window ? Sheets::kApart : Sheets::kInPlace);
+    cairo_restore(cr);
+    if (window && !window->isHidden()) {
+        window->drawStatusBar(turn.size.width);
+        drawQuestions(scope.get(), window, turn);
+    }
     return UIGraphicsGetImageFromCurrentImageContext();
 }
 
@@ -449,6 +695,20 @@ void drawLabelText(const UILabel* label, CGRect rect) {
         drawLines(label->text(), *label->font(), rect, label->textAlignment(), label->lineBreakMode(),
                   label->numberOfLines());
     CGContextRestoreGState(context);
+}
+
+void displayKeptDrawingSoon(UIView* view) {
+    static std::vector<WeakRef<UIView>> marked;
+    std::erase_if(marked, [](const WeakRef<UIView>& weak) { return !weak.get(); });
+    marked.emplace_back(view);
+    // The first pass to run takes every view marked by then.
+    RunLoop::main().post([] {
+        std::vector<WeakRef<UIView>> now;
+        now.swap(marked);
+        for (const WeakRef<UIView>& weak : now)
+            if (Ref<UIView> view = weak.lock(); view && view->needsDisplay())
+                displayKept(view.get());
+    });
 }
 
 void drawStandardContent(UIView* view, CGRect rect) {

@@ -5,6 +5,9 @@
 // background, then its own drawing (drawRect), then its subviews. Hidden
 // views and views with alpha below 0.01 are left out with their subviews.
 //
+// A view that keeps its drawing shows what its last display pass drew;
+// the others draw when pictured.
+//
 // The root is drawn at the top left whatever its frame; the bitmap is the
 // root's bounds size times the scale, transparent where nothing is drawn. A
 // window root gets its status bar over everything (UIWindow::drawStatusBar).
@@ -34,3 +37,8 @@ void drawLabelText(const UILabel* label, CGRect rect);
 // The content the common views show, drawn into the current context: what
 // UIView::drawRect draws for a view that does not draw itself.
 void drawStandardContent(UIView* view, CGRect rect);
+
+// For a view that keeps its drawing (UIView::keepsDrawingUntilMarked): its
+// drawRect runs in the display pass after the main loop's current work, once
+// however often it is marked before then.
+void displayKeptDrawingSoon(UIView* view);

@@ -167,6 +167,10 @@ std::string UISpeedDialView::titleForHeaderInSection(UITableView*, long section)
     return section == 0 ? L("General") : section == 2 ? L("Assign Numbers") : "";
 }
 
+std::optional<CGFloat> UISpeedDialView::heightForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
+    return indexPath->section() == 2 ? kKeyRowHeight : table->rowHeight();
+}
+
 Ref<UITableViewCell> UISpeedDialView::cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) {
     bool made = false;
     if (indexPath->section() == 0) {

@@ -50,6 +50,8 @@ public:
     long numberOfSectionsInTableView(UITableView*) override { return 3; }
     long numberOfRowsInSection(UITableView*, long section) override;
     std::string titleForHeaderInSection(UITableView*, long section) override;
+    // The key rows are taller, for the contact's photo; the others keep the table's height.
+    std::optional<CGFloat> heightForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;
     Ref<UITableViewCell> cellForRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;
     void deselect();
     void didSelectRowAtIndexPath(UITableView* table, NSIndexPath* indexPath) override;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "uikit/UISwitch.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIWebView.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -109,6 +111,152 @@ TEST(GroupedTableTest, RowsMoveBetweenSectionsOnlyWhileEditingAndWithinRange) {
     EXPECT_EQ(table->numberOfRowsInSection(2), 0);
     data->movable = false;
     EXPECT_FALSE(table->moveRow(at(1, 0).get(), at(0, 0).get()));
+}
+
+TEST(GroupedTableTest, EachSectionLiesUnderItsHeaderAndAboveItsFooter) {
+    Ref<Sections> data = make<Sections>();
+    auto at = [](long s, long r) { return NSIndexPath::indexPathForRow(r, s); };
+    Ref<UITableView> table = make<UITableView>();
+    table->initWithFrame(CGRectMake(0, 0, 320, 480), UITableViewStyleGrouped);
+    table->setDataSource(data.get());
+    table->reloadData();
+    const CGRect header0 = table->rectForHeaderInSection(0);
+    const CGRect a = table->rectForRowAtIndexPath(at(0, 0).get());
+    const CGRect b = table->rectForRowAtIndexPath(at(0, 1).get());
+    const CGRect footer0 = table->rectForFooterInSection(0);
+    const CGRect header1 = table->rectForHeaderInSection(1);
+    const CGRect footer1 = table->rectForFooterInSection(1);
+    const CGRect header2 = table->rectForHeaderInSection(2);
+    const CGRect c = table->rectForRowAtIndexPath(at(2, 0).get());
+    const CGRect footer2 = table->rectForFooterInSection(2);
+    // A header with a text is taller than the bare gap of a footer without.
+    EXPECT_EQ(header0.origin.y, 0);
+    EXPECT_GT(header0.size.height, 30);
+    EXPECT_EQ(a, CGRectMake(0, CGRectGetMaxY(header0), 320, 44));
+    EXPECT_EQ(b.origin.y, CGRectGetMaxY(a));
+    EXPECT_EQ(footer0.origin.y, CGRectGetMaxY(b));
+    EXPECT_EQ(footer0.size.height, 10);
+    EXPECT_EQ(header1.origin.y, CGRectGetMaxY(footer0));
+    // The empty section keeps its header and its footer's text.
+    EXPECT_EQ(footer1.origin.y, CGRectGetMaxY(header1));
+    EXPECT_GT(footer1.size.height, 20);
+    EXPECT_EQ(header2.origin.y, CGRectGetMaxY(footer1));
+    EXPECT_EQ(c.origin.y, CGRectGetMaxY(header2));
+    EXPECT_EQ(footer2.origin.y, CGRectGetMaxY(c));
+    EXPECT_EQ(table->contentSize().height, CGRectGetMaxY(footer2));
+    EXPECT_EQ(table->rectForSection(0), CGRectMake(10, a.origin.y, 300, 88));
+    // A point in a header is on no row; one in a row is on it.
+    EXPECT_FALSE(table->indexPathForRowAtPoint(CGPointMake(100, CGRectGetMidY(header2))));
+    Ref<NSIndexPath> onC = table->indexPathForRowAtPoint(CGPointMake(100, CGRectGetMidY(c)));
+    ASSERT_TRUE(onC);
+    EXPECT_TRUE(onC->isEqual(*at(2, 0)));
+    // A row moved to another section moves the sections after it.
+    table->setEditing(true, false);
+    ASSERT_TRUE(table->moveRow(at(0, 0).get(), at(1, 0).get()));
+    EXPECT_EQ(table->rectForFooterInSection(0).origin.y, CGRectGetMaxY(table->rectForHeaderInSection(0)) + 44);
+
+    // A plain table has no such places: its rows follow each other.
+    Ref<UITableView> plain = make<UITableView>();
+    plain->initWithFrame(CGRectMake(0, 0, 320, 480), UITableViewStylePlain);
+    plain->setDataSource(data.get());
+    plain->reloadData();
+    EXPECT_EQ(plain->rectForHeaderInSection(0), CGRectZero);
+    EXPECT_EQ(plain->rectForRowAtIndexPath(at(2, 0).get()).origin.y, 2 * 44);
+}
+
+namespace {
+
+int channelOf(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+int brightnessOf(std::uint32_t p) { return (channelOf(p, 16) + channelOf(p, 8) + channelOf(p, 0)) / 3; }
+
+// The pixels of an area darker than the value, and their mean column.
+struct Ink {
+    int count = 0;
+    double meanX = 0;
+};
+Ink inkIn(const UIImage& image, CGRect area, int darkerThan) {
+    Ink ink;
+    for (int y = static_cast<int>(area.origin.y); y < static_cast<int>(CGRectGetMaxY(area)); ++y)
+        for (int x = static_cast<int>(area.origin.x); x < static_cast<int>(CGRectGetMaxX(area)); ++x)
+            if (brightnessOf(image.pixelAt(x, y)) < darkerThan) {
+                ++ink.count;
+                ink.meanX += x;
+            }
+    if (ink.count > 0)
+        ink.meanX /= ink.count;
+    return ink;
+}
+
+}  // namespace
+
+TEST(GroupedTableTest, AGroupedTableIsDrawnAsTheSettingsScreensAre) {
+    Ref<Sections> data = make<Sections>();
+    Ref<UITableView> table = make<UITableView>();
+    table->initWithFrame(CGRectMake(0, 0, 320, 480), UITableViewStyleGrouped);
+    table->setDataSource(data.get());
+    table->reloadData();
+    Ref<UIImage> shot = renderViewToImage(table.get());
+    ASSERT_TRUE(shot);
+    const CGRect a = table->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0).get());
+    // The blue-grey ground beside the card, the card white inside its grey rim.
+    const std::uint32_t ground = shot->pixelAt(4, static_cast<int>(CGRectGetMidY(a)));
+    EXPECT_GT(channelOf(ground, 0), channelOf(ground, 16));
+    EXPECT_LT(brightnessOf(ground), 225);
+    EXPECT_EQ(shot->pixelAt(300, static_cast<int>(CGRectGetMidY(a))), 0xFFFFFFFFu);
+    EXPECT_LT(brightnessOf(shot->pixelAt(10, static_cast<int>(CGRectGetMidY(a)))), 200);
+    // The header's text at the left above the card; the footer's centred under it.
+    const CGRect header = table->rectForHeaderInSection(0);
+    EXPECT_GT(inkIn(*shot, CGRectMake(15, header.origin.y, 120, header.size.height), 150).count, 50);
+    const CGRect footer = table->rectForFooterInSection(1);
+    const Ink footerInk = inkIn(*shot, footer, 150);
+    EXPECT_GT(footerInk.count, 30);
+    EXPECT_NEAR(footerInk.meanX, 160, 12);
+}
+
+TEST(TableCellTest, TheLabelEndsBeforeTheSwitchTheAccessoryOrTheReorderControl) {
+    struct Case {
+        const char* name;
+        UITableViewStyle style;
+        bool withSwitch;
+        UITableViewCellAccessoryType accessory;
+        bool editing;
+        CGFloat labelEnd;  // in the cell's coordinates
+        CGFloat fontSize;
+    };
+    const Case cases[] = {
+        {"plain, nothing at the end", UITableViewStylePlain, false, UITableViewCellAccessoryNone, false, 310, 20},
+        {"plain, a switch", UITableViewStylePlain, true, UITableViewCellAccessoryNone, false, 195, 20},
+        {"grouped, a switch", UITableViewStyleGrouped, true, UITableViewCellAccessoryNone, false, 195, 17},
+        {"grouped, a disclosure", UITableViewStyleGrouped, false, UITableViewCellAccessoryDisclosureIndicator, false,
+         270, 17},
+        {"grouped, reordering", UITableViewStyleGrouped, false, UITableViewCellAccessoryNone, true, 262, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<UITableView> table = make<UITableView>();
+        table->initWithFrame(CGRectMake(0, 0, 320, 100), c.style);
+        table->setEditing(c.editing, false);
+        Ref<UITableViewCell> cell = make<UITableViewCell>();
+        cell->initWithFrame(CGRectMake(0, 0, 320, 44), "row");
+        cell->setBackgroundColor(UIColor::whiteColor());
+        cell->setShowsReorderControl(true);
+        cell->setAccessoryType(c.accessory);
+        cell->textLabel()->setText("Facedeck (On Rotate) and a good deal more");
+        if (c.withSwitch)
+            cell->addSubview(makeView<UISwitch>(CGRectMake(205, 10, 100, 28)));
+        table->addSubview(cell);
+        cell->layoutIfNeeded();
+        UILabel* label = cell->textLabel();
+        EXPECT_EQ(cell->contentView()->frame().origin.x + CGRectGetMaxX(label->frame()), c.labelEnd);
+        EXPECT_EQ(label->font()->pointSize(), c.fontSize);
+        if (!c.withSwitch)
+            continue;
+        // Drawn, the text stops before the switch, cut with an ellipsis: no
+        // letter in the gap before it.
+        Ref<UIImage> shot = renderViewToImage(cell.get());
+        EXPECT_EQ(inkIn(*shot, CGRectMake(c.labelEnd + 1, 0, 205 - c.labelEnd - 1, 44), 120).count, 0);
+        EXPECT_GT(inkIn(*shot, CGRectMake(c.labelEnd - 20, 0, 20, 44), 120).count, 3);
+    }
 }
 
 TEST(PickerTest, SelectionInCodeAndByAPerson) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "MainLoopTest.h"
 #include "uikit/TouchScreen.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 
 namespace {
@@ -276,13 +280,54 @@ TEST_F(TableTest, BadAnswersAndSettingsDoNoHarm) {
     EXPECT_FALSE(table->indexPathForRowAtPoint(CGPointMake(0, 0)));
 }
 
+TEST(UITableViewCell, ACellMadeWithoutASizeHasTheDevicesDefaultOne) {
+    // Forms size their fields from the width a new cell reports.
+    Ref<UITableViewCell> byStyle = make<UITableViewCell>();
+    ASSERT_TRUE(byStyle->initWithStyle(UITableViewCellStyleDefault, "a"));
+    Ref<UITableViewCell> byZeroFrame = make<UITableViewCell>();
+    ASSERT_TRUE(byZeroFrame->initWithFrame(CGRectZero, "b"));
+    for (UITableViewCell* cell : {byStyle.get(), byZeroFrame.get()}) {
+        EXPECT_EQ(cell->frame(), CGRectMake(0, 0, 320, 44));
+        EXPECT_EQ(cell->contentView()->frame(), CGRectMake(0, 0, 320, 44));
+    }
+    Ref<UITableViewCell> sized = make<UITableViewCell>();
+    ASSERT_TRUE(sized->initWithFrame(CGRectMake(0, 0, 300, 30), "c"));
+    EXPECT_EQ(sized->frame(), CGRectMake(0, 0, 300, 30));
+}
+
+TEST(UITableViewCell, TheImageKeepsItsOwnSizeWhileItFitsTheRow) {
+    struct Case {
+        const char* name;
+        int pixels;
+        CGFloat scale;
+        CGRect frame;  // of the image view, in the content view
+        CGFloat textLeft;
+    };
+    const Case cases[] = {
+        {"smaller than the row: centred down it", 80, 2, CGRectMake(0, 10, 40, 40), 50},
+        {"taller than the row: a square as high as the row", 90, 1, CGRectMake(0, 0, 60, 60), 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<UITableViewCell> cell = make<UITableViewCell>();
+        ASSERT_TRUE(cell->initWithFrame(CGRectMake(0, 0, 320, 60), "row"));
+        cell->textLabel()->setText("Key");
+        cell->imageView()->setImage(UIImage::imageWithPixels(
+            c.pixels, c.pixels, std::vector<std::uint32_t>(static_cast<std::size_t>(c.pixels * c.pixels), 0xFF000000u),
+            c.scale));
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->imageView()->frame(), c.frame);
+        EXPECT_EQ(cell->textLabel()->frame().origin.x, c.textLeft);
+    }
+}
+
 TEST(UITableViewCell, ContentViewFollowsTheCell) {
     Ref<UITableViewCell> cell = make<UITableViewCell>();
     ASSERT_TRUE(cell->initWithStyle(UITableViewCellStyleDefault, "id"));
     EXPECT_EQ(cell->reuseIdentifier(), "id");
     EXPECT_EQ(cell->selectionStyle(), UITableViewCellSelectionStyleBlue);
     ASSERT_TRUE(cell->contentView());
-    Ref<UIView> inner = makeView<UIView>(CGRectZero);
+    Ref<UIView> inner = makeView<UIView>(cell->contentView()->bounds());
     inner->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     cell->contentView()->addSubview(inner);
 

@@ -682,7 +682,9 @@ TEST_F(KeyRoadTest, TheNumberDisplaysReplacementsLeaveTheCompletionInCharge) {
         const char* completion;
         const char* nameLine;
         Lines urls;
-        int ownDraws;  // how often the name line drew itself; -1: not looked at
+        // Whether the line 35 high (the name line from 5.0, the number line
+        // below) drew itself: 1 yes, 0 never, -1 not looked at.
+        int ownDraws;
     };
     const std::vector<Case> cases = {
         {"completed", "6.1", typed, "", "555-01|01", "Dana Scully|mobile", {}, -1},
@@ -708,7 +710,12 @@ TEST_F(KeyRoadTest, TheNumberDisplaysReplacementsLeaveTheCompletionInCharge) {
         EXPECT_EQ(lineOf(output, "name: "), c.nameLine);
         EXPECT_EQ(linesOf(output, "url: "), c.urls);
         if (c.ownDraws >= 0) {
-            EXPECT_EQ(lineOf(output, "namelinedraws: "), std::to_string(c.ownDraws));
+            const bool below5 = std::string(c.version) < "5";
+            const std::string draws = lineOf(output, below5 ? "numberlinedraws: " : "namelinedraws: ");
+            EXPECT_EQ(draws != "0", c.ownDraws == 1) << draws;
+            // Below 5.0 the name line under the number keeps its own drawing.
+            if (below5)
+                EXPECT_NE(lineOf(output, "namelinedraws: "), "0");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -297,6 +298,27 @@ TEST_F(ThemeTest, ShippedArtworkCoversEveryLayout) {
     Ref<UIImage> bubble = UIImage::imageWithContentsOfFile(std::string(kLibrary) + "/helpbubble.png");
     ASSERT_TRUE(bubble);
     EXPECT_GT(bubble->size().width, bubble->size().height);
+}
+
+// Before 6.0 the arrow buttons lie over the Phone app's add-contact button:
+// their pictures are opaque to the edges, so that nothing of that button
+// shows between or around them.
+TEST_F(ThemeTest, TheArrowButtonsBeforeSixCoverTheirWholeRectangle) {
+    const std::filesystem::path source = std::filesystem::path(VELQO_DATA_DIR) / "library";
+    const std::string target = root.host(kLibrary);
+    std::filesystem::create_directories(target);
+    for (const char* name : {"uarrow", "darrow", "uparrow", "downarrow"})
+        for (const char* state : {"", "_high"})
+            for (const char* scale : {"", "@2x"}) {
+                const std::string file = std::string(name) + state + scale + ".png";
+                SCOPED_TRACE(file);
+                std::filesystem::copy_file(source / file, std::filesystem::path(target) / file);
+                Ref<UIImage> image = UIImage::imageWithContentsOfFile(std::string(kLibrary) + "/" + file);
+                ASSERT_TRUE(image);
+                const std::vector<std::uint32_t>& pixels = image->pixels();
+                EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0xFF; }),
+                          0);
+            }
 }
 
 }  // namespace

@@ -245,7 +245,8 @@ const std::vector<Check>& checks() {
         {"LandscapeGridPicture", R"(build/default/phone-app/MobilePhone --root sample-device --keys "rotate:landscape wait:1" --png grid.png)", {},
          [](const Outcome& o) {
              EXPECT_TRUE(o.printed("\ngrid: landscape")) << o.out;
-             EXPECT_NE(o.pngSize("grid.png"), std::make_pair(0, 0));
+             // Upright as a person holding the phone sideways sees it.
+             EXPECT_EQ(o.pngSize("grid.png"), std::make_pair(480, 320));
          }},
         {"CompletionIsCalled", R"(build/default/phone-app/MobilePhone --root sample-device --keys "wait:1 hold:# 4 1 5 5 wait:1 hold:call")", {},
          [](const Outcome& o) {

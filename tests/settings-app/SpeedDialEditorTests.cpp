@@ -199,3 +199,22 @@ TEST_F(SpeedDialEditorTest, NoFileAndNoAddressBookShowNineEmptyKeys) {
     EXPECT_EQ(file(), std::optional<PlistDictionary>(PlistDictionary{}));
     EXPECT_FALSE(delegate->isNeedRestart());
 }
+
+TEST_F(SpeedDialEditorTest, KeyRowsAreTallEnoughForTheContactsPhoto) {
+    writeFile({{"2", PlistValue("(555) 010-0001;" + std::to_string(ids[0]) + ";0")}});
+    Ref<UISpeedDialView> screen = makeViewController<UISpeedDialView>();
+    UITableView* table = fullTable(screen.get());
+    auto heightOf = [table](long section, long row) {
+        return table->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(row, section).get()).size.height;
+    };
+    EXPECT_EQ(heightOf(0, 0), table->rowHeight());
+    EXPECT_EQ(heightOf(1, 0), table->rowHeight());
+    for (long row = 0; row < 9; ++row)
+        EXPECT_EQ(heightOf(2, row), UISpeedDialView::kKeyRowHeight) << row;
+    // The photo lies within its row, not over the next one.
+    UITableViewCell* key2 = cell(screen.get(), 2, 1);
+    auto* photo = dynamic_cast<UIImageView*>(key2->viewWithTag(749).get());
+    ASSERT_NE(photo, nullptr);
+    EXPECT_LE(CGRectGetMaxY(photo->frame()), key2->bounds().size.height);
+    EXPECT_LE(CGRectGetMaxX(photo->frame()), key2->bounds().size.width);
+}

@@ -1,6 +1,6 @@
 // A host for the plug-in's load-time tests, one configuration per process:
 //     plugin_load_host --root DIR [--system-version V] [--screen 320x568] [--bundle ID]
-//                      [--keys "SCRIPT"] [--layout] [--select-tab N]
+//                      [--keys "SCRIPT"] [--layout] [--select-tab N] [--png FILE]
 //                      [--selected-person ID] [--name-lookup] [--draw]
 // It starts as the host of that bundle identifier would (the Phone app by
 // default, "com.apple.springboard" as SpringBoard, any other as a program
@@ -11,7 +11,8 @@
 // through a touch. --selected-person makes the dialer answer
 // selectedPersonUID with that contact while the presses run; --name-lookup
 // runs the Phone app's own name look-up once after them, as its timer would;
-// --draw draws the screen once after them. Then it prints, line by line:
+// --draw draws the whole screen anew once after them (every view marked,
+// the display pass run, then pictured). Then it prints, line by line:
 //   plugin: loaded PATH      per library, as the hosts do
 //   log: LINE                per line of the plug-in's own log, in order
 //   replaced: N              methods kept under "__$DH_Original_" selectors
@@ -20,6 +21,8 @@
 //   completion: TYPED|REST   the completion shown over it; "none" without one
 //   name: NAME|LABEL         the name-and-label line under it
 //   namelinedraws: N         how often that line drew itself (its own drawing)
+//   numberlinedraws: N       below 5.0, the same of the line that draws the
+//                            number; "none" from 5.0
 //   url: URL                 per opened URL
 //   alert: TITLE             per alert on screen
 //   tab: N                   the selected tab's index
@@ -47,6 +50,8 @@
 //                            the dialer over the keypad; "none" for nothing),
 //                            TEXT a label's text, line breaks as "|"
 //   results: RECT INK        the results table's frame and where it draws
+// With --png the Phone app's screen is also written as a picture, as the
+// programs write it.
 
 #include <dlfcn.h>
 
@@ -91,6 +96,7 @@ struct Options {
     std::string screen;
     bool layout = false;
     long selectTab = -1;
+    std::string png;
     int selectedPerson = 0;
     bool nameLookup = false;
     bool draw = false;
@@ -119,6 +125,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.keys = value;
         else if (name == "--select-tab")
             options.selectTab = std::stol(value);
+        else if (name == "--png")
+            options.png = value;
         else if (name == "--selected-person")
             options.selectedPerson = std::stoi(value);
         else
@@ -179,6 +187,13 @@ void printContactCells(PhoneApplication& app) {
     }
 }
 
+// Marks the view and every view under it to be drawn anew.
+void markForDisplay(UIView* view) {
+    view->setNeedsDisplay();
+    for (const Ref<UIView>& subview : std::vector<Ref<UIView>>(view->subviews()))
+        markForDisplay(subview.get());
+}
+
 void printPhoneApp(PhoneApplication& app) {
     DialerController* dialer = app.dialerController();
     PhoneNumberField* field = dialer ? dialer->numberField() : nullptr;
@@ -191,6 +206,10 @@ void printPhoneApp(PhoneApplication& app) {
     std::printf("name: %s|%s\n", screen.displayName.c_str(), screen.displayLabel.c_str());
     PhoneNameAndLabelView* line = field ? field->nameAndLabelView() : nullptr;
     std::printf("namelinedraws: %d\n", line ? line->ownDrawCount() : 0);
+    if (PhoneNameAndLabelView* numberLine = field ? field->numberLineView() : nullptr)
+        std::printf("numberlinedraws: %d\n", numberLine->ownDrawCount());
+    else
+        std::printf("numberlinedraws: none\n");
     for (const std::string& url : UIApplication::sharedApplication()->openedURLs())
         std::printf("url: %s\n", url.c_str());
     for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
@@ -384,8 +403,11 @@ int main(int argc, char** argv) {
         if (options.nameLookup)
             if (DialerController* dialer = app->dialerController())
                 dialer->lookUpName();
-        if (options.draw)
+        if (options.draw) {
+            markForDisplay(app->window());
+            RunLoop::main().runUntilIdle();
             (void)renderViewToImage(app->window());
+        }
         if (options.selectTab >= 0 && app->tabBarController()) {
             app->tabBarController()->setSelectedIndex(static_cast<std::size_t>(options.selectTab));
             RunLoop::main().runUntilIdle();
@@ -395,6 +417,8 @@ int main(int argc, char** argv) {
     std::printf("replaced: %d\n", replacedMethods());
     if (app)
         printPhoneApp(*app);
+    if (app && !options.png.empty() && !renderViewToPNG(app->window(), options.png))
+        std::printf("png: not written\n");
     if (app && options.layout)
         printLayout(*app);
     return 0;
