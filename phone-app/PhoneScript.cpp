@@ -186,7 +186,22 @@ std::optional<ScreenScript::Step> PhoneScript::stepForKey(const TerminalKey& key
 
 bool PhoneScript::takesTyping() const { return app && QuickFormOnScreen::isTyping(); }
 
-void PhoneScript::type(const std::string& text) { (void)QuickFormOnScreen::type(text); }
+// A tab or a backspace in the text does what the key does in the terminal.
+void PhoneScript::type(const std::string& text) {
+    std::string run;
+    for (char c : text) {
+        if (c != '\t' && c != '\x7f') {
+            run += c;
+            continue;
+        }
+        if (!run.empty())
+            (void)QuickFormOnScreen::type(run);
+        run.clear();
+        typingKey(c);
+    }
+    if (!run.empty())
+        (void)QuickFormOnScreen::type(run);
+}
 
 void PhoneScript::typingKey(char key) {
     if (key == '\x7f')

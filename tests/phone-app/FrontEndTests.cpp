@@ -1371,6 +1371,11 @@ TEST_F(SampleDeviceTest, AQuickMailWithoutAnAccountOpensTheEncodedMailtoLink) {
     const std::string& url = sent["openedURLs"][0].string;
     EXPECT_EQ(url.rfind("mailto:" + form["recipient"].string + "?subject=Fish%20%26%20chips%3F&body=", 0), 0u) << url;
 
+    // A tab in the typed text moves on to the message, as the Tab key does.
+    Json both = phone(std::string(kKestrelSelected) + "* wait:1 type:Hi%09See%20you send wait:1");
+    ASSERT_EQ(both["openedURLs"].array.size(), 1u);
+    EXPECT_EQ(both["openedURLs"][0].string, "mailto:" + form["recipient"].string + "?subject=Hi&body=See%20you");
+
     // A Subject never typed in has no text: the subject is one blank.
     Json untouched = phone(std::string(kKestrelSelected) + "* wait:1 send wait:1");
     ASSERT_EQ(untouched["openedURLs"].array.size(), 1u);
