@@ -2,8 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "uikit/UIScreen.h"
@@ -186,3 +188,15 @@ void UIGraphicsEndImageContext() {
 void UIColorSetFill(const UIColor* color) { CGContextSetFillColorWithColor(UIGraphicsGetCurrentContext(), color); }
 
 void UIRectFill(CGRect rect) { CGContextFillRect(UIGraphicsGetCurrentContext(), rect); }
+
+void addRoundedRectPath(cairo_t* cr, CGRect r, CGFloat radius) {
+    constexpr double kPi = std::numbers::pi;
+    radius = std::min({radius, r.size.width / 2, r.size.height / 2});
+    const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    cairo_new_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kPi / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}

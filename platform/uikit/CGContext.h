@@ -88,3 +88,7 @@ inline void CGContextClearRect(CGContextRef c, CGRect rect) { if (c) c->clearRec
 void UIColorSetFill(const UIColor* color);
 // Fills the rectangle in the current context's fill colour.
 void UIRectFill(CGRect rect);
+
+// Starts a new path on the cairo context: the rectangle with its corners
+// rounded by the radius (at most half its width or height), closed.
+void addRoundedRectPath(cairo_t* cr, CGRect rect, CGFloat radius);

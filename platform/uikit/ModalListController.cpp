@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <numbers>
 #include <set>
 
 #include "uikit/CGContext.h"
@@ -25,16 +24,6 @@ constexpr CGFloat kCardButtonHeight = 30;
 constexpr CGFloat kCardRowFontSize = 17;
 constexpr CGFloat kCardRowPadding = 20;
 
-void cardPath(cairo_t* cr, CGRect r, CGFloat radius) {
-    constexpr double kPi = std::numbers::pi;
-    const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-    cairo_new_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kPi / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 // The card: a light grey frame, the title bar along its top with the
 // navigation item's buttons drawn at its ends, the rows' table in the body.
@@ -57,7 +46,7 @@ public:
         cairo_t* cr = context->cairoContext();
         const CGRect card = CGRectInset(bounds(), 0.5, 0.5);
         cairo_save(cr);
-        cardPath(cr, card, 9);
+        addRoundedRectPath(cr, card, 9);
         cairo_pattern_t* face = cairo_pattern_create_linear(0, 0, 0, card.size.height);
         cairo_pattern_add_color_stop_rgb(face, 0, 0.95, 0.95, 0.96);
         cairo_pattern_add_color_stop_rgb(face, 1, 0.80, 0.81, 0.84);
@@ -109,7 +98,7 @@ private:
             return;
         const bool done = button->style() == UIBarButtonItemStyleDone;
         cairo_save(cr);
-        cardPath(cr, CGRectInset(frame, 0.5, 0.5), 5);
+        addRoundedRectPath(cr, CGRectInset(frame, 0.5, 0.5), 5);
         cairo_pattern_t* face = cairo_pattern_create_linear(0, frame.origin.y, 0, CGRectGetMaxY(frame));
         if (done) {
             cairo_pattern_add_color_stop_rgb(face, 0, 0.40, 0.60, 0.95);

@@ -17,17 +17,6 @@ struct Rgba {
     double r, g, b, a;
 };
 
-void roundedPath(cairo_t* cr, CGRect r, CGFloat radius) {
-    constexpr double kPi = std::numbers::pi;
-    radius = std::min({radius, r.size.width / 2, r.size.height / 2});
-    const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-    cairo_new_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kPi / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 // Fills the current path from the top colour to the bottom one over the rectangle.
 void fillVertically(cairo_t* cr, CGRect r, Rgba top, Rgba bottom, bool preserve) {
@@ -51,7 +40,7 @@ void stroke(cairo_t* cr, Rgba colour, double width) {
 // The glassy light over the upper part of a glossy face.
 void gloss(cairo_t* cr, CGRect r, CGFloat radius, double strength) {
     cairo_save(cr);
-    roundedPath(cr, r, radius);
+    addRoundedRectPath(cr, r, radius);
     cairo_clip(cr);
     const CGRect upper = CGRectMake(r.origin.x, r.origin.y, r.size.width, r.size.height / 2);
     cairo_rectangle(cr, upper.origin.x, upper.origin.y, upper.size.width, upper.size.height);
@@ -138,11 +127,11 @@ void drawAlertBox(CGRect box) {
     constexpr CGFloat kRadius = 9;
     cairo_save(cr);
     const CGRect face = CGRectInset(box, 1.5, 1.5);
-    roundedPath(cr, face, kRadius);
+    addRoundedRectPath(cr, face, kRadius);
     fillVertically(cr, face, {0.20, 0.29, 0.52, 0.93}, {0.03, 0.09, 0.30, 0.93}, false);
     // The glass: a bright arc over the upper part of the box.
     cairo_save(cr);
-    roundedPath(cr, face, kRadius);
+    addRoundedRectPath(cr, face, kRadius);
     cairo_clip(cr);
     const double glassHeight = std::min<double>(face.size.height * 0.45, 60);
     cairo_save(cr);
@@ -156,7 +145,7 @@ void drawAlertBox(CGRect box) {
     cairo_fill(cr);
     cairo_pattern_destroy(glass);
     cairo_restore(cr);
-    roundedPath(cr, face, kRadius);
+    addRoundedRectPath(cr, face, kRadius);
     stroke(cr, {1, 1, 1, 0.9}, 2);
     cairo_restore(cr);
 }
@@ -186,7 +175,7 @@ void drawButton(CGRect frame, const std::string& title, ButtonStyle style) {
     const CGFloat radius = alert ? 6 : 9;
     const CGRect face = CGRectInset(frame, 0.5, 0.5);
     cairo_save(cr);
-    roundedPath(cr, face, radius);
+    addRoundedRectPath(cr, face, radius);
     fillVertically(cr, face, look.top, look.bottom, true);
     stroke(cr, look.rim, 1);
     gloss(cr, CGRectInset(face, 1, 1), radius - 1, look.glossStrength);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "foundation/NSLog.h"
 #include "uikit/CGContext.h"
@@ -32,17 +31,6 @@ Ref<UIFont> footerFont() { return UIFont::systemFontOfSize(kFooterFontSize); }
 
 CGFloat textWidthIn(CGFloat tableWidth) { return std::max<CGFloat>((tableWidth > 0 ? tableWidth : 320) - 2 * kSectionTextInset, 1); }
 
-void groupCardPath(cairo_t* cr, CGRect r, CGFloat radius) {
-    constexpr double kPi = std::numbers::pi;
-    radius = std::min({radius, r.size.width / 2, r.size.height / 2});
-    const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-    cairo_new_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kPi / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 // A section's text in the slate grey of the grouped screens, over a white
 // shadow a point below.
@@ -261,7 +249,7 @@ void UITableView::drawRect(CGRect) {
         if (card.size.height <= 0)
             continue;
         cairo_save(cr);
-        groupCardPath(cr, CGRectInset(card, 0.5, 0.5), kCardRadius);
+        addRoundedRectPath(cr, CGRectInset(card, 0.5, 0.5), kCardRadius);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill_preserve(cr);
         cairo_set_source_rgb(cr, 0.67, 0.67, 0.67);

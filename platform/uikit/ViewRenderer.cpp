@@ -303,17 +303,8 @@ void drawRoundedFrame(CGRect bounds, CGFloat cornerRadius, bool highlighted) {
     if (!context)
         return;
     cairo_t* cr = context->cairoContext();
-    constexpr CGFloat kPi = std::numbers::pi;
-    CGRect r = CGRectInset(bounds, 0.5, 0.5);
-    CGFloat radius = std::min({cornerRadius, r.size.width / 2, r.size.height / 2});
-    CGFloat x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
     cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kPi / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
+    addRoundedRectPath(cr, CGRectInset(bounds, 0.5, 0.5), cornerRadius);
     if (highlighted)
         cairo_set_source_rgb(cr, 0.2, 0.4, 0.9);
     else
@@ -529,14 +520,7 @@ void drawTableViewCell(const UITableViewCell* cell) {
             // Within the section's card, its rounded corners included.
             const CGRect card = CGRectOffset(table->rectForSection(path->section()), -cell->frame().origin.x,
                                              -cell->frame().origin.y);
-            const CGFloat radius = 9;
-            const double x0 = card.origin.x, y0 = card.origin.y, x1 = CGRectGetMaxX(card), y1 = CGRectGetMaxY(card);
-            cairo_new_path(cr);
-            cairo_arc(cr, x1 - radius, y0 + radius, radius, -std::numbers::pi / 2, 0);
-            cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, std::numbers::pi / 2);
-            cairo_arc(cr, x0 + radius, y1 - radius, radius, std::numbers::pi / 2, std::numbers::pi);
-            cairo_arc(cr, x0 + radius, y0 + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
-            cairo_close_path(cr);
+            addRoundedRectPath(cr, card, 9);
             cairo_clip(cr);
         }
         if (cell->selectionStyle() == UITableViewCellSelectionStyleGray)
