@@ -15,20 +15,8 @@
 # Exits with 1 when any target found a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-
 # The fuzzer's runtime comes with clang's runtime libraries.
-packages=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash tools/install-deps.sh clang-14 libclang-rt-14-dev
 
 target="${1:-all}"
 seconds="${2:-60}"

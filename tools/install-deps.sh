@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need,
-# asking apt only when something is missing.
+# and any further packages named as arguments, asking apt only when something
+# is missing.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
@@ -11,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libzip-dev libxml2-dev liboauth-dev
   libsodium-dev dpkg-dev
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
