@@ -25,7 +25,13 @@ void NSThread::start() {
     }
     RunLoop::main().threadStarted();
     try {
-        std::thread([self = Ref<NSThread>(this)] { self->runBody(); }).detach();
+        std::thread([self = Ref<NSThread>(this)]() mutable {
+            self->runBody();
+            // The last reference may go here, running teardown code; once the
+            // thread counts as ended the process may exit under it.
+            self = nullptr;
+            RunLoop::main().threadEnded();
+        }).detach();
     } catch (const std::system_error& e) {
         NSLog("NSThread: cannot start a thread: %s", e.what());
         body = nullptr;
@@ -41,5 +47,4 @@ void NSThread::runBody() {
     body = nullptr;
     runningThread = nullptr;
     finished.store(true);
-    RunLoop::main().threadEnded();
 }

@@ -418,10 +418,11 @@ void RunLoop::waitForPostOrThreadsEnd(double seconds) {
 }
 
 void RunLoop::threadEnded() {
-    {
-        std::lock_guard lock(mutex);
-        --liveThreads;
-    }
+    // Notified under the lock: a main thread that sees no live thread may
+    // return from main and take this loop down, so an ended thread touches
+    // nothing of it after the unlock.
+    std::lock_guard lock(mutex);
+    --liveThreads;
     wake.notify_all();
 }
 

@@ -379,6 +379,26 @@ TEST_F(RunLoopTest, NSThreadReportsCancellationAndItsCurrentThread) {
     EXPECT_EQ(NSThread::currentThread(), nullptr);
 }
 
+// Once the main loop sees no live thread the process may end, so nothing of
+// a thread may still be torn down after it counts as ended.
+TEST_F(RunLoopTest, AThreadsObjectIsGoneBeforeTheThreadCountsAsEnded) {
+    class Recording : public NSThread {
+    public:
+        explicit Recording(std::atomic<int>* liveAtDealloc) : NSThread([] {}), liveAtDealloc(liveAtDealloc) {}
+        void dealloc() override {
+            liveAtDealloc->store(RunLoop::main().liveThreadCount());
+            NSThread::dealloc();
+        }
+
+    private:
+        std::atomic<int>* liveAtDealloc;
+    };
+    std::atomic<int> liveAtDealloc{-1};
+    make<Recording>(&liveAtDealloc)->start();
+    loop().run();  // returns once no thread is live
+    EXPECT_EQ(liveAtDealloc, 1);
+}
+
 // No exception leaves any boundary: the thrower is logged and what follows
 // still runs.
 TEST_F(RunLoopTest, ExceptionsAreContainedAtEveryBoundary) {
