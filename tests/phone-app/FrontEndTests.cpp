@@ -1186,11 +1186,12 @@ constexpr const char* kPastTheBubble = "wait:1 5 del ";
 
 class SampleDeviceTest : public MobilePhoneProgramTest {
 protected:
-    // The sample device, with the plug-in installed, in the test's root.
+    // The sample device, with the plug-in installed, in the test's root (in
+    // place of the bare home that SetUp made there).
     void makeSampleDevice() {
         ASSERT_TRUE(std::filesystem::exists(kMakeDevice)) << kMakeDevice;
         int status = 0;
-        runCommand(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
+        runCommand(shellQuoted(kMakeDevice) + " --reset --root " + shellQuoted(root.path()), &status);
         ASSERT_EQ(status, 0);
     }
     // The digits of a number, as a tel: URL carries them.
