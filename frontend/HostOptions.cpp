@@ -56,5 +56,11 @@ bool HostOptions::isDeviceRoot(const std::string& root) {
 }
 
 std::string HostOptions::noDeviceRoot(const std::string& root) {
+    // make-device builds only in a new or empty folder.
+    std::error_code error;
+    const bool empty = !std::filesystem::exists(root, error) ||
+                       (std::filesystem::is_directory(root, error) && std::filesystem::is_empty(root, error));
+    if (!empty)
+        return "no device root at " + root + "; make one in a new folder with build/default/tools/make-device --root DIR";
     return "no device root at " + root + "; make one with build/default/tools/make-device --root " + root;
 }

@@ -35,6 +35,7 @@ struct HostOptions {
     // folder is none, and the programs write nothing into it.
     static constexpr const char* kHomeFolder = "var/mobile";
     static bool isDeviceRoot(const std::string& root);
-    // The error for a folder that is none, with the way to make one.
+    // The error for a folder that is none, with the way to make one: there,
+    // when it is missing or empty, else in a new folder.
     static std::string noDeviceRoot(const std::string& root);
 };

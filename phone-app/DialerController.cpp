@@ -35,9 +35,9 @@ std::string withoutLastCharacter(const std::string& text) {
 void DialerController::registerMethods(Class& cls) {
     using Self = DialerController;
     bool ok = cls.addMethod("loadView", IMP::of([](Self* self) { self->ownLoadView(); }));
-    ok = cls.addMethod("viewWillAppear:", IMP::of([](Self* self, bool animated) {
-             self->UIViewController::viewWillAppear(animated);
-         })) && ok;
+    ok = cls.addMethod("viewWillAppear:",
+                       IMP::of([](Self* self, bool animated) { self->ownViewWillAppear(animated); })) && ok;
+    ok = cls.addMethod("viewWillBeDisplayed", IMP::of([](Self* self) { self->selectedPersonID = 0; })) && ok;
     ok = cls.addMethod("suspend:", IMP::of([](Self* self, int) { self->ownSuspend(); })) && ok;
     ok = cls.addMethod("viewWillUnload", IMP::of([](Self* self) {
              self->ownSuspend();
@@ -78,8 +78,7 @@ void DialerController::registerProfile(PhoneAppProfile profile) {
         ok = cls.addIvar("_addButton", &Self::add) && ok;
         ok = cls.addIvar("_dialerView", &Self::screen) && ok;
     } else {
-        ok = cls.addMethod("viewWillBeDisplayed", IMP::of([](Self* self) { self->selectedPersonID = 0; }));
-        ok = cls.addMethod("unloadView", IMP::of([](Self* self) { self->ownDestroyDialerView(); })) && ok;
+        ok = cls.addMethod("unloadView", IMP::of([](Self* self) { self->ownDestroyDialerView(); }));
         ok = cls.addIvar("_dialerView", &Self::dialer) && ok;
     }
     if (!ok)
@@ -131,6 +130,14 @@ UIButton* DialerController::addButton() const {
 }
 
 void DialerController::loadView() { send<void>(this, "loadView"); }
+
+void DialerController::ownViewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    // The Phone app below 5.0 announces the dialer's display from here; the
+    // later ones leave that to whoever shows it.
+    if (PhoneAppClasses::isBelow5())
+        send<void>(this, "viewWillBeDisplayed");
+}
 
 void DialerController::viewWillAppear(bool animated) { send<void>(this, "viewWillAppear:", animated); }
 

@@ -10,8 +10,9 @@
 // take effect. Runtime methods (receiver first; objects are Object*):
 //   loadView                              void()
 //   viewWithFrame:            (below 5)   Ref<UIView>(CGRect frame)  the dialer screen, built
-//   viewWillAppear:                       void(bool animated)
-//   viewWillBeDisplayed       (6.x)       void()
+//   viewWillAppear:                       void(bool animated)  below 5.0 it sends
+//                                         viewWillBeDisplayed
+//   viewWillBeDisplayed                   void()   the dialer is shown; forgets the chosen contact
 //   suspend:                              void(int reason)
 //   viewWillUnload                        void()
 //   _destroyDialerView        (below 5)   void()   lets the dialer screen go
@@ -72,7 +73,7 @@ public:
     // The number the call button brings back; empty when none was called.
     const std::string& lastDialedNumber() const { return lastDialed; }
     // For hosts: the contact chosen in the dialer, which selectedPersonUID
-    // answers (none is 0; the 6.x dialer forgets it when it is displayed).
+    // answers (none is 0; the dialer forgets it when it is displayed).
     void setSelectedPersonUID(int recordId) { selectedPersonID = recordId; }
     // Shows the name and label of the contact the number belongs to, as the
     // name look-up's timer does.
@@ -94,6 +95,7 @@ private:
 
     // The own implementations the runtime methods run.
     Ref<UIView> ownViewWithFrame(CGRect frame);
+    void ownViewWillAppear(bool animated);
     void ownLoadView();
     void ownAppend(const std::string& text);
     void ownKeyDown(int character);

@@ -14,8 +14,9 @@
 class Class;
 
 enum class PhoneAppProfile {
-    kBelow5,  // DialerLCDField, DialerFieldView, PhoneApplication as the tab bar's delegate
-    kSix,     // DialerView with DialerLCDView, PhoneRootViewController, viewWillBeDisplayed
+    kBelow5,  // DialerLCDField, DialerFieldView, PhoneApplication as the tab bar's delegate; the
+              // dialer's viewWillAppear: sends its viewWillBeDisplayed
+    kSix,     // DialerView with DialerLCDView, PhoneRootViewController
 };
 
 class PhoneAppClasses {

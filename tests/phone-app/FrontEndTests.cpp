@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1148,6 +1149,9 @@ TEST_F(MobilePhoneProgramTest, TheFourInchScreenIsDrawnWholeAndOnlyWithSixOrLate
 TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIsNoDeviceRoot) {
     const std::string empty = root.path() + "/empty";
     std::filesystem::create_directories(empty);
+    const std::string other = root.path() + "/other";
+    std::filesystem::create_directories(other);
+    std::ofstream(other + "/notes.txt") << "mine";
     struct Case {
         const char* name;
         std::string arguments;
@@ -1160,6 +1164,10 @@ TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIs
         {"an empty folder", "--root " + shellQuoted(empty) + " --keys 5",
          "MobilePhone: no device root at " + empty + "; make one with build/default/tools/make-device --root " + empty +
              " (see --help)"},
+        // make-device leaves a folder of other files alone.
+        {"a folder of other files", "--root " + shellQuoted(other) + " --keys 5",
+         "MobilePhone: no device root at " + other + "; make one in a new folder with build/default/tools/make-device "
+         "--root DIR (see --help)"},
         {"an unknown word", "--root " + shellQuoted(root.path()) + " --keys 'tap:one'",
          "MobilePhone: unknown step \"tap:one\" (see --help)"},
         {"an unknown option", "--colour red", "MobilePhone: unknown option --colour (see --help)"},
@@ -1173,6 +1181,7 @@ TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIs
         EXPECT_EQ(out, c.error + "\n");
     }
     EXPECT_TRUE(std::filesystem::is_empty(empty));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other), std::filesystem::directory_iterator()), 1);
     EXPECT_FALSE(std::filesystem::exists(root.path() + "/nowhere"));
 }
 
@@ -1186,11 +1195,12 @@ constexpr const char* kPastTheBubble = "wait:1 5 del ";
 
 class SampleDeviceTest : public MobilePhoneProgramTest {
 protected:
-    // The sample device, with the plug-in installed, in the test's root.
+    // The sample device, with the plug-in installed, in the test's root (in
+    // place of the bare home that SetUp made there).
     void makeSampleDevice() {
         ASSERT_TRUE(std::filesystem::exists(kMakeDevice)) << kMakeDevice;
         int status = 0;
-        runCommand(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
+        runCommand(shellQuoted(kMakeDevice) + " --reset --root " + shellQuoted(root.path()), &status);
         ASSERT_EQ(status, 0);
     }
     // The digits of a number, as a tel: URL carries them.

@@ -25,11 +25,11 @@ protected:
     void SetUp() override { std::filesystem::create_directories(root.host("~")); }
 
     // The sample device, past its first start (after which search mode comes
-    // on by itself when the dialer shows).
+    // on by itself when the dialer shows), in place of the bare home.
     void makeSampleDevice() {
         ASSERT_TRUE(std::filesystem::exists(kMakeDevice)) << kMakeDevice;
         int status = 0;
-        runCommand(shellQuoted(kMakeDevice) + " --root " + shellQuoted(root.path()), &status);
+        runCommand(shellQuoted(kMakeDevice) + " --reset --root " + shellQuoted(root.path()), &status);
         ASSERT_EQ(status, 0);
         runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --keys ''", &status);
         ASSERT_EQ(status, 0);

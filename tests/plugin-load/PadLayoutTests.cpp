@@ -237,10 +237,9 @@ TEST_F(PadLayoutTest, TheResultsTableDrawsNothingOutsideItselfAndTheLargeArrowsC
         SCOPED_TRACE(screen.name);
         // A search, once the contacts are loaded, with more results than the
         // table shows. Search mode is on at start from the second start in a
-        // language on; below 5.0 the dialer starts with it off.
-        const bool below5 = std::string(screen.version) < "5";
+        // language on.
         (void)run(screen);
-        Layout layout = run(screen, below5 ? "wait:1 hold:# 5 6 wait:1" : "wait:1 5 6 wait:1");
+        Layout layout = run(screen, "wait:1 5 6 wait:1");
         expectDeviceGeometry(layout, screen, true);
         ASSERT_TRUE(layout.results);
         ASSERT_TRUE(layout.resultsInk) << "no rows drawn";

@@ -112,7 +112,7 @@ Lines dialerGroup(bool below5) {
         return present ? hooked("DialerController", selector) : "no hook DialerController " + selector;
     };
     Lines out = {"group 3 (dialer and keypad)", dialer("loadView", true), dialer("viewWithFrame:", below5),
-                 dialer("viewWillAppear:", true), dialer("viewWillBeDisplayed", !below5)};
+                 dialer("viewWillAppear:", true), dialer("viewWillBeDisplayed", true)};
     // Only where the application hears of tab changes.
     if (below5)
         out.push_back(hooked("PhoneApplication", "dockSelectionChanged:"));
@@ -221,7 +221,7 @@ TEST_F(PluginLoadTest, TheInstallerRecordsWhatItInstallsInOrder) {
         {"dialer below 5.0", "4.3.3", switches({"VelqoDialerEnabled"}),
          joined(phoneAppLookups(kBelow5), Lines{switchesLine(0, 0, 1, 0, 0, 0)}, dialerGroup(kBelow5),
                 Lines{"installed"}),
-         19},
+         20},
         {"dialer on 6.1", "6.1", switches({"VelqoDialerEnabled"}),
          joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 1, 0, 0, 0)}, dialerGroup(kSix), Lines{"installed"}),
          18},
@@ -237,7 +237,7 @@ TEST_F(PluginLoadTest, TheInstallerRecordsWhatItInstallsInOrder) {
                    "FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
          joined(phoneAppLookups(kBelow5), Lines{switchesLine(1, 1, 1, 1, 1, 1)}, voicemailGroup(kBelow5), photosGroup(),
                 dialerGroup(kBelow5), autoCompleteGroup(kBelow5), kGroup5, kGroup6, Lines{"installed"}),
-         29},  // the contact-list methods are kept in function pointers
+         30},  // the contact-list methods are kept in function pointers
         {"photo grids without the dialer", "6.1", switches({"FacedeckInFavoritesEnabled", "FacedeckEnabled"}),
          joined(phoneAppLookups(kSix), Lines{switchesLine(0, 0, 0, 0, 1, 1)}, kGroup5, kGroup6, Lines{"installed"}), 2},
         {"the grid in the Favorites tab alone", "4.3.3", switches({"FacedeckInFavoritesEnabled"}),
@@ -509,6 +509,32 @@ TEST_F(KeyRoadTest, TheSearchViewHearsThatTheDialerIsVisibleAfterExactlyFourTent
     EXPECT_EQ(display("5 6"), "");
 }
 
+TEST_F(KeyRoadTest, SearchModeComesOnWhenTheDialerShowsInEveryPhoneApp) {
+    // Below 5.0 the dialer's appearance reaches the search view only
+    // through the dialer's own viewWillBeDisplayed.
+    for (const char* version : {"4.3.3", "5.1", "6.1"}) {
+        SCOPED_TRACE(version);
+        const std::string output = mobilePhone(version, "3 2");
+        EXPECT_EQ(lineOf(output, "search: "), "On");
+        EXPECT_EQ(lineOf(output, "field: "), "Da");
+        EXPECT_EQ(lineOf(output, "display: "), "");
+    }
+}
+
+TEST_F(PluginLoadTest, AFirstStartShowsTheHelpBubbleInEveryPhoneApp) {
+    for (const char* version : {"4.3.3", "6.1"}) {
+        SCOPED_TRACE(version);
+        ASSERT_TRUE(buildSampleDevice(root.path(), VELQO_DATA_DIR, SampleDevice::Start::kFirstStart));
+        const std::string first = mobilePhone(version, "wait:1");
+        EXPECT_EQ(lineOf(first, "bubble: "), "Shake your iPhone or Hold # for 2 seconds to turn Search Mode On/Off");
+        EXPECT_EQ(lineOf(first, "search: "), "Off");
+        // From the next start on, search mode comes on by itself.
+        const std::string next = mobilePhone(version, "wait:1");
+        EXPECT_EQ(lineOf(next, "bubble: "), "<none>");
+        EXPECT_EQ(lineOf(next, "search: "), "On");
+    }
+}
+
 TEST_F(KeyRoadTest, AMemoryWarningWhileSuspendedLetsTheSearchViewGoUntilTheDialerShowsAgain) {
     struct Case {
         const char* keys;
@@ -672,8 +698,6 @@ TEST_F(KeyRoadTest, TheNumberDisplayCompletesTheTypedNumberAndHoldingCallCallsTh
 TEST_F(KeyRoadTest, TheNumberDisplaysReplacementsLeaveTheCompletionInCharge) {
     set({{"PhoneNumberAutoComplete", "YES"}});
     const std::string typed = "wait:1 hold:# 5 5 5 0 1 wait:1";
-    // Below 5.0 search mode starts off here: it noted the language on 6.1.
-    const std::string typedBelow5 = "wait:1 5 5 5 0 1 wait:1";
     struct Case {
         const char* name;
         const char* version;
@@ -692,8 +716,8 @@ TEST_F(KeyRoadTest, TheNumberDisplaysReplacementsLeaveTheCompletionInCharge) {
         {"the Phone app's empty name and label, while a completion shows", "6.1", typed, "--name-lookup",
          "555-01|01", "Dana Scully|mobile", {}, -1},
         {"the 6.x name line draws itself", "6.1", typed, "--draw", "555-01|01", "Dana Scully|mobile", {}, 1},
-        {"below 5.0, completed", "4.3.3", typedBelow5, "", "555-01|01", "Dana Scully|mobile", {}, -1},
-        {"below 5.0 the line 35 high gives the typed number back", "4.3.3", typedBelow5, "--draw", "none",
+        {"below 5.0, completed", "4.3.3", typed, "", "555-01|01", "Dana Scully|mobile", {}, -1},
+        {"below 5.0 the line 35 high gives the typed number back", "4.3.3", typed, "--draw", "none",
          "Dana Scully|mobile", {}, 0},
         {"the call button held calls the completion", "6.1", typed + " hold:call", "", "555-01|01",
          "Dana Scully|mobile", {"tel:5550101"}, -1},

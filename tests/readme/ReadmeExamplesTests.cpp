@@ -160,13 +160,23 @@ struct Check {
 };
 
 const std::string kNewPhoneMade = "build/default/tools/make-device --root new-phone --first-start";
+const std::string kSampleDeviceMade = "build/default/tools/make-device --root sample-device";
 const std::string kSettingsChanged =
     R"(build/default/settings-app/VelqoDialerHook --root sample-device --keys "row:Search_Options toggle:One_Click_Search row:Visible_Rows row:3_Rows back back quit" --json)";
 
 const std::vector<Check>& checks() {
     static const std::vector<Check> kChecks = {
-        {"MakeDeviceBuildsAUsedPhone", "build/default/tools/make-device --root sample-device", {},
+        {"MakeDeviceResetsAUsedPhone", "build/default/tools/make-device --root sample-device --reset",
+         {kSampleDeviceMade, kSettingsChanged},
          [](const Outcome& o) {
+             // The settings are the sample's again.
+             EXPECT_EQ(o.text(kPreferences, "SmartSearch"), "YES");
+             EXPECT_EQ(o.text(kPreferences, "NumberOfVisibleRows"), "2");
+             // Without --reset the used phone is left as it is.
+             ASSERT_TRUE(o.then(kSettingsChanged).exitedCleanly());
+             EXPECT_FALSE(o.then(kSampleDeviceMade).exitedCleanly());
+             EXPECT_EQ(o.text(kPreferences, "SmartSearch"), "NO");
+             EXPECT_EQ(o.text(kPreferences, "NumberOfVisibleRows"), "3");
              // One person's phone, past the add-on's first start: search mode
              // is on when the dialer shows, and no bubble.
              Outcome phone = o.then(R"(build/default/phone-app/MobilePhone --root sample-device --keys "wait:1")");

@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "addressbook/ABAddressBook.h"
 #include "addressbook/ABDatabaseSchema.h"
 #include "db/SQLiteDatabase.h"
 #include "devicebuilder/DeviceDatabases.h"
+#include "devicebuilder/DeviceRootFolder.h"
 #include "devicebuilder/SampleDevice.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "support/RunCommand.h"
 #include "uikit/UIImage.h"
 
 namespace fs = std::filesystem;
@@ -481,6 +487,203 @@ TEST_F(DeviceBuilderTest, WriterTakesQuotesAndEmptyValuesAsData) {
     EXPECT_EQ(ABMultiValueCopyLabelAtIndex(phones, 1), std::nullopt);
     EXPECT_EQ(ABMultiValueCopyValueAtIndex(phones, 1), "");
     EXPECT_EQ(ABRecordCopyCompositeName(ABAddressBookGetPersonWithRecordID(book, (*ids)[1])), "Only & Co.");
+}
+
+const std::string kMakeDevice = std::string(VELQO_BINARY_DIR) + "/tools/make-device";
+constexpr const char* kPreferences = "~/Library/Preferences/com.velqo.dialer.plist";
+constexpr const char* kSpeedDial = "/var/mobile/Library/VelqoDialer/speeddial.plist";
+
+// make-device run as a person runs it: what it printed on either stream, and
+// its exit status.
+struct ToolRun {
+    std::string out;
+    int exitStatus = -1;
+};
+
+ToolRun makeDevice(const std::string& arguments) {
+    int status = -1;
+    ToolRun run;
+    run.out = runCommand("(" + shellQuoted(kMakeDevice) + " " + arguments + " 2>&1)", &status);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Everything below a folder by its path there: a file's bytes, a link's
+// target or "folder". Nothing for a missing folder.
+using Tree = std::map<std::string, std::string>;
+
+Tree snapshot(const fs::path& folder) {
+    Tree entries;
+    if (!fs::exists(folder))
+        return entries;
+    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
+        const std::string name = fs::relative(it->path(), folder).string();
+        if (it->is_symlink()) {
+            entries[name] = "link to " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            entries[name] = "folder";
+        } else {
+            std::ifstream in(it->path(), std::ios::binary);
+            entries[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return entries;
+}
+
+// A person's use of the sample device: another main keypad language and one
+// visible row, keys 3 and 6 of the speed dial given numbers, a photo
+// favourite removed, and the files the programs write as they run.
+void usePhone(const fs::path& device) {
+    DevicePaths::setRoot(device.string());
+    std::optional<PlistDictionary> preferences = PropertyList::readDictionaryForUpdate(kPreferences);
+    ASSERT_TRUE(preferences);
+    (*preferences)["DefaultPad"] = PlistValue("ru");
+    (*preferences)["NumberOfVisibleRows"] = PlistValue("1");
+    ASSERT_TRUE(PropertyList::writeFile(kPreferences, PlistValue(*preferences), PropertyList::Format::Binary));
+    std::optional<PlistDictionary> speedDial = PropertyList::readDictionaryForUpdate(kSpeedDial);
+    ASSERT_TRUE(speedDial);
+    (*speedDial)["3"] = PlistValue("5550333");
+    (*speedDial)["6"] = PlistValue("5550666");
+    ASSERT_TRUE(PropertyList::writeFile(kSpeedDial, PlistValue(*speedDial), PropertyList::Format::Xml));
+    SQLiteDatabase favourites;
+    ASSERT_TRUE(favourites.openDevicePath("/var/mobile/Library/VelqoDialer/avatars/Userinfo.db",
+                                          SQLiteDatabase::OpenMode::ReadWrite));
+    ASSERT_TRUE(favourites.execute("DELETE FROM ADDR_AVATAR_TAB WHERE id = (SELECT MIN(id) FROM ADDR_AVATAR_TAB)"));
+    favourites.close();
+    std::ofstream(DevicePaths::map("/var/log/syslog")) << "MobilePhone started\n";
+    fs::create_directories(DevicePaths::map("/var/mobile/Media/Screenshots"));
+    std::ofstream(DevicePaths::map("/var/mobile/Media/Screenshots/screen-1.png")) << "picture";
+    DevicePaths::setRoot("");
+}
+
+TEST_F(DeviceBuilderTest, MakeDeviceLeavesAFolderThatHoldsADeviceRootAsItIs) {
+    const fs::path device = root / "phone";
+    ASSERT_EQ(makeDevice("--root " + shellQuoted(device.string())).exitStatus, 0);
+    ASSERT_NO_FATAL_FAILURE(usePhone(device));
+    const auto used = snapshot(device);
+    const ToolRun again = makeDevice("--root " + shellQuoted(device.string()));
+    EXPECT_EQ(again.exitStatus, 1);
+    // One line that says so and how to start again.
+    EXPECT_EQ(again.out, "make-device: " + device.string() +
+                             " already holds a device root; nothing changed (give a new folder, or add --reset to "
+                             "build it anew, losing what was changed on it)\n");
+    EXPECT_EQ(snapshot(device), used);
+    // --first-start and --contacts change nothing either.
+    EXPECT_EQ(makeDevice("--root " + shellQuoted(device.string()) + " --first-start --contacts 5").exitStatus, 1);
+    EXPECT_EQ(snapshot(device), used);
+}
+
+TEST_F(DeviceBuilderTest, MakeDeviceResetBuildsAUsedDeviceRootAnew) {
+    const fs::path device = root / "phone";
+    const fs::path fresh = root / "fresh";
+    ASSERT_EQ(makeDevice("--root " + shellQuoted(device.string())).exitStatus, 0);
+    ASSERT_NO_FATAL_FAILURE(usePhone(device));
+    ASSERT_EQ(makeDevice("--root " + shellQuoted(fresh.string())).exitStatus, 0);
+
+    const ToolRun reset = makeDevice("--reset --root " + shellQuoted(device.string()));
+    EXPECT_EQ(reset.exitStatus, 0);
+    EXPECT_EQ(reset.out, "make-device: device root ready in " + device.string() + "\n");
+    // Everything as on a device just built: the person's changes and the
+    // programs' files are gone, and no work folder is left. The packaged
+    // artwork archive carries the time it was made.
+    Tree rebuilt = snapshot(device);
+    const Tree expected = snapshot(fresh);
+    const std::string archive = "var/mobile/Library/VelqoDialer/packages/mpartwork4.org.zip";
+    ASSERT_EQ(rebuilt.count(archive), 1u);
+    rebuilt[archive] = expected.at(archive);
+    for (const auto& [name, bytes] : rebuilt)
+        if (expected.count(name) == 0 || expected.at(name) != bytes)
+            ADD_FAILURE() << "not as on a new device: " << name;
+    for (const auto& [name, bytes] : expected)
+        if (rebuilt.count(name) == 0)
+            ADD_FAILURE() << "missing: " << name;
+}
+
+TEST_F(DeviceBuilderTest, MakeDeviceBuildsOnlyInANewOrEmptyFolderAndResetsOnlyADeviceRoot) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;  // made before the run; a name ending in / is a folder
+        const char* options;
+        int exitStatus;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"missing", {}, "", 0, "device root ready in "},
+        {"empty", {"./"}, "", 0, "device root ready in "},
+        {"missing, --reset", {}, "--reset", 0, "device root ready in "},
+        {"someone else's files", {"notes.txt"}, "", 1, " is not empty and holds no device root; nothing changed"},
+        {"someone else's files, --reset", {"notes.txt"}, "--reset", 1,
+         " is not empty and holds no device root; nothing changed"},
+        {"a bare home", {"var/mobile/"}, "", 1, " already holds a device root; nothing changed"},
+        {"a bare home, --reset", {"var/mobile/"}, "--reset", 0, "device root ready in "},
+        {"a device root beside someone else's files, --reset", {"var/mobile/", "notes.txt"}, "--reset", 1,
+         " holds more than a device root (notes.txt); nothing changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / "case";
+        fs::remove_all(folder);
+        for (const std::string& entry : c.entries) {
+            if (entry.back() == '/') {
+                fs::create_directories(folder / entry);
+            } else {
+                fs::create_directories(folder);
+                std::ofstream(folder / entry) << "mine";
+            }
+        }
+        const Tree before = snapshot(folder);
+        const ToolRun run = makeDevice(std::string(c.options) + " --root " + shellQuoted(folder.string()));
+        EXPECT_EQ(run.exitStatus, c.exitStatus);
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        if (c.exitStatus == 0) {
+            EXPECT_TRUE(fs::is_regular_file(folder / "var/mobile/Library/Preferences/com.velqo.dialer.plist"));
+        } else {
+            EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+            EXPECT_EQ(snapshot(folder), before);
+        }
+    }
+    // A file is no folder to build in.
+    std::ofstream(root / "file") << "mine";
+    EXPECT_EQ(makeDevice("--root " + shellQuoted((root / "file").string())).exitStatus, 1);
+}
+
+TEST_F(DeviceBuilderTest, ARebuildTakesTheOldDeviceRootsPlaceOnlyOnceTheNewOneIsBuilt) {
+    const fs::path device = root / "phone";
+    fs::create_directories(device / "var/mobile");
+    std::ofstream(device / "var/mobile/notes") << "old";
+    fs::create_directories(device / "private");
+    fs::create_directory_symlink("../var", device / "private/var");
+    const Tree before = snapshot(device);
+    std::string error;
+    EXPECT_FALSE(DeviceRootFolder::rebuild(
+        device.string(),
+        [](const std::string& folder) {
+            fs::create_directories(fs::path(folder) / "var/mobile");
+            return false;
+        },
+        &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(snapshot(device), before);
+
+    // What a rebuild cut short left goes too.
+    fs::create_directories(device / ".make-device-old/var");
+    EXPECT_TRUE(DeviceRootFolder::rebuild(
+        device.string(),
+        [](const std::string& folder) {
+            fs::create_directories(fs::path(folder) / "var/log");
+            std::ofstream(fs::path(folder) / "var/log/syslog") << "new";
+            return true;
+        },
+        &error))
+        << error;
+    EXPECT_EQ(snapshot(device), (Tree{{"var", "folder"}, {"var/log", "folder"}, {"var/log/syslog", "new"}}));
+}
+
+TEST_F(DeviceBuilderTest, MakeDeviceHelpNamesEveryOption) {
+    const ToolRun help = makeDevice("--help");
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char* option : {"--root DIR", "--reset", "--contacts N", "--first-start"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 TEST_F(DeviceBuilderTest, MakeDeviceBuildsARoot) {
