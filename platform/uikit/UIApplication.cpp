@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/NSBundle.h"
+#include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
 
@@ -50,7 +51,8 @@ bool UIApplication::isKnownScheme(const std::string& scheme) {
     for (const char* known : kSchemes)
         if (scheme == known)
             return true;
-    return false;
+    // The package store's links open only while its app is installed.
+    return scheme == kPackageStoreScheme && NSFileManager::fileExistsAtPath(kPackageStoreAppPath);
 }
 
 bool UIApplication::canOpenURL(const std::string& url) const { return isKnownScheme(schemeOf(url)); }

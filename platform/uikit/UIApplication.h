@@ -60,7 +60,10 @@ public:
     // Whether openURL would hand the URL on.
     bool canOpenURL(const std::string& url) const;
     // The schemes the device's own apps answer: tel, telprompt, sms, mailto,
-    // http, https, itms, itms-apps, maps.
+    // http, https, itms, itms-apps, maps; and the package store's, while its
+    // app's folder exists in the device root.
+    static constexpr const char* kPackageStoreScheme = "cydia";
+    static constexpr const char* kPackageStoreAppPath = "/Applications/Cydia.app";
     static bool isKnownScheme(const std::string& scheme);
 
     // Opened URLs, oldest first.

@@ -132,17 +132,20 @@ void VelqoDialerHookAppDelegate::applicationWillTerminate(UIApplication*) {
 void VelqoDialerHookAppDelegate::makeSureFacedeckDBisThere() {
     struct Database {
         const char* name;
-        std::vector<const char*> tables;
+        const char* table;
     };
+    // The table without which the store shows nothing: a favourites database
+    // without its dial history still holds the favourites, and the store
+    // reads them (the history then stays empty).
     const Database databases[] = {
-        {"Reference.db", {"REF_AVATAR_TYPES_TAB"}},
-        {"Userinfo.db", {"ADDR_AVATAR_TAB", "ADDR_DIALED_HISTORY_TAB"}},
+        {"Reference.db", "REF_AVATAR_TYPES_TAB"},
+        {"Userinfo.db", "ADDR_AVATAR_TAB"},
     };
     for (const Database& database : databases) {
         const std::string target = std::string(kLibraryFolder) + "/avatars/" + database.name;
         const std::string from = std::string(kLibraryFolder) + "/avatars/empty/" + database.name;
         std::string error;
-        switch (storedDatabaseState(target, database.tables)) {
+        switch (storedDatabaseState(target, database.table)) {
         case StoredDatabase::kUsable:
         case StoredDatabase::kUnknown:
             continue;
@@ -170,7 +173,7 @@ void VelqoDialerHookAppDelegate::makeSureFacedeckDBisThere() {
 }
 
 VelqoDialerHookAppDelegate::StoredDatabase VelqoDialerHookAppDelegate::storedDatabaseState(
-    const std::string& path, const std::vector<const char*>& tables) {
+    const std::string& path, const char* table) {
     std::error_code error;
     const std::filesystem::path host = DevicePaths::map(path);
     const auto status = std::filesystem::symlink_status(host, error);
@@ -187,23 +190,19 @@ VelqoDialerHookAppDelegate::StoredDatabase VelqoDialerHookAppDelegate::storedDat
     SQLiteDatabase db;
     if (!db.open(host.string(), SQLiteDatabase::OpenMode::ReadOnly))
         return StoredDatabase::kUnknown;
-    for (const char* table : tables) {
-        std::optional<SQLiteStatement> query =
-            db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-        if (!query || !query->bindText(1, table))
-            return db.lastErrorIsNotADatabase() ? StoredDatabase::kUnreadable : StoredDatabase::kUnknown;
-        switch (query->step()) {
-        case SQLiteStatement::Step::Row:
-            if (query->columnInt64(0) == 0)
-                return StoredDatabase::kUnreadable;
-            break;
-        case SQLiteStatement::Step::Done:
-            return StoredDatabase::kUnreadable;
-        case SQLiteStatement::Step::Error:
-            return db.lastErrorIsNotADatabase() ? StoredDatabase::kUnreadable : StoredDatabase::kUnknown;
-        }
+    std::optional<SQLiteStatement> query =
+        db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    if (!query || !query->bindText(1, table))
+        return db.lastErrorIsNotADatabase() ? StoredDatabase::kUnreadable : StoredDatabase::kUnknown;
+    switch (query->step()) {
+    case SQLiteStatement::Step::Row:
+        return query->columnInt64(0) == 0 ? StoredDatabase::kUnreadable : StoredDatabase::kUsable;
+    case SQLiteStatement::Step::Done:
+        return StoredDatabase::kUnreadable;
+    case SQLiteStatement::Step::Error:
+        break;
     }
-    return StoredDatabase::kUsable;
+    return db.lastErrorIsNotADatabase() ? StoredDatabase::kUnreadable : StoredDatabase::kUnknown;
 }
 
 bool VelqoDialerHookAppDelegate::moveAside(const std::string& path) {

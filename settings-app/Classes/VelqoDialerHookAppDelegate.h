@@ -55,10 +55,11 @@ public:
 
     // The photo favourites' databases in "avatars", each from its template
     // in "avatars/empty" when it is missing or empty (zero bytes). A file
-    // that is no database, or lacks the database's tables, is first moved
-    // aside to the first free name ending ".unreadable"; one that cannot be
-    // looked at now (busy, unreadable) is left alone. Stored bytes are never
-    // deleted.
+    // that is no database, or lacks the table the store reads the favourites
+    // or the picture catalogue from, is first moved aside to the first free
+    // name ending ".unreadable"; any other file is left as it is, and so is
+    // one that cannot be looked at now (busy, unreadable). Stored bytes are
+    // never deleted.
     void makeSureFacedeckDBisThere();
     void extractArtwork(bool clean);
 
@@ -71,7 +72,7 @@ private:
     // How many files set aside may stand beside a database.
     static constexpr int kMaxSetAside = 100;
     enum class StoredDatabase { kMissing, kEmpty, kUsable, kUnreadable, kUnknown };
-    static StoredDatabase storedDatabaseState(const std::string& path, const std::vector<const char*>& tables);
+    static StoredDatabase storedDatabaseState(const std::string& path, const char* table);
     // Renames the file to its first free ".unreadable" name.
     [[nodiscard]] static bool moveAside(const std::string& path);
 

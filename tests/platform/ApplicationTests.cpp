@@ -7,6 +7,7 @@
 #include "TempRoot.h"
 #include "audiotoolbox/AudioServices.h"
 #include "foundation/NSBundle.h"
+#include "foundation/NSFileManager.h"
 #include "foundation/PropertyList.h"
 #include "uikit/UIAccelerometer.h"
 #include "uikit/UIAlertView.h"
@@ -72,6 +73,16 @@ TEST_F(ApplicationTest, HandlerGetsTheURLAndGivesTheAnswer) {
     UIApplication::URLHandler previous = app->setURLHandler({});
     EXPECT_TRUE(previous);
     EXPECT_TRUE(app->openURL("tel:911"));
+}
+
+TEST_F(ApplicationTest, PackageStoreLinksOpenWhileItsAppIsInstalled) {
+    TempRoot root;
+    const std::string link = "cydia://package/com.example.tool";
+    EXPECT_FALSE(app->openURL(link));
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(UIApplication::kPackageStoreAppPath, true));
+    EXPECT_TRUE(app->canOpenURL("CYDIA://package/x"));
+    EXPECT_TRUE(app->openURL(link));
+    EXPECT_EQ(app->openedURLs(), std::vector<std::string>{link});
 }
 
 TEST_F(ApplicationTest, StatusBarAndActivityFlags) {

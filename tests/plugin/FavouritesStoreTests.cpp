@@ -341,6 +341,25 @@ TEST_F(FavouritesStoreTest, ADroppedTableGivesEmptyResultsAndIsReported) {
     EXPECT_TRUE(log.contains("Error preparing statement: 'no such table: ADDR_DIALED_HISTORY_TAB'."));
 }
 
+TEST_F(FavouritesStoreTest, WithoutTheDialHistoryTheFavouritesStillReadAndStore) {
+    execute("DROP TABLE ADDR_DIALED_HISTORY_TAB;"
+            "INSERT INTO ADDR_AVATAR_TAB VALUES (2, " + std::to_string(ids[1]) + ", 10, 0);");
+    NSLogCapture log;
+    DataService* store = DataService::getInstance();
+    EXPECT_EQ(store->getAllPersons()[2]->recordId(), ids[1]);
+    EXPECT_EQ(store->getAllPersons()[2]->displayName(), "Ben, Cole");
+    Ref<Person> person = store->getAllPersons()[4];
+    person->initFromAddressBook(ids[0]);
+    EXPECT_TRUE(person->persistToDb());
+    EXPECT_EQ(slotRows(), (std::vector<SlotRow>{{2, ids[1], 10, 0}, {4, ids[0], person->avatarImageId(), 0}}));
+    // The history alone fails, and says so.
+    EXPECT_TRUE(store->getDialedContacts().empty());
+    Ref<DialedContact> dial = DialedContact::DialedContactByTelNumber("555");
+    EXPECT_FALSE(store->addDialedContact(dial.get()));
+    EXPECT_TRUE(log.contains("Error preparing statement: 'no such table: ADDR_DIALED_HISTORY_TAB'."));
+    EXPECT_FALSE(log.contains("no such table: ADDR_AVATAR_TAB"));
+}
+
 TEST_F(FavouritesStoreTest, AMissingDatabaseIsCopiedFromItsTemplate) {
     ASSERT_TRUE(NSFileManager::removeItemAtPath(AvatarsStore::kUserinfoPath));
     ASSERT_TRUE(NSFileManager::removeItemAtPath(AvatarsStore::kReferencePath));

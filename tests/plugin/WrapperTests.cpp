@@ -500,6 +500,31 @@ TEST_F(CalloutTest, AnEntryWithoutANumberIsNoEntry) {
     EXPECT_EQ(callout->title(), "555-0800");
 }
 
+TEST_F(CalloutTest, AHeldBareEntryOfAKnownNumberIsDialledAndCompletedButNotWhileTheIndexReloads) {
+    const std::string completed = "5550300;" + std::to_string(walt) + ";10";
+    struct Case {
+        const char* name;
+        bool reloading;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"index loaded", false, completed},
+        {"index reloading", true, "555 0300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSpeedDial({{"8", PlistValue("555 0300")}, {"5", PlistValue("5559876")}});
+        view->peopleArray->setReloadingDataForTesting(c.reloading);
+        UIApplication::sharedApplication()->clearOpenedURLs();
+        hold("8", 0.85);
+        view->peopleArray->setReloadingDataForTesting(false);
+        clearCallouts();
+        EXPECT_EQ(UIApplication::sharedApplication()->openedURLs(), std::vector<std::string>{"tel:5550300"});
+        const PlistDictionary expected{{"8", PlistValue(c.after)}, {"5", PlistValue("5559876")}};
+        EXPECT_EQ(speedDial(), expected);
+    }
+}
+
 TEST_F(CalloutTest, AHoldReadsTheSpeedDialFileOnce) {
     UIApplication::sharedApplication()->clearOpenedURLs();
     (void)view->phonePadKeyDown("5");

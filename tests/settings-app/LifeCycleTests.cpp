@@ -155,7 +155,14 @@ TEST_F(LifeCycleTest, PhotoFavouritesDatabasesAreSeededFromTheirTemplates) {
     const std::string userinfoTemplate = database(userinfoTables + "PRAGMA user_version = 1;");
     const std::string storedReference = database(referenceTables + "INSERT INTO REF_AVATAR_TYPES_TAB VALUES (3, 'e');");
     const std::string storedUserinfo = database(userinfoTables + "INSERT INTO ADDR_AVATAR_TAB VALUES (0, 1, 3, 0);");
-    const std::string withoutHistory = database("CREATE TABLE ADDR_AVATAR_TAB (id INTEGER);");
+    // The favourites without the dial history: the store still reads them.
+    const std::string withoutHistory = database("CREATE TABLE ADDR_AVATAR_TAB (id INTEGER, contact_id INTEGER, "
+                                                "avatar_id INTEGER, phone_identifier INTEGER);"
+                                                "INSERT INTO ADDR_AVATAR_TAB VALUES (0, 1, 3, 0);");
+    const std::string withoutFavourites =
+        database("CREATE TABLE ADDR_DIALED_HISTORY_TAB (RECORD_ID INTEGER, DIALED_TIME TEXT, DESC TEXT, "
+                 "phone_identifier INTEGER);");
+    const std::string withoutCatalogue = database("CREATE TABLE avatar_types (avatar_id INTEGER, img_name TEXT);");
     const std::string notADatabase = "old userinfo";
 
     struct Case {
@@ -163,7 +170,7 @@ TEST_F(LifeCycleTest, PhotoFavouritesDatabasesAreSeededFromTheirTemplates) {
         std::optional<std::string> reference, userinfo;  // what is stored before; none: no file
         bool templates;
         std::string referenceAfter, userinfoAfter;
-        std::vector<std::pair<std::string, std::string>> setAside;  // name, bytes, beside the userinfo
+        std::vector<std::pair<std::string, std::string>> setAside;  // name, bytes, in the avatars folder
         bool logged;
     };
     const std::vector<Case> cases = {
@@ -175,8 +182,12 @@ TEST_F(LifeCycleTest, PhotoFavouritesDatabasesAreSeededFromTheirTemplates) {
          false},
         {"not a database: kept aside", storedReference, notADatabase, true, storedReference, userinfoTemplate,
          {{"Userinfo.db.unreadable", notADatabase}}, false},
-        {"a table missing: kept aside", storedReference, withoutHistory, true, storedReference, userinfoTemplate,
-         {{"Userinfo.db.unreadable", withoutHistory}}, false},
+        {"favourites without the dial history: left as they are", storedReference, withoutHistory, true,
+         storedReference, withoutHistory, {}, false},
+        {"no catalogue table: kept aside", withoutCatalogue, storedUserinfo, true, referenceTemplate, storedUserinfo,
+         {{"Reference.db.unreadable", withoutCatalogue}}, false},
+        {"no favourites table: kept aside", storedReference, withoutFavourites, true, storedReference,
+         userinfoTemplate, {{"Userinfo.db.unreadable", withoutFavourites}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,10 +215,11 @@ TEST_F(LifeCycleTest, PhotoFavouritesDatabasesAreSeededFromTheirTemplates) {
         EXPECT_EQ(aside, c.setAside);
     }
 
-    // A file set aside before is kept: the next one takes the next free name.
+    // A file set aside before (by the last case) is kept: the next one takes
+    // the next free name.
     ASSERT_TRUE(root.write(avatars + "Userinfo.db", notADatabase + " again"));
     delegate->makeSureFacedeckDBisThere();
-    EXPECT_EQ(root.read(avatars + "Userinfo.db.unreadable"), withoutHistory);
+    EXPECT_EQ(root.read(avatars + "Userinfo.db.unreadable"), withoutFavourites);
     EXPECT_EQ(root.read(avatars + "Userinfo.db.1.unreadable"), notADatabase + " again");
     EXPECT_EQ(root.read(avatars + "Userinfo.db"), userinfoTemplate);
 }

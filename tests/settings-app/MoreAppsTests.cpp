@@ -206,6 +206,18 @@ TEST_F(MoreAppsTest, ALinkOfAnotherSchemeIsNotOpened) {
     EXPECT_TRUE(app->openedURLs().empty());
 }
 
+TEST_F(MoreAppsTest, AStoreLinkOpensWhileTheStoresAppIsInstalled) {
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(MGTableDataRetriever::kCydiaPath, true));
+    server.route(kFeedPath, {200, feed(entry("", "[Cydia]cydia://package/com.example.tool", "none", "Tool"))});
+    MGTableTabViewController* tab = openTab();
+    ASSERT_NE(tab, nullptr);
+    tap(tab, 0, 0);
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(UIAlertView::visibleAlerts()[0]->buttonTitleAtIndex(1), "Cydia");
+    ASSERT_TRUE(UIAlertView::visibleAlerts()[0]->tapButton(1));
+    EXPECT_EQ(app->openedURLs(), std::vector<std::string>{"cydia://package/com.example.tool"});
+}
+
 TEST_F(MoreAppsTest, AHundredAndFiftyEntriesEachWithItsCachedPicture) {
     std::string entries;
     for (long eid = 0; eid < 150; ++eid)

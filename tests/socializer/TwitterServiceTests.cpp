@@ -297,31 +297,37 @@ TEST_F(SocialTwitterTest, FeedsComeNewestFirst) {
 }
 
 TEST_F(SocialTwitterTest, ErrorStatusIsAnError) {
-    server.setResponder([](const SeenRequest&) {
-        return LoopbackServer::Answer{401, R"({"errors": [{"message": "Could not authenticate you", "code": 32}]})",
-                                      "application/json", {}};
-    });
-    Outcome outcome = run([&](auto s, auto f) { service->getUserInfo(twitterUser("bob", ""), s, f); });
-    EXPECT_EQ(outcome.events, (std::vector<std::string>{"started", "finished"}));
-    ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->domain, "Could not authenticate you");
-    EXPECT_EQ(outcome.error->code, 401);
-    EXPECT_TRUE(outcome.result.isEmpty());
-
-    server.setResponder([](const SeenRequest&) { return LoopbackServer::Answer{404, "", "text/plain", {}}; });
-    outcome = run([&](auto s, auto f) { service->getHomeFeeds(nullptr, -1, 20, "", "", s, f); });
-    ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->domain, "not found");
-    EXPECT_EQ(outcome.error->code, 404);
-    EXPECT_FALSE(outcome.result.entities);
-
-    server.setResponder([](const SeenRequest&) {
-        return LoopbackServer::Answer{200, R"({"error": "Not authorized"})", "application/json", {}};
-    });
-    outcome = run([&](auto s, auto f) { service->getHomeFeeds(nullptr, -1, 20, "", "", s, f); });
-    ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->domain, "Not authorized");
-    EXPECT_EQ(outcome.error->code, 87333);
+    // An answer that reports an error gives that error whatever its status;
+    // an error status with any other body gives the status.
+    struct Answer {
+        const char* name;
+        int status;
+        std::string body;
+        std::string domain;
+        int code;
+    };
+    const Answer answers[] = {
+        {"errors list, 401", 401, R"({"errors": [{"message": "Could not authenticate you", "code": 32}]})",
+         "Could not authenticate you", 87333},
+        {"errors list, 404", 404, R"({"errors": [{"message": "Sorry, that page does not exist", "code": 34}]})",
+         "Sorry, that page does not exist", 87333},
+        {"error member, 401", 401, R"({"error": "Not authorized"})", "Not authorized", 87333},
+        {"error member, 200", 200, R"({"error": "Not authorized"})", "Not authorized", 87333},
+        {"no body, 404", 404, "", "not found", 404},
+        {"a page, 503", 503, "<html>busy</html>", "service unavailable", 503},
+        {"data, 500", 500, R"({"id": 9})", "internal server error", 500},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        server.setResponder(
+            [&](const SeenRequest&) { return LoopbackServer::Answer{a.status, a.body, "application/json", {}}; });
+        Outcome outcome = run([&](auto s, auto f) { service->getHomeFeeds(nullptr, -1, 20, "", "", s, f); });
+        EXPECT_EQ(outcome.events, (std::vector<std::string>{"started", "finished"}));
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->domain, a.domain);
+        EXPECT_EQ(outcome.error->code, a.code);
+        EXPECT_FALSE(outcome.result.entities);
+    }
 
     // An error answer nested 100,000 deep is a malformed answer.
     const std::string deep = R"({"error": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
@@ -337,7 +343,7 @@ TEST_F(SocialTwitterTest, ErrorStatusIsAnError) {
             return LoopbackServer::Answer{c.status, deep, "application/json", {}};
         });
         auto asked = twitterUser("bob", "");
-        outcome = run([&](auto s, auto f) { service->getUserInfo(asked, s, f); });
+        Outcome outcome = run([&](auto s, auto f) { service->getUserInfo(asked, s, f); });
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->domain, c.domain);
         EXPECT_EQ(outcome.error->code, c.code);

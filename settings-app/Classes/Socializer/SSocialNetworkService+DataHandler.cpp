@@ -32,10 +32,7 @@ NSError SSocialNetworkService::jsonErrorOf(const SJSON& element) {
             if (it->empty())
                 return NSError{"errors", kJsonErrorCode, {}};
             const SJSON& first = it->front();
-            const SJSON* code = aVariantValue(&first, "code");
-            return NSError{aStrValue(&first, "message").value_or(aStr(textForm(first))),
-                           code ? aIntValue(&first, "code") : kJsonErrorCode,
-                           {}};
+            return NSError{aStrValue(&first, "message").value_or(aStr(textForm(first))), kJsonErrorCode, {}};
         }
     }
     return NSError{aStr(textForm(element)), kJsonErrorCode, {}};

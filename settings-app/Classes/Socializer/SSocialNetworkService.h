@@ -111,8 +111,8 @@ public:
     // An object with an "error" member (any value) or an "errors" list; a
     // text containing "error".
     static bool isErrorElement(const SJSON* element);
-    // The error an error element reports (code 87333 for "error"; the first
-    // item's "code" for "errors").
+    // The error an error element reports: code 87333, its message as the
+    // domain (of "errors", the first item's).
     static NSError jsonErrorOf(const SJSON& element);
     // A body parsed (NSJSONSerialization: an object or an array, nested no
     // deeper than its limit) and judged: the value when it is data; otherwise

@@ -34,14 +34,14 @@ void addUserKey(STwitterService::Parameters& params, const SUser* user) {
         throwMissingUserInfo();
 }
 
-// The error of an answer with an HTTP error status.
+// The error of an answer with an HTTP error status: the error its body
+// reports, as for any answer; a body that reports none gives the status.
 NSError statusError(const NSHTTPURLResponse& response, const std::string& body) {
     std::optional<NSError> malformed;
     const auto value = NSJSONSerialization::JSONObjectWithData(body, NSJSONSerialization::kNone, malformed);
-    std::string domain = NSHTTPURLResponse::localizedStringForStatusCode(response.statusCode);
-    if (value && value->is_object() && SSocialNetworkService::isErrorElement(&*value))
-        domain = SSocialNetworkService::jsonErrorOf(*value).domain;
-    return NSError{domain, response.statusCode, {}};
+    if (value && SSocialNetworkService::isErrorElement(&*value))
+        return SSocialNetworkService::jsonErrorOf(*value);
+    return NSError{NSHTTPURLResponse::localizedStringForStatusCode(response.statusCode), response.statusCode, {}};
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 //
 // The hosts are settings (setRESTURL, setSearchURL: scheme and host). Every
 // parameter value is text. Requests time out after 40 seconds unless told
-// otherwise. An answer with an HTTP error status is an error (domain: the
-// answer's error message, else the status text; code: the status) and gives
-// no result. Response handlers run on the request's thread; whatever they
+// otherwise. An answer with an HTTP error status is an error and gives no
+// result: the error its body reports ("error" or "errors": code 87333, the
+// message as domain), else the status text with the status as code.
+// Response handlers run on the request's thread; whatever they
 // change of the login record or of a user is changed on the main thread
 // (they wait for it there). Started, finished and login callbacks run on the
 // main thread.
