@@ -324,15 +324,26 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
     }
     case PLIST_ARRAY: {
         PlistArray array;
-        const uint32_t count = plist_array_get_size(node);
-        array.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t item = plist_array_get_item(node, i);
+        array.reserve(plist_array_get_size(node));
+        // By iterator: libplist finds an item of an array it read by
+        // counting from the first, which for every item is quadratic.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (!iter)
+            return std::nullopt;
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (!item)
+                break;
             auto v = fromNode(item, depth + 1);
-            if (!v)
+            if (!v) {
+                free(iter);
                 return std::nullopt;
+            }
             array.push_back(std::move(*v));
         }
+        free(iter);
         return PlistValue(std::move(array));
     }
     case PLIST_DICT: {
