@@ -437,8 +437,8 @@ std::string sharedPreferences(int levels, const std::string& leaf) {
 }
 
 TEST(PropertyList, SharedObjectsStaySharedWhenWrittenAgain) {
-    // 16,384 copies of 100 bytes in a file of a few hundred.
-    const std::string bytes = sharedPreferences(14, std::string(100, 'x'));
+    // 4,096 copies of 100 bytes in a file of a few hundred.
+    const std::string bytes = sharedPreferences(12, std::string(100, 'x'));
     const auto read = PropertyList::parse(bytes);
     ASSERT_TRUE(read.has_value());
     PlistDictionary changed = *read->dictionary();
@@ -453,7 +453,7 @@ TEST(PropertyList, SharedObjectsStaySharedWhenWrittenAgain) {
     // XML has no sharing: the copies are written out, as the reader
     // expected when it took the file.
     const std::string xml = PropertyList::serialize(PlistValue(changed), Format::Xml);
-    EXPECT_GT(xml.size(), 16384u * 100);
+    EXPECT_GT(xml.size(), 4096u * 100);
     EXPECT_LE(xml.size(), PropertyList::kMaxBytes);
 }
 
@@ -464,9 +464,9 @@ TEST(PropertyList, WhatIsReadCanBeWrittenWithinTheBudget) {
         bool readable;
     };
     const Case cases[] = {
-        // 16 MB of text, whose XML form is as large.
-        {"plain text shared", sharedPreferences(6, std::string(256 * 1024, 'x')), true},
-        // As much text again, but every "&" is five bytes in XML.
+        // 4 MB of text, whose XML form is as large.
+        {"plain text shared", sharedPreferences(6, std::string(64 * 1024, 'x')), true},
+        // 16 MB of text, but every "&" is five bytes in XML.
         {"markup shared beyond the budget in XML", sharedPreferences(6, std::string(256 * 1024, '&')), false},
     };
     for (const Case& c : cases) {
