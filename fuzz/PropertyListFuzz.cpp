@@ -1,6 +1,7 @@
 // The property-list reader, binary and XML alike: any bytes give a value or
 // nothing, and a value read comes back the same once it has been written,
-// in either format, and read again (the programs rewrite the files they read).
+// in either format, and read again (the programs rewrite the files they
+// read), a binary file about as small as it was.
 
 #include <cmath>
 #include <cstddef>
@@ -98,11 +99,20 @@ std::string difference(const PlistValue& a, const PlistValue& b, const std::stri
     return at + ": " + text(a) + " became " + text(b);
 }
 
-void roundTrip(const PlistValue& value, PropertyList::Format format, const char* name) {
+void roundTrip(const PlistValue& value, PropertyList::Format format, const char* name, const std::string& read) {
     const std::string written = PropertyList::serialize(value, format);
-    // Nothing written is a refusal the writer documents (a NUL in XML text).
-    if (written.empty())
+    if (written.empty()) {
+        // The one refusal of a value read: XML cannot hold a NUL in a text.
+        if (PropertyList::writtenSize(value, format))
+            Fuzz::fail(std::string("a value read cannot be written in its ") + name + " form");
         return;
+    }
+    // Shared objects stay shared: a binary file written again is not much
+    // larger than it was (a real may double, an ill-formed text triple).
+    if (format == PropertyList::Format::Binary && read.compare(0, 8, "bplist00") == 0 &&
+        written.size() > 4 * read.size() + 64)
+        Fuzz::fail("a binary file read grows from " + std::to_string(read.size()) + " to " +
+                   std::to_string(written.size()) + " bytes written again");
     std::optional<PlistValue> again = PropertyList::parse(written);
     if (!again)
         Fuzz::fail(std::string("a value read does not read back from its ") + name + " form");
@@ -120,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     (void)value->boolValue();
     (void)value->integerValue();
-    roundTrip(*value, PropertyList::Format::Binary, "binary");
-    roundTrip(*value, PropertyList::Format::Xml, "XML");
+    roundTrip(*value, PropertyList::Format::Binary, "binary", bytes);
+    roundTrip(*value, PropertyList::Format::Xml, "XML", bytes);
     return 0;
 }

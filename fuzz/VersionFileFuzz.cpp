@@ -1,7 +1,9 @@
 // The update server's version file: any answer gives a version ("0" for
-// none) and a package URL of one line each, and a version that offers an
-// update comes with the file name its package would be saved under, or none.
+// none) of a finite value and a package URL of one line each, and a version
+// that offers an update comes with the file name its package would be saved
+// under, or none.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& packageURL = result["packageURL"];
     if (version.find('\n') != std::string::npos || packageURL.find('\n') != std::string::npos)
         Fuzz::fail("a version or package URL of more than one line");
+    if (!std::isfinite(CheckUpdateThreadOperation::versionValue(version)))
+        Fuzz::fail("a version text whose value is no finite number: " + version);
     (void)MainController::isNewerVersion(version);
     if (std::optional<std::string> name = PackageUpdateSheet::packageFileName(packageURL)) {
         if (name->empty() || name->front() == '.' || name->find('/') != std::string::npos ||

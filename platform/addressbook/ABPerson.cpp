@@ -4,6 +4,7 @@
 
 #include "addressbook/ABPersonStore.h"
 #include "db/SQLiteDatabase.h"
+#include "foundation/NSLog.h"
 
 namespace {
 
@@ -64,15 +65,28 @@ std::optional<std::string> ABPerson::copyImageData() const {
     SQLiteDatabase db;
     if (!db.open(store->imagesPath(), SQLiteDatabase::OpenMode::ReadOnly))
         return std::nullopt;
+    // SQLite answers a blob's type and length from the row's header, and
+    // reads the blob only when the CASE takes it. The length of a text is
+    // not its size, so a photo stored as one is not read either.
     const char* queries[] = {
-        "SELECT data FROM ABFullSizeImage WHERE record_id = ? AND data IS NOT NULL",
-        "SELECT data FROM ABThumbnailImage WHERE record_id = ? AND data IS NOT NULL"
-        " ORDER BY length(data) DESC LIMIT 1",
+        "SELECT typeof(data) = 'blob' AND length(data) <= ?2,"
+        " CASE WHEN typeof(data) = 'blob' AND length(data) <= ?2 THEN data END"
+        " FROM ABFullSizeImage WHERE record_id = ?1 AND data IS NOT NULL",
+        "SELECT typeof(data) = 'blob' AND length(data) <= ?2,"
+        " CASE WHEN typeof(data) = 'blob' AND length(data) <= ?2 THEN data END"
+        " FROM ABThumbnailImage WHERE record_id = ?1 AND data IS NOT NULL ORDER BY length(data) DESC LIMIT 1",
     };
     for (const char* sql : queries) {
         auto select = db.prepare(sql);
-        if (select && select->bindInt64(1, recordID()) && select->step() == SQLiteStatement::Step::Row)
-            return select->columnBlob(0);
+        if (!select || !select->bindInt64(1, recordID()) ||
+            !select->bindInt64(2, static_cast<int64_t>(kMaxImageBytes)) ||
+            select->step() != SQLiteStatement::Step::Row)
+            continue;
+        if (select->columnInt(0))
+            return select->columnBlob(1);
+        NSLog("Photo of person %d not read: not a blob of at most %llu bytes", static_cast<int>(recordID()),
+              static_cast<unsigned long long>(kMaxImageBytes));
+        return std::nullopt;
     }
     return std::nullopt;
 }

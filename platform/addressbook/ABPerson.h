@@ -2,6 +2,7 @@
 // A person of the address book: its names, company, phones and e-mails as
 // read from AddressBook.sqlitedb, and its photo in AddressBookImages.sqlitedb.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ public:
     ABMultiValueRef copyMultiValue(ABPropertyID property) const override;
     std::string compositeName() const override;
 
+    // A stored photo larger than this is not read (logged) and counts as
+    // one that cannot be read: as large as an image file may be.
+    static constexpr std::uint64_t kMaxImageBytes = std::uint64_t{64} << 20;
+
     bool hasImageData() const;
     std::optional<std::string> copyImageData() const;
     // Kept in memory until the address book is saved.
@@ -62,7 +67,8 @@ private:
 };
 
 bool ABPersonHasImageData(const ABRecordRef& person);
-// The full-size photo (or, without one, the largest thumbnail) as stored.
+// The full-size photo (or, without one, the largest thumbnail) as stored;
+// nullopt when it is over ABPerson::kMaxImageBytes, as for no photo.
 std::optional<std::string> ABPersonCopyImageData(const ABRecordRef& person);
 // Sets the photo in memory; ABAddressBookSave stores it. Fails for a null
 // record and for empty data.

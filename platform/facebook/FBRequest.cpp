@@ -49,6 +49,7 @@ void FBRequest::connect() {
     Ref<FBRequest> self(this);
     NSURLRequest request;
     request.HTTPMethod = method;
+    request.maximumBodyLength = kMaximumAnswerLength;
     const OAuthParameters list(parameters.begin(), parameters.end());
     if (method == "POST") {
         request.URL = requestURL;

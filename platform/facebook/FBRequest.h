@@ -7,7 +7,9 @@
 // an HTTP error status, one whose JSON object has an "error" member and one
 // that is no JSON (or nests deeper than NSJSONSerialization reads) are
 // failures: the domain is the answer's error message (else the status text),
-// the code the HTTP status (10000 for a 2xx answer).
+// the code the HTTP status (10000 for a 2xx answer). An answer longer than
+// kMaximumAnswerLength fails with the transport's data-length error
+// (NSURLErrorDataLengthExceedsMaximum) before it is read.
 // The URL, which carries the access token, is never logged. The delegate is
 // held weakly; the request keeps itself alive until its last notice.
 
@@ -35,6 +37,9 @@ class FBRequest : public Object {
     OBJECT_CLASS(FBRequest, Object)
 public:
     using Parameters = std::map<std::string, std::string>;
+
+    // Far above the longest answer of the Graph and REST interfaces.
+    static constexpr long long kMaximumAnswerLength = 4 * 1024 * 1024;
 
     // `delegate` must be an Object that adopts FBRequestDelegate.
     FBRequest(std::string url, Parameters params, std::string httpMethod, Object* delegate);

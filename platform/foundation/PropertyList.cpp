@@ -324,15 +324,26 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
     }
     case PLIST_ARRAY: {
         PlistArray array;
-        const uint32_t count = plist_array_get_size(node);
-        array.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t item = plist_array_get_item(node, i);
+        array.reserve(plist_array_get_size(node));
+        // By iterator: libplist finds an item of an array it read by
+        // counting from the first, which for every item is quadratic.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (!iter)
+            return std::nullopt;
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (!item)
+                break;
             auto v = fromNode(item, depth + 1);
-            if (!v)
+            if (!v) {
+                free(iter);
                 return std::nullopt;
+            }
             array.push_back(std::move(*v));
         }
+        free(iter);
         return PlistValue(std::move(array));
     }
     case PLIST_DICT: {
@@ -663,6 +674,173 @@ Check checkXml(const std::string& text, int limit) {
     return Check::kWithin;
 }
 
+// ---- What a value comes to when written -------------------------------------
+
+// libplist's XML: a line per value, per key and per tag of a container that
+// holds anything, indented a tab a level; data in base64 lines of 76
+// characters less 8 a level of indent (at most 8 levels); a reference as
+// the dictionary {"CF$UID": n}. Counted here as it writes it, so that a
+// value can be measured without being written.
+struct XmlMeasure {
+    uint64_t bytes = 0;
+    uint64_t tags = 0;  // opening tags, which its reader counts as values
+    int nesting = 0;    // arrays and dictionaries open at once
+};
+
+// The longest text libplist gives a real ("-1.2345678901234567e-308"); a
+// real counts as that long.
+constexpr uint64_t kLongestReal = 24;
+constexpr uint64_t kDateText = 20;  // "2001-01-01T00:00:00Z"
+
+uint64_t line(uint64_t depth, uint64_t text) { return depth + text + 1; }
+
+uint64_t escaped(std::string_view s) {
+    uint64_t n = s.size();
+    for (char c : s)
+        n += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
+    return n;
+}
+
+uint64_t base64Lines(uint64_t n, uint64_t depth) {
+    const uint64_t indent = std::min<uint64_t>(depth, 8);
+    const uint64_t width = 76 - 8 * indent;
+    const uint64_t perLine = width / 4 * 3;
+    const uint64_t rest = n % perLine;
+    return n / perLine * line(indent, width) + (rest ? line(indent, (rest + 2) / 3 * 4) : 0);
+}
+
+// Adds the value at this depth; false when XML cannot hold it (a NUL in a
+// string) or it nests deeper than toNode writes.
+bool addXml(const PlistValue& v, uint64_t depth, XmlMeasure& m, int& nesting) {
+    nesting = 0;
+    if (depth > kMaxDepth)
+        return false;
+    if (v.isNone())
+        return true;  // left out
+    ++m.tags;
+    switch (v.type()) {
+    case PlistValue::Type::None:
+        return true;
+    case PlistValue::Type::Boolean:
+        m.bytes += line(depth, *v.boolean() ? 7 : 8);
+        return true;
+    case PlistValue::Type::Integer: {
+        const std::string digits = v.integer() ? std::to_string(*v.integer()) : std::to_string(*v.unsignedInteger());
+        m.bytes += line(depth, 9 + digits.size() + 10);
+        return true;
+    }
+    case PlistValue::Type::Real:
+        m.bytes += line(depth, 6 + kLongestReal + 7);
+        return true;
+    case PlistValue::Type::Date:
+        m.bytes += line(depth, 6 + kDateText + 7);
+        return true;
+    case PlistValue::Type::Data:
+        m.bytes += line(depth, 6) + base64Lines(v.data()->size(), depth) + line(depth, 7);
+        return true;
+    case PlistValue::Type::String:
+        if (v.string()->find('\0') != std::string::npos)
+            return false;
+        m.bytes += line(depth, 8 + escaped(*v.string()) + 9);
+        return true;
+    case PlistValue::Type::Uid:
+        m.tags += 2;
+        nesting = 1;
+        m.bytes += line(depth, 6) + line(depth + 1, 5 + 6 + 6) +
+                   line(depth + 1, 9 + std::to_string(*v.uid()).size() + 10) + line(depth, 7);
+        return true;
+    case PlistValue::Type::Array: {
+        int inner = -1;
+        for (const PlistValue& item : *v.array()) {
+            if (item.isNone())
+                continue;
+            int n = 0;
+            if (!addXml(item, depth + 1, m, n))
+                return false;
+            inner = std::max(inner, n);
+        }
+        m.bytes += inner < 0 ? line(depth, 8) : line(depth, 7) + line(depth, 8);
+        nesting = inner + 1;
+        return true;
+    }
+    case PlistValue::Type::Dictionary: {
+        int inner = -1;
+        for (const auto& [key, item] : *v.dictionary()) {
+            if (item.isNone())
+                continue;
+            ++m.tags;
+            // toNode hands libplist the key as a C string.
+            m.bytes += line(depth + 1, 5 + escaped(std::string_view(key.c_str())) + 6);
+            int n = 0;
+            if (!addXml(item, depth + 1, m, n))
+                return false;
+            inner = std::max(inner, n);
+        }
+        m.bytes += inner < 0 ? line(depth, 7) : line(depth, 6) + line(depth, 7);
+        nesting = inner + 1;
+        return true;
+    }
+    }
+    return true;
+}
+
+std::string toXml(const PlistValue& value) {
+    bool failed = false;
+    Node root(toNode(value, 0, failed));
+    if (!root || failed)
+        return {};
+    char* out = nullptr;
+    uint32_t length = 0;
+    std::string bytes;
+    plist_to_xml(root.get(), &out, &length);
+    if (out)
+        bytes.assign(out, length);
+    plist_to_xml_free(out);
+    return bytes;
+}
+
+// What libplist writes around the top value.
+uint64_t xmlFrame() {
+    static const uint64_t frame = toXml(PlistValue(true)).size() - line(0, 7);
+    return frame;
+}
+
+std::optional<XmlMeasure> measureXml(const PlistValue& value) {
+    if (value.isNone())
+        return std::nullopt;
+    XmlMeasure m;
+    if (!addXml(value, 0, m, m.nesting))
+        return std::nullopt;
+    m.bytes += xmlFrame();
+    return m;
+}
+
+// Whatever the reader accepts must be written again, in either format, as a
+// file the reader accepts: no larger than kMaxBytes, of no more than
+// kMaxObjects values (counted with every shared object expanded, as the
+// reader counts) and no more than kMaxBytes of strings and data so counted.
+// The binary writer keeps shared objects shared, so that form stays about
+// as large as the file read; the XML form expands them, so a file of shared
+// objects is accepted only as far as its expansion fits. Answers why the
+// value fails, or nullptr.
+const char* overBudget(const PlistValue& value) {
+    const std::optional<BinaryPropertyList::Measure> binary = BinaryPropertyList::measure(value, kMaxDepth);
+    if (!binary)
+        return "it nests too deep";
+    if (binary->objects > PropertyList::kMaxObjects || binary->values > PropertyList::kMaxObjects)
+        return "it holds too many values";
+    if (binary->bytes > PropertyList::kMaxBytes || binary->expandedBytes > PropertyList::kMaxBytes)
+        return "its binary form is too large";
+    // A value that XML cannot hold is never written in XML.
+    if (const std::optional<XmlMeasure> xml = measureXml(value)) {
+        if (xml->tags > PropertyList::kMaxObjects || xml->nesting > kMaxDepth)
+            return "its XML form holds too many values";
+        if (xml->bytes > PropertyList::kMaxBytes)
+            return "its XML form is too large";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- PropertyList ----------------------------------------------------------
@@ -690,7 +868,14 @@ std::optional<PlistValue> parse(const std::string& bytes) {
     Node root(raw);
     if (!root)
         return std::nullopt;
-    return fromNode(root.get(), 0);
+    std::optional<PlistValue> value = fromNode(root.get(), 0);
+    if (!value)
+        return std::nullopt;
+    if (const char* problem = overBudget(*value)) {
+        NSLog("Property list refused: %s to be written again", problem);
+        return std::nullopt;
+    }
+    return value;
 }
 
 namespace {
@@ -733,21 +918,23 @@ std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& device
     return *value->dictionary();
 }
 
+std::optional<uint64_t> writtenSize(const PlistValue& value, Format format) {
+    if (format == Format::Binary) {
+        const auto binary = BinaryPropertyList::measure(value, kMaxDepth);
+        return binary ? std::optional<uint64_t>(binary->bytes) : std::nullopt;
+    }
+    const auto xml = measureXml(value);
+    return xml ? std::optional<uint64_t>(xml->bytes) : std::nullopt;
+}
+
 std::string serialize(const PlistValue& value, Format format) {
-    if (format == Format::Binary)
-        return BinaryPropertyList::serialize(value, kMaxDepth);
-    bool failed = false;
-    Node root(toNode(value, 0, failed));
-    if (!root || failed)
+    if (value.isNone())
         return {};
-    char* out = nullptr;
-    uint32_t length = 0;
-    std::string bytes;
-    plist_to_xml(root.get(), &out, &length);
-    if (out)
-        bytes.assign(out, length);
-    plist_to_xml_free(out);
-    return bytes;
+    if (const char* problem = overBudget(value)) {
+        NSLog("Property list not written: %s to be read again", problem);
+        return {};
+    }
+    return format == Format::Binary ? BinaryPropertyList::serialize(value, kMaxDepth) : toXml(value);
 }
 
 bool writeFile(const std::string& devicePath, const PlistValue& value, Format format) {

@@ -116,8 +116,12 @@ enum class Format { Binary, Xml };
 // Binary or XML, decided by the content: the one reader of property lists
 // from outside. Malformed, truncated or empty input gives nullopt, and so
 // does input over the budget (logged): more than kMaxBytes, more than
-// kMaxObjects values (keys included), or a binary file whose shared objects
-// would expand beyond kMaxObjects values or kMaxBytes of strings and data.
+// kMaxObjects values (keys included), a binary file whose shared objects
+// would expand beyond kMaxObjects values or kMaxBytes of strings and data,
+// or a value that, written again in either format, would be a file this
+// reader refuses. The binary writer keeps shared objects shared, but XML
+// cannot, so a file of shared objects is read only when their expansion
+// fits the budget: whatever is read can be written back and read again.
 constexpr uint64_t kMaxObjects = 100000;
 constexpr uint64_t kMaxBytes = 64 * 1024 * 1024;
 std::optional<PlistValue> parse(const std::string& bytes);
@@ -134,10 +138,17 @@ std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& device
 
 // The bytes of the value in the format; empty when the value cannot be
 // written (a None value at the top, or a string holding a NUL character in
-// XML, which cannot carry one).
+// XML, which cannot carry one), and (logged) when parse would refuse what
+// either format makes of it, so that no file written locks its readers out.
 std::string serialize(const PlistValue& value, Format format);
 
-// Writes the file atomically, creating missing parent folders.
+// The size of what serialize writes for the value, counted without writing
+// it and without the budget; in XML a real counts as its longest text.
+// nullopt when the value cannot be written in the format.
+std::optional<uint64_t> writtenSize(const PlistValue& value, Format format);
+
+// Writes the file atomically, creating missing parent folders; false, the
+// file left as it was, when serialize gives nothing.
 [[nodiscard]] bool writeFile(const std::string& devicePath, const PlistValue& value,
                              Format format);
 

@@ -46,6 +46,7 @@ NSURLRequest TWRequest::signedURLRequest() const {
     NSURLRequest request;
     request.HTTPMethod = methodText(method);
     request.timeoutInterval = timeout;
+    request.maximumBodyLength = kMaximumAnswerLength;
     const OAuthParameters list(params.begin(), params.end());
     OAuthParameters signedParameters;
     if (method == TWRequestMethodPOST && !parts.empty()) {

@@ -7,7 +7,9 @@
 // build settings); without one it goes out unsigned. GET and DELETE send
 // the parameters in the URL, POST in a form body (both signed), or, when
 // parts were added, as parts of a multipart body (not signed, as OAuth
-// says). The handler runs on the request's own worker thread.
+// says). The handler runs on the request's own worker thread. An answer
+// longer than kMaximumAnswerLength is given up with the data-length error
+// (NSURLErrorDataLengthExceedsMaximum).
 
 #include <functional>
 #include <map>
@@ -29,6 +31,10 @@ public:
     using Parameters = std::map<std::string, std::string>;
     using Handler = std::function<void(const std::string& responseData, const NSHTTPURLResponse& urlResponse,
                                        const std::optional<NSError>& error)>;
+
+    // Far above the longest answer the interfaces give (a timeline of 200
+    // statuses with their users is well under 1 MB).
+    static constexpr long long kMaximumAnswerLength = 4 * 1024 * 1024;
 
     TWRequest(std::string url, Parameters parameters, TWRequestMethod requestMethod);
 

@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <charconv>
+#include <cmath>
 
 #include "foundation/NSThread.h"
 #include "foundation/RunLoop.h"
@@ -57,7 +58,8 @@ float CheckUpdateThreadOperation::versionValue(const std::string& text) {
         ++first;
     float value = 0;
     std::from_chars(first, text.data() + text.size(), value);
-    return value;
+    // "inf" and "nan" read as numbers, but name no version.
+    return std::isfinite(value) ? value : 0;
 }
 
 CheckUpdateThreadOperation::Result CheckUpdateThreadOperation::resultFor(int statusCode, const std::string& body) {

@@ -37,7 +37,8 @@ public:
     // The result a status and body give.
     static Result resultFor(int statusCode, const std::string& body);
     // A version text's value as the device reads it: its leading number in
-    // single precision ("6.12\r" is 6.12); 0 when it has none.
+    // single precision ("6.12\r" is 6.12); 0 when it has none or it is no
+    // finite number ("inf", "nan", "1e999").
     static float versionValue(const std::string& text);
 
 private:

@@ -12,6 +12,7 @@
 #include "addressbook/ABDatabaseSchema.h"
 #include "db/SQLiteDatabase.h"
 #include "foundation/DevicePaths.h"
+#include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 
 namespace fs = std::filesystem;
@@ -398,6 +399,36 @@ TEST_F(AddressBookTest, ImagesComeFromTheImagesDatabase) {
     EXPECT_FALSE(ABPersonHasImageData(ABAddressBookGetPersonWithRecordID(ab, none)));
     EXPECT_EQ(ABPersonCopyImageData(ABAddressBookGetPersonWithRecordID(ab, none)), std::nullopt);
     EXPECT_FALSE(ABPersonHasImageData(nullptr));
+}
+
+TEST_F(AddressBookTest, APhotoOverTheCapIsNotRead) {
+    createDatabases();
+    ABRecordID large = addPerson("Large", std::nullopt);
+    ABRecordID largeThumb = addPerson("Large thumbnail", std::nullopt);
+    ABRecordID text = addPerson("Text", std::nullopt);
+    ABRecordID small = addPerson("Small", std::nullopt);
+    // Zeros made by SQLite itself, one byte over the cap.
+    for (const auto& [table, person] : {std::pair{"ABFullSizeImage", large}, std::pair{"ABThumbnailImage", largeThumb}}) {
+        auto insert = images.prepare(std::string("INSERT INTO ") + table + " (record_id, data) VALUES (?, zeroblob(?))");
+        ASSERT_TRUE(insert && insert->bindInt64(1, person) &&
+                    insert->bindInt64(2, static_cast<int64_t>(ABPerson::kMaxImageBytes) + 1) && insert->execute());
+    }
+    addImage("ABThumbnailImage", largeThumb, "small thumb");
+    auto insert = images.prepare("INSERT INTO ABFullSizeImage (record_id, data) VALUES (?, ?)");
+    ASSERT_TRUE(insert && insert->bindInt64(1, text) && insert->bindText(2, "not a blob") && insert->execute());
+    addImage("ABFullSizeImage", small, "png");
+
+    ABAddressBookRef ab = ABAddressBookCreate();
+    NSLogCapture log;
+    for (ABRecordID person : {large, largeThumb, text}) {
+        SCOPED_TRACE(person);
+        ABRecordRef record = ABAddressBookGetPersonWithRecordID(ab, person);
+        // The person has a photo, which cannot be read.
+        EXPECT_TRUE(ABPersonHasImageData(record));
+        EXPECT_FALSE(ABPersonCopyImageData(record).has_value());
+        EXPECT_TRUE(log.contains("Photo of person " + std::to_string(person) + " not read"));
+    }
+    EXPECT_EQ(ABPersonCopyImageData(ABAddressBookGetPersonWithRecordID(ab, small)), "png");
 }
 
 TEST_F(AddressBookTest, MissingImagesDatabaseMeansNoPhotos) {

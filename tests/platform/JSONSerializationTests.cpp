@@ -66,4 +66,23 @@ TEST(JSONSerialization, KeepsMembersInTheirOrder) {
     EXPECT_EQ(value->dump(), R"({"z":1,"a":{"y":[2,3]}})");
 }
 
+TEST(JSONSerialization, ReadsAnObjectOfManyMembersInTheirOrder) {
+    // 100,000 members, the first key given again last.
+    std::string data = "{";
+    for (int i = 0; i < 100000; ++i)
+        data += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    data += "\"k0\":\"again\"}";
+    std::optional<NSError> error;
+    auto value = NSJSONSerialization::JSONObjectWithData(data, NSJSONSerialization::kNone, error);
+    ASSERT_TRUE(value);
+    EXPECT_FALSE(error);
+    ASSERT_EQ(value->size(), 100000u);
+    EXPECT_EQ(value->begin().key(), "k0");
+    EXPECT_EQ(value->begin().value(), "again");
+    EXPECT_EQ(std::next(value->begin()).key(), "k1");
+    EXPECT_EQ(value->back(), 99999);
+    EXPECT_EQ(std::prev(value->end()).key(), "k99999");
+    EXPECT_EQ((*value)["k500"], 500);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "TempRoot.h"
+#include "support/SharedPropertyList.h"
 #include "foundation/NSLog.h"
 #include "foundation/PropertyList.h"
 
@@ -361,6 +362,151 @@ TEST_F(PropertyListFileTest, AFileLargerThanTheBudgetIsNeitherReadNorRewritten) 
     EXPECT_EQ(PropertyList::readDictionaryForUpdate(path), std::nullopt);
     EXPECT_TRUE(log.contains("larger than 67108864 bytes"));
     EXPECT_EQ(std::filesystem::file_size(root.host(path)), PropertyList::kMaxBytes + 1);
+}
+
+// A value nested `levels` arrays deep.
+PlistValue nestedIn(PlistValue value, int levels) {
+    for (int i = 0; i < levels; ++i)
+        value = PlistValue(PlistArray{value});
+    return value;
+}
+
+TEST(PropertyList, WrittenSizeIsWhatSerializeWrites) {
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c)
+        everyByte.push_back(static_cast<char>(c));
+    PlistArray data;
+    for (size_t size : {0, 1, 2, 3, 38, 39, 40, 56, 57, 58, 200})
+        for (int depth : {0, 1, 3, 8, 9, 11})
+            data.push_back(nestedIn(PlistValue::data(std::string(size, 'd')), depth));
+    struct Case {
+        const char* name;
+        PlistValue value;
+    };
+    const Case cases[] = {
+        {"data in lines at every indent", PlistValue(data)},
+        {"markup and every byte",
+         PlistValue(PlistDictionary{{"a<&>\"'", PlistValue("x & y < z > w \"q\" 'p'")},
+                                    {everyByte, PlistValue(everyByte)},
+                                    {"", PlistValue("")}})},
+        {"numbers, dates, switches and references",
+         PlistValue(PlistArray{PlistValue(0), PlistValue(-1), PlistValue(std::numeric_limits<int64_t>::min()),
+                               PlistValue::unsignedInteger(std::numeric_limits<uint64_t>::max()),
+                               PlistValue::date(-86400.5), PlistValue::date(400000000.25), PlistValue(true),
+                               PlistValue(false), PlistValue::uid(0), PlistValue::uid(0xFFFFFFFF)})},
+        {"empty and skipped entries",
+         PlistValue(PlistDictionary{{"a", PlistValue(PlistArray{})},
+                                    {"d", PlistValue(PlistDictionary{})},
+                                    {"gone", PlistValue()},
+                                    {"only none", PlistValue(PlistArray{PlistValue()})},
+                                    {"deep", nestedIn(PlistValue(PlistDictionary{{"k", PlistValue(1)}}), 12)}})},
+        {"one value shared many times",
+         PlistValue(PlistArray(300, PlistValue(PlistDictionary{{"name", PlistValue("\xd7\xa9\xd7\x9c")}})))},
+        {"text alone", PlistValue("top")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Format format : {Format::Binary, Format::Xml}) {
+            SCOPED_TRACE(formatName(format));
+            const std::string bytes = PropertyList::serialize(c.value, format);
+            ASSERT_FALSE(bytes.empty());
+            EXPECT_EQ(PropertyList::writtenSize(c.value, format), bytes.size());
+        }
+    }
+
+    // A real counts as its longest text in XML.
+    const PlistValue reals(PlistArray{PlistValue(0.1), PlistValue(-1.2345678901234567e-308), PlistValue(1.0)});
+    const auto size = PropertyList::writtenSize(reals, Format::Xml);
+    ASSERT_TRUE(size.has_value());
+    const uint64_t written = PropertyList::serialize(reals, Format::Xml).size();
+    EXPECT_GE(*size, written);
+    EXPECT_LE(*size, written + 3 * 24);
+    EXPECT_EQ(PropertyList::writtenSize(PlistValue(std::string("a\0b", 3)), Format::Xml), std::nullopt);
+    EXPECT_EQ(PropertyList::writtenSize(PlistValue(), Format::Binary), std::nullopt);
+}
+
+// Preferences as another writer may store them: a switch, and a key whose
+// value is 2^levels references to one text, each object written once.
+std::string sharedPreferences(int levels, const std::string& leaf) {
+    SharedPropertyList file;
+    const uint32_t switchKey = file.text("Switch");
+    const uint32_t yes = file.text("YES");
+    const uint32_t sharedKey = file.text("Shared");
+    const uint32_t shared = file.doubling(file.text(leaf), levels);
+    return file.file(file.dictionary({{sharedKey, shared}, {switchKey, yes}}));
+}
+
+TEST(PropertyList, SharedObjectsStaySharedWhenWrittenAgain) {
+    // 4,096 copies of 100 bytes in a file of a few hundred.
+    const std::string bytes = sharedPreferences(12, std::string(100, 'x'));
+    const auto read = PropertyList::parse(bytes);
+    ASSERT_TRUE(read.has_value());
+    PlistDictionary changed = *read->dictionary();
+    changed["Switch"] = PlistValue("NO");
+
+    const std::string binary = PropertyList::serialize(PlistValue(changed), Format::Binary);
+    EXPECT_LE(binary.size(), 2 * bytes.size());
+    const auto again = PropertyList::parse(binary);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(*again == PlistValue(changed));
+
+    // XML has no sharing: the copies are written out, as the reader
+    // expected when it took the file.
+    const std::string xml = PropertyList::serialize(PlistValue(changed), Format::Xml);
+    EXPECT_GT(xml.size(), 4096u * 100);
+    EXPECT_LE(xml.size(), PropertyList::kMaxBytes);
+}
+
+TEST(PropertyList, WhatIsReadCanBeWrittenWithinTheBudget) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        // 4 MB of text, whose XML form is as large.
+        {"plain text shared", sharedPreferences(6, std::string(64 * 1024, 'x')), true},
+        // 16 MB of text, but every "&" is five bytes in XML.
+        {"markup shared beyond the budget in XML", sharedPreferences(6, std::string(256 * 1024, '&')), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSLogCapture log;
+        const auto value = PropertyList::parse(c.bytes);
+        EXPECT_EQ(value.has_value(), c.readable);
+        EXPECT_EQ(log.contains("Property list refused"), !c.readable);
+        if (!value)
+            continue;
+        for (Format format : {Format::Binary, Format::Xml}) {
+            SCOPED_TRACE(formatName(format));
+            const std::string written = PropertyList::serialize(*value, format);
+            EXPECT_LE(written.size(), PropertyList::kMaxBytes);
+            const auto again = PropertyList::parse(written);
+            ASSERT_TRUE(again.has_value());
+            EXPECT_TRUE(*again == *value);
+        }
+    }
+}
+
+TEST_F(PropertyListFileTest, AValueTheReaderWouldRefuseIsNeverWritten) {
+    const std::string path = "~/Library/Preferences/com.velqo.dialer.plist";
+    ASSERT_TRUE(root.write(path, "as it was"));
+    // The array and its items: one value more than the budget.
+    const PlistValue tooMany(PlistArray(PropertyList::kMaxObjects, PlistValue(true)));
+    for (Format format : {Format::Binary, Format::Xml}) {
+        SCOPED_TRACE(formatName(format));
+        NSLogCapture log;
+        EXPECT_EQ(PropertyList::serialize(tooMany, format), "");
+        EXPECT_FALSE(PropertyList::writeFile(path, tooMany, format));
+        EXPECT_TRUE(log.contains("Property list not written"));
+        EXPECT_EQ(root.read(path), "as it was");
+    }
+
+    const PlistValue within(PlistArray(PropertyList::kMaxObjects - 1, PlistValue(true)));
+    ASSERT_TRUE(PropertyList::writeFile(path, within, Format::Binary));
+    const auto back = PropertyList::readFile(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == within);
 }
 
 // One UTF-16 string object: what libplist reads with its NUL characters.

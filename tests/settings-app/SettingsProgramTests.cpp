@@ -11,6 +11,7 @@
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "support/RunCommand.h"
+#include "support/SharedPropertyList.h"
 #include "support/TerminalSession.h"
 
 namespace {
@@ -98,6 +99,47 @@ TEST_F(SettingsProgramTest, AChangeInTheSettingsAppIsWhatTheNextPhoneAppStartRea
     // Three results to the rows' area instead of two.
     EXPECT_EQ(before["resultRowHeight"], 25);
     EXPECT_EQ(after["resultRowHeight"], 17);
+}
+
+TEST_F(SettingsProgramTest, PreferencesOfSharedObjectsStaySmallAndReadableByBothPrograms) {
+    // The sample's preferences as another writer may store them, with one key
+    // more whose value is 4,096 references to one text.
+    const std::string path = "~/Library/Preferences/com.velqo.dialer.plist";
+    const std::optional<PlistValue> sample = PropertyList::readFile(path);
+    ASSERT_TRUE(sample && sample->dictionary());
+    SharedPropertyList file;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    for (const auto& [key, value] : *sample->dictionary()) {
+        const uint32_t name = file.text(key);
+        if (const std::string* text = value.string()) {
+            entries.emplace_back(name, file.text(*text));
+        } else {
+            ASSERT_TRUE(value.integer());
+            entries.emplace_back(name, file.integer(static_cast<uint32_t>(*value.integer())));
+        }
+    }
+    entries.emplace_back(file.text("Shared"), file.doubling(file.text(std::string(100, 'x')), 12));
+    const std::string bytes = file.file(file.dictionary(entries));
+    ASSERT_TRUE(root.write(path, bytes));
+    const PlistValue shared = pref("Shared");
+    ASSERT_NE(shared.array(), nullptr);
+    EXPECT_EQ(pref("SmartSearch"), PlistValue("YES"));
+
+    int status = -1;
+    nlohmann::json settings = run(kSettingsApp, "row:Search_Options toggle:One_Click_Search back quit", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(pref("SmartSearch"), PlistValue("NO"));
+    EXPECT_EQ(pref("Shared"), shared);
+    EXPECT_LE(std::filesystem::file_size(root.host(path)), 2 * bytes.size());
+
+    // Multi-tap makes the three quick presses of 5 one letter.
+    nlohmann::json phone = run(kMobilePhone, "wait:2 5 5 5");
+    ASSERT_TRUE(phone.is_object());
+    EXPECT_EQ(phone["searchText"], "l");
+    EXPECT_EQ(pref("SmartSearch"), PlistValue("NO"));
+    EXPECT_EQ(pref("Shared"), shared);
+    EXPECT_LE(std::filesystem::file_size(root.host(path)), 2 * bytes.size());
 }
 
 TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {

@@ -87,7 +87,10 @@ TEST(UpdateCheckResultTest, NewerThanTheAppsVersionInSinglePrecision) {
         const char* version;
         bool newer;
     } cases[] = {{"6.12", true}, {"6.2", true}, {"7", true}, {"6.11", false}, {"6.110", false},
-                 {"6.1", false}, {"0", false}, {"", false}, {"abc", false}, {" 6.5", true}};
+                 {"6.1", false}, {"0", false}, {"", false}, {"abc", false}, {" 6.5", true},
+                 // No finite number, no version.
+                 {"inf", false}, {"INF", false}, {"infinity", false}, {"+inf", false}, {"-inf", false},
+                 {"nan", false}, {"1e999", false}, {"1e38", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         EXPECT_EQ(MainController::isNewerVersion(c.version), c.newer);

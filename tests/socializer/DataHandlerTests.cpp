@@ -1,6 +1,9 @@
 // Error answers, deserialising and merging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "SFBPost.h"
 #include "SFBUser.h"
 #include "SSocialNetworkService.h"
@@ -174,4 +177,139 @@ TEST(SocialDataHandler, MergeById) {
         order.push_back(*e->Id());
     EXPECT_EQ(order, (std::vector<std::string>{"100", "200", "300", "99"}));
     EXPECT_EQ(indexes, (std::set<int32_t>{1, 3}));
+}
+
+namespace {
+
+// The merges as their steps put them: a new entity equal to one held (or
+// added before it) is skipped; any other is put in front of the first held
+// entity it goes before, found by walking from the front, or appended.
+template <class T, class Before>
+std::size_t mergeByWalking(const std::vector<Ref<T>>& freshIn, std::vector<Ref<T>>& held, std::set<int32_t>& added,
+                           Before before) {
+    const std::vector<Ref<T>> fresh = freshIn;
+    std::size_t count = 0;
+    added.clear();
+    for (const Ref<T>& entity : fresh) {
+        if (std::any_of(held.begin(), held.end(), [&](const Ref<T>& h) { return h->isEqual(entity.get()); }))
+            continue;
+        const auto at = std::find_if(held.begin(), held.end(), [&](const Ref<T>& h) { return before(*entity, *h); });
+        added.insert(static_cast<int32_t>(at - held.begin()));
+        held.insert(at, entity);
+        ++count;
+    }
+    return count;
+}
+
+bool byId(const SEntity& a, const SEntity& b) { return a.compare(b) == NSOrderedAscending; }
+bool newer(const SPost& a, const SPost& b) { return b.compareWithPostDate(a) == NSOrderedDescending; }
+
+// Few Ids and dates, so that equal ones meet; some missing; entities of
+// a base class and a derived one, which equal each other one way only.
+Ref<SPost> randomPost(std::mt19937& random) {
+    Ref<SPost> p = random() % 2 ? make<SPost>() : Ref<SPost>(make<SFBPost>());
+    if (random() % 8)
+        p->setId(std::to_string(random() % 40));
+    if (random() % 8)
+        p->setCreationDate(static_cast<double>(random() % 12));
+    return p;
+}
+
+std::vector<Ref<SPost>> randomPosts(std::mt19937& random, std::size_t count) {
+    std::vector<Ref<SPost>> list;
+    for (std::size_t i = 0; i < count; ++i)
+        list.push_back(randomPost(random));
+    return list;
+}
+
+std::vector<Ref<SEntity>> asEntities(const std::vector<Ref<SPost>>& posts) {
+    return std::vector<Ref<SEntity>>(posts.begin(), posts.end());
+}
+
+}  // namespace
+
+TEST(SocialDataHandler, MergesPlaceAsAWalkFromTheFrontDoes) {
+    auto service = make<SSocialNetworkService>();
+    NSLogCapture quiet;  // the posts' insertions
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        // Held lists as merges leave them, and, every fourth round, shuffled.
+        const bool shuffled = round % 4 == 3;
+        SPost::PostList posts, expectedPosts;
+        std::vector<Ref<SEntity>> entities, expectedEntities;
+        std::set<int32_t> ignored;
+        mergeByWalking(randomPosts(random, random() % 30), posts, ignored, newer);
+        mergeByWalking(asEntities(randomPosts(random, random() % 30)), entities, ignored, byId);
+        if (shuffled) {
+            std::shuffle(posts.begin(), posts.end(), random);
+            std::shuffle(entities.begin(), entities.end(), random);
+        }
+        expectedPosts = posts;
+        expectedEntities = entities;
+        const SPost::PostList fresh = randomPosts(random, random() % 30);
+
+        std::set<int32_t> added, expectedAdded;
+        EXPECT_EQ(service->mergePostsByDate(fresh, posts, added),
+                  mergeByWalking(fresh, expectedPosts, expectedAdded, newer));
+        EXPECT_EQ(posts, expectedPosts);
+        EXPECT_EQ(added, expectedAdded);
+
+        EXPECT_EQ(service->mergeEntitiesByID(asEntities(fresh), entities, added),
+                  mergeByWalking(asEntities(fresh), expectedEntities, expectedAdded, byId));
+        EXPECT_EQ(entities, expectedEntities);
+        EXPECT_EQ(added, expectedAdded);
+    }
+}
+
+TEST(SocialDataHandler, MergesOfTwentyThousandEntities) {
+    auto service = make<SSocialNetworkService>();
+    NSLogCapture log;
+    auto id = [](int n) {
+        std::string text = std::to_string(n);
+        return std::string(5 - text.size(), '0') + text;
+    };
+    // Held: the even Ids; new: the odd ones from the greatest down, and
+    // the held ones again.
+    std::vector<Ref<SEntity>> held, fresh;
+    SPost::PostList heldPosts, freshPosts;
+    for (int n = 0; n < 20000; n += 2) {
+        auto user = make<SFBUser>();
+        user->setId(id(n));
+        held.push_back(user);
+        auto post = make<SFBPost>();
+        post->setId(id(n));
+        post->setCreationDate(20000 - n);
+        heldPosts.push_back(post);
+    }
+    for (int n = 19999; n > 0; n -= 2) {
+        auto user = make<SFBUser>();
+        user->setId(id(n));
+        fresh.push_back(user);
+        auto post = make<SFBPost>();
+        post->setId(id(n));
+        post->setCreationDate(20000 - n);
+        freshPosts.push_back(post);
+    }
+    fresh.insert(fresh.end(), held.begin(), held.end());
+    freshPosts.insert(freshPosts.end(), heldPosts.begin(), heldPosts.end());
+
+    std::set<int32_t> added;
+    EXPECT_EQ(service->mergeEntitiesByID(fresh, held, added), 10000u);
+    ASSERT_EQ(held.size(), 20000u);
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ(held[n]->Id(), id(n));
+    // Id 2k+1 went in behind the k+1 even Ids below it.
+    EXPECT_EQ(added.size(), 10000u);
+    EXPECT_EQ(*added.begin(), 1);
+    EXPECT_EQ(*added.rbegin(), 10000);
+
+    EXPECT_EQ(service->mergePostsByDate(freshPosts, heldPosts, added), 10000u);
+    ASSERT_EQ(heldPosts.size(), 20000u);
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ(heldPosts[n]->Id(), id(n));
+    EXPECT_EQ(added.size(), 10000u);
+    // The first went in at the end: appended, not inserted.
+    EXPECT_TRUE(log.contains("Inserting at index 9999"));
+    EXPECT_FALSE(log.contains("Inserting at index 10000"));
 }

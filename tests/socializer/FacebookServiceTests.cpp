@@ -224,6 +224,28 @@ TEST_F(SocialFacebookTest, ClosedPortEndsWithAnErrorAfterStarted) {
     EXPECT_FALSE(service->hasActiveRequests());
 }
 
+TEST_F(SocialFacebookTest, AnAnswerLongerThanTheLimitIsGivenUp) {
+    for (const long long length : {FBRequest::kMaximumAnswerLength, FBRequest::kMaximumAnswerLength + 1}) {
+        SCOPED_TRACE(length);
+        // An empty feed, spaced out to the length.
+        const std::string body = R"({"data": [)" + std::string(static_cast<size_t>(length) - 12, ' ') + "]}";
+        server.setResponder([&](const SeenRequest&) { return LoopbackServer::Answer{200, body, "application/json", {}}; });
+        Outcome outcome = run([&](auto s, auto f) { service->getHomeFeeds(nullptr, -1, 20, "", "", s, f); });
+        EXPECT_EQ(outcome.events, (std::vector<std::string>{"started 1000", "finished 1000"}));
+        if (length <= FBRequest::kMaximumAnswerLength) {
+            EXPECT_FALSE(outcome.error);
+            ASSERT_TRUE(outcome.result.entities);
+            EXPECT_TRUE(outcome.result.entities->empty());
+        } else {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->domain, "NSURLErrorDomain");
+            EXPECT_EQ(outcome.error->code, -1103);
+            EXPECT_TRUE(outcome.result.isEmpty());
+        }
+        EXPECT_FALSE(service->hasActiveRequests());
+    }
+}
+
 TEST_F(SocialFacebookTest, RefreshedLoginUserIsStoredAndArchived) {
     auto details = make<SLoginDetails>();
     details->setUser(user(std::nullopt, "ann"));

@@ -362,6 +362,28 @@ TEST_F(SocialTwitterTest, ClosedPortEndsWithAnErrorAfterStarted) {
     EXPECT_FALSE(service->hasActiveRequests());
 }
 
+TEST_F(SocialTwitterTest, AnAnswerLongerThanTheLimitIsGivenUp) {
+    for (const long long length : {TWRequest::kMaximumAnswerLength, TWRequest::kMaximumAnswerLength + 1}) {
+        SCOPED_TRACE(length);
+        // An empty list, spaced out to the length.
+        const std::string body = "[" + std::string(static_cast<size_t>(length) - 2, ' ') + "]";
+        server.setResponder([&](const SeenRequest&) { return LoopbackServer::Answer{200, body, "application/json", {}}; });
+        Outcome outcome = run([&](auto s, auto f) { service->getHomeFeeds(nullptr, -1, 20, "", "", s, f); });
+        EXPECT_EQ(outcome.events, (std::vector<std::string>{"started", "finished"}));
+        if (length <= TWRequest::kMaximumAnswerLength) {
+            EXPECT_FALSE(outcome.error);
+            ASSERT_TRUE(outcome.result.entities);
+            EXPECT_TRUE(outcome.result.entities->empty());
+        } else {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->domain, "NSURLErrorDomain");
+            EXPECT_EQ(outcome.error->code, -1103);
+            EXPECT_FALSE(outcome.result.entities);
+        }
+        EXPECT_FALSE(service->hasActiveRequests());
+    }
+}
+
 TEST_F(SocialTwitterTest, LoginWithADeviceAccount) {
     deviceAccounts(true, {"bob", "carl"});
     LoginOutcome outcome = login();
