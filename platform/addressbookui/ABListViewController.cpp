@@ -1,11 +1,21 @@
 #include "addressbookui/ABListViewController.h"
 
+#include <algorithm>
+
+#include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScreen.h"
 
 namespace {
 
 constexpr CGFloat kRowHeight = 44;
+// A value's row as the device's card draws it: the label small, blue-grey
+// and right-aligned in a column of its own, the value bold beside it.
+constexpr CGFloat kMargin = 10;
+constexpr CGFloat kLabelColumnWidth = 72;
+constexpr CGFloat kLabelGap = 8;
+constexpr CGFloat kLabelFontSize = 12;
+constexpr CGFloat kValueFontSize = 15;
 
 // A row's cell tells its detail and text apart, as a row of the device's list does.
 class ABListCell : public UITableViewCell {
@@ -13,6 +23,36 @@ class ABListCell : public UITableViewCell {
 public:
     std::string detail;
     std::string text;
+
+    // The row's text, and the detail (a value's label) beside it when there is one.
+    void show(std::string rowDetail, std::string rowText) {
+        detail = std::move(rowDetail);
+        text = std::move(rowText);
+        textLabel()->setText(text);
+        if (detail.empty())
+            return;
+        Ref<UILabel> label = makeView<UILabel>(CGRectZero);
+        label->setText(detail);
+        label->setFont(UIFont::boldSystemFontOfSize(kLabelFontSize));
+        label->setTextColor(UIColor::colorWithRed(0.32, 0.40, 0.57, 1));
+        label->setTextAlignment(UITextAlignmentRight);
+        label->setBackgroundColor(nullptr);
+        contentView()->addSubview(label);
+        detailLabel = label;
+        textLabel()->setFont(UIFont::boldSystemFontOfSize(kValueFontSize));
+    }
+
+    void layoutSubviews() override {
+        UITableViewCell::layoutSubviews();
+        UILabel* label = detailLabel.get();
+        if (!label)
+            return;
+        const CGSize room = contentView()->bounds().size;
+        label->setFrame(CGRectMake(kMargin, 0, kLabelColumnWidth, room.height));
+        const CGFloat valueX = kMargin + kLabelColumnWidth + kLabelGap;
+        textLabel()->setFrame(CGRectMake(valueX, 0, std::max<CGFloat>(room.width - valueX - kMargin, 0), room.height));
+    }
+
     std::vector<UIAccessibilityTextRun> accessibilityTextRuns() const override {
         std::vector<UIAccessibilityTextRun> runs;
         if (!detail.empty())
@@ -20,6 +60,9 @@ public:
         runs.push_back({text, {}});
         return runs;
     }
+
+private:
+    WeakRef<UILabel> detailLabel;
 };
 
 }  // namespace
@@ -51,9 +94,7 @@ Ref<UITableViewCell> ABListViewController::cellForRowAtIndexPath(UITableView* ta
     const Row& row = shown[static_cast<std::size_t>(indexPath->row())];
     Ref<ABListCell> cell = make<ABListCell>();
     cell->initWithStyle(UITableViewCellStyleDefault, "ABListCell");
-    cell->detail = row.detail;
-    cell->text = row.text;
-    cell->textLabel()->setText(row.detail.empty() ? row.text : row.detail + "  " + row.text);
+    cell->show(row.detail, row.text);
     return cell;
 }
 

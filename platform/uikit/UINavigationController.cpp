@@ -21,6 +21,8 @@ constexpr CGFloat kButtonPadding = 8;
 constexpr CGFloat kBackPointWidth = 8;
 constexpr CGFloat kButtonFontSize = 12;
 constexpr CGFloat kTitleFontSize = 20;
+// What the back button says when the title below is missing or does not fit.
+constexpr const char* kBackTitle = "Back";
 
 // A button of the bar as the device draws it: a rounded frame a shade darker
 // than the bar (blue for the Done style) with its title in small bold white
@@ -29,14 +31,25 @@ class UINavigationButton : public UIButton {
     OBJECT_CLASS(UINavigationButton, UIButton)
 public:
     static Ref<UINavigationButton> withTitle(const std::string& title, UIBarButtonItemStyle style, bool pointed) {
-        Ref<UIFont> font = UIFont::boldSystemFontOfSize(kButtonFontSize);
-        CGFloat width = sizeWithFont(title, *font).width + 2 * kButtonPadding + (pointed ? kBackPointWidth : 0);
-        Ref<UINavigationButton> button = makeView<UINavigationButton>(CGRectMake(0, 0, width, kButtonHeight));
-        button->setTitle(title, UIControlStateNormal);
-        button->titleLabel()->setFont(font);
+        Ref<UINavigationButton> button = makeView<UINavigationButton>(CGRectMake(0, 0, 0, kButtonHeight));
+        button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(kButtonFontSize));
         button->buttonStyle = style;
         button->isPointed = pointed;
+        button->setFittingTitle(title);
         return button;
+    }
+
+    // The width the button takes with the title.
+    CGFloat widthFor(const std::string& title) const {
+        return sizeWithFont(title, *titleLabel()->font()).width + 2 * kButtonPadding + (isPointed ? kBackPointWidth : 0);
+    }
+
+    // The title, with the button as wide as it needs.
+    void setFittingTitle(const std::string& title) {
+        setTitle(title, UIControlStateNormal);
+        CGRect f = frame();
+        f.size.width = widthFor(title);
+        setFrame(f);
     }
 
     void drawRect(CGRect) override {
@@ -97,14 +110,17 @@ private:
 class UINavigationBar : public UIView {
     OBJECT_CLASS(UINavigationBar, UIView)
 public:
-    // Replaces what the bar shows; either button may be null.
-    void show(const std::string& title, Ref<UIButton> left, Ref<UIButton> right) {
+    // Replaces what the bar shows; either button may be null. A back button
+    // on the left carries `backTitle` where that fits (layoutSubviews).
+    void show(const std::string& title, Ref<UINavigationButton> left, Ref<UINavigationButton> right,
+              const std::string& backTitle = {}) {
         while (!subviews().empty()) {
             Ref<UIView> last = subviews().back();  // alive through its own removal
             last->removeFromSuperview();
         }
         leftButton = left;
         rightButton = right;
+        carriedBackTitle = backTitle;
         titleLabel = nullptr;
         if (!title.empty()) {
             Ref<UILabel> label = makeView<UILabel>(CGRectZero);
@@ -124,22 +140,31 @@ public:
 
     // A button at each side, at most a third of the bar wide; the title
     // centred on the bar where it fits between them, else as near as it can.
+    // The back button carries the title of the item below where it fits
+    // beside the whole title, else "Back", as the device's bar does.
     void layoutSubviews() override {
         const CGRect b = bounds();
         const CGFloat widest = b.size.width / 3;
         const CGFloat top = b.origin.y + (b.size.height - kButtonHeight) / 2;
         CGFloat leftEnd = b.origin.x + kBarMargin;
         CGFloat rightStart = CGRectGetMaxX(b) - kBarMargin;
-        if (UIButton* left = leftButton.get()) {
-            CGFloat width = std::min(left->frame().size.width, widest);
-            left->setFrame(CGRectMake(leftEnd, top, width, kButtonHeight));
-            leftEnd += width + kBarMargin;
-        }
         if (UIButton* right = rightButton.get()) {
             CGFloat width = std::min(right->frame().size.width, widest);
             rightStart -= width;
             right->setFrame(CGRectMake(rightStart, top, width, kButtonHeight));
             rightStart -= kBarMargin;
+        }
+        if (UINavigationButton* left = leftButton.get()) {
+            bool carriesWholeTitle = false;
+            if (!carriedBackTitle.empty()) {
+                const CGFloat titleWidth = titleLabel ? sizeWithFont(titleLabel->text(), *titleLabel->font()).width : 0;
+                const CGFloat room = rightStart - leftEnd - (titleWidth > 0 ? titleWidth + kBarMargin : 0);
+                carriesWholeTitle = left->widthFor(carriedBackTitle) <= room;
+                left->setFittingTitle(carriesWholeTitle ? carriedBackTitle : kBackTitle);
+            }
+            const CGFloat width = carriesWholeTitle ? left->frame().size.width : std::min(left->frame().size.width, widest);
+            left->setFrame(CGRectMake(leftEnd, top, width, kButtonHeight));
+            leftEnd += width + kBarMargin;
         }
         if (UILabel* label = titleLabel.get()) {
             CGFloat room = std::max<CGFloat>(0, rightStart - leftEnd);
@@ -170,9 +195,10 @@ public:
     }
 
 private:
-    WeakRef<UIButton> leftButton;
-    WeakRef<UIButton> rightButton;
+    WeakRef<UINavigationButton> leftButton;
+    WeakRef<UINavigationButton> rightButton;
     WeakRef<UILabel> titleLabel;
+    std::string carriedBackTitle;
 };
 
 }  // namespace
@@ -282,7 +308,7 @@ void UINavigationController::refreshBar() {
     };
     UINavigationItem* item = top->navigationItem();
     item->setChangeHandler(refresh);
-    auto buttonFor = [&](UIBarButtonItem* barItem) -> Ref<UIButton> {
+    auto buttonFor = [&](UIBarButtonItem* barItem) -> Ref<UINavigationButton> {
         if (!barItem)
             return nullptr;
         barItem->setChangeHandler(refresh);
@@ -295,14 +321,14 @@ void UINavigationController::refreshBar() {
         }, UIControlEventTouchUpInside);
         return button;
     };
-    Ref<UIButton> left = buttonFor(item->leftBarButtonItem());
+    Ref<UINavigationButton> left = buttonFor(item->leftBarButtonItem());
+    std::string backTitle;
     // A left button of the item's own takes the back button's place.
     if (!left && stack.size() >= 2 && !item->hidesBackButton()) {
         UINavigationItem* previousItem = stack[stack.size() - 2]->navigationItem();
         previousItem->setChangeHandler(refresh);
-        const std::string& previous = previousItem->title();
-        Ref<UINavigationButton> back =
-            UINavigationButton::withTitle(previous.empty() ? "Back" : previous, UIBarButtonItemStyleBordered, true);
+        backTitle = previousItem->title().empty() ? kBackTitle : previousItem->title();
+        Ref<UINavigationButton> back = UINavigationButton::withTitle(backTitle, UIBarButtonItemStyleBordered, true);
         back->setTag(kBackButtonTag);
         back->addTarget(this, [weakSelf](UIControl&) {
             if (UINavigationController* self = weakSelf.get())
@@ -310,7 +336,7 @@ void UINavigationController::refreshBar() {
         }, UIControlEventTouchUpInside);
         left = back;
     }
-    navigationBar->show(item->title(), left, buttonFor(item->rightBarButtonItem()));
+    navigationBar->show(item->title(), left, buttonFor(item->rightBarButtonItem()), backTitle);
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool animated) {

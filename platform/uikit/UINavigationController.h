@@ -21,7 +21,8 @@ public:
     static constexpr CGFloat kNavigationBarHeight = 44;
     // The bar's back button, shown while a controller is above the root
     // whose item has no left button and does not hide it; titled with the
-    // item below. A tap pops the top controller.
+    // item below where that fits beside the top item's title, else "Back".
+    // A tap pops the top controller.
     static constexpr int kBackButtonTag = 0x4261636b;
 
     // init with the root controller as the whole stack.

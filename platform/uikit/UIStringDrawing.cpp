@@ -251,8 +251,10 @@ OneLine layOutOneLine(TextLayout& text, CGFloat width, UILineBreakMode mode) {
         text.setWidth(width, wrapFor(mode), PANGO_ELLIPSIZE_NONE);
     result.lines = linesWithin(text, 0);
     // Pango keeps a character or an ellipsis even when it is wider than the
-    // width; the device then shows nothing.
-    if (result.lines.front().width > width + kRoundingSlack)
+    // width; the device then shows nothing. Pango fits the line to the width
+    // in its own units, which may round the width up a little.
+    const CGFloat fitted = width < kUnlimited ? fromPango(toPango(width)) : width;
+    if (result.lines.front().width > std::max(width, fitted) + kRoundingSlack)
         result.lines.clear();
     return result;
 }

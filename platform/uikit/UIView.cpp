@@ -15,6 +15,9 @@ constexpr CGFloat kMinimumHitAlpha = 0.01;
 
 UIView* UIView::initWithFrame(CGRect frame) {
     setFrame(frame);
+    // Nothing is kept yet: the first display pass draws it.
+    if (keepsDrawingUntilMarked())
+        setNeedsDisplay();
     return this;
 }
 

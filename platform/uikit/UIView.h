@@ -223,9 +223,13 @@ public:
 
     // Whether the view's drawing is kept, as the device's layers keep their
     // content: drawRect runs in the display pass after the main loop's
-    // current work once the view is marked (setNeedsDisplay), and pictures
-    // show what it drew last. For a view whose drawing acts on other views.
-    // Off unless a class turns it on: other views draw when pictured.
+    // current work once the view is marked (setNeedsDisplay; a new view
+    // starts marked), and pictures show what it drew last. When the bounds'
+    // size changes, the kept drawing is placed in the new bounds by the
+    // content mode (stretched to fill by default) and drawn anew only under
+    // UIViewContentModeRedraw. For a view whose drawing acts on other views,
+    // or whose look follows its bounds. Off unless a class turns it on:
+    // other views draw when pictured.
     virtual bool keepsDrawingUntilMarked() const { return false; }
 
     // Drawing is asked for, not done here; the renderer reads and clears the mark.

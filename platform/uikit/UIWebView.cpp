@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 
 #include <cctype>
+#include <vector>
 
 #include "foundation/NSFileManager.h"
 #include "foundation/RunLoop.h"
@@ -46,7 +47,17 @@ void endLine(std::string& out) {
         out += '\n';
 }
 
-void collectText(xmlNode* node, std::string& out) {
+// A heading's stretch of the page text and its level (1 for h1).
+struct HeadingSpan {
+    std::size_t start, end;
+    int level;
+};
+
+int headingLevel(const char* name) {
+    return (name[0] == 'h' || name[0] == 'H') && name[1] >= '1' && name[1] <= '6' && name[2] == '\0' ? name[1] - '0' : 0;
+}
+
+void collectText(xmlNode* node, std::string& out, std::vector<HeadingSpan>* headings = nullptr) {
     for (xmlNode* n = node; n; n = n->next) {
         if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
             if (n->content)
@@ -59,9 +70,12 @@ void collectText(xmlNode* node, std::string& out) {
             const bool block = isBlock(name);
             if (block)
                 endLine(out);
-            collectText(n->children, out);
+            const std::size_t start = out.size();
+            collectText(n->children, out, headings);
             if (block)
                 endLine(out);
+            if (const int level = headingLevel(name); level > 0 && headings)
+                headings->push_back({start, out.size(), level});
         }
     }
 }
@@ -79,8 +93,15 @@ xmlNode* findElement(xmlNode* node, const char* name) {
 }  // namespace
 
 void UIWebView::readHTML(const std::string& html, std::string& pageTitle, std::string& pageText) {
+    std::vector<int> levels;
+    readHTML(html, pageTitle, pageText, levels);
+}
+
+void UIWebView::readHTML(const std::string& html, std::string& pageTitle, std::string& pageText,
+                         std::vector<int>& lineLevels) {
     pageTitle.clear();
     pageText.clear();
+    lineLevels.clear();
     if (html.empty())
         return;
     htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
@@ -96,17 +117,34 @@ void UIWebView::readHTML(const std::string& html, std::string& pageTitle, std::s
         if (!pageTitle.empty() && pageTitle.back() == '\n')
             pageTitle.pop_back();
     }
-    collectText(root, pageText);
+    std::vector<HeadingSpan> headings;
+    collectText(root, pageText, &headings);
     endLine(pageText);
     if (!pageText.empty() && pageText.back() == '\n')
         pageText.pop_back();
     xmlFreeDoc(doc);
+    // Each line is a heading's when it starts within one (the innermost).
+    for (std::size_t at = 0; !pageText.empty() && at <= pageText.size();) {
+        int level = 0;
+        // Inner headings are listed before the ones around them.
+        for (const HeadingSpan& h : headings)
+            if (at >= h.start && at < h.end) {
+                level = h.level;
+                break;
+            }
+        lineLevels.push_back(level);
+        const std::size_t end = pageText.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
 }
 
 void UIWebView::loadRequest(const std::string& requestedURL) {
     url = requestedURL;
     title.clear();
     text.clear();
+    lineLevels.clear();
     loading = true;
     const unsigned generation = ++loads;
     Ref<UIWebView> self(this);
@@ -127,7 +165,7 @@ void UIWebView::finishLoad(unsigned generation) {
     if (url.rfind(kFileScheme, 0) != 0) {
         error = "The Internet connection appears to be offline.";
     } else if (std::optional<std::string> bytes = NSFileManager::contentsAtPath(URLEncoding::decodeComponent(url.substr(7)))) {
-        readHTML(*bytes, title, text);
+        readHTML(*bytes, title, text, lineLevels);
     } else {
         error = "The requested URL was not found on this server.";
     }
@@ -147,6 +185,33 @@ void UIWebView::drawRect(CGRect) {
     CGContextSetFillColorWithColor(context, UIColor::whiteColor().get());
     CGContextFillRect(context, box);
     UIColorSetFill(UIColor::blackColor().get());
-    Ref<UIFont> font = UIFont::systemFontOfSize(14);
-    drawInRect(text, CGRectMake(10, 10, box.size.width - 20, box.size.height - 20), *font);
+    // Line by line, from the top, each in its font, as many whole lines as fit.
+    const CGFloat width = box.size.width - 2 * kMargin;
+    const CGFloat bottom = box.size.height - kMargin;
+    CGFloat y = kMargin;
+    std::size_t at = 0;
+    for (std::size_t line = 0; at <= text.size() && y < bottom; ++line) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const Ref<UIFont> font = fontForLevel(line < lineLevels.size() ? lineLevels[line] : 0);
+        if (bottom - y < font->lineHeight())
+            break;
+        const CGSize drawn = drawInRect(text.substr(at, end - at), CGRectMake(kMargin, y, width, bottom - y), *font);
+        y += drawn.height;
+        at = end + 1;
+    }
+}
+
+Ref<UIFont> UIWebView::fontForLevel(int level) {
+    switch (level) {
+    case 0:
+        return UIFont::systemFontOfSize(kBodyFontSize);
+    case 1:
+        return UIFont::boldSystemFontOfSize(kHeading1FontSize);
+    case 2:
+        return UIFont::boldSystemFontOfSize(kHeading2FontSize);
+    default:
+        return UIFont::boldSystemFontOfSize(kBodyFontSize);
+    }
 }

@@ -2,7 +2,9 @@
 // A web page view. This stand-in has no browser: it loads local HTML files
 // ("file://" URLs naming device paths) and keeps the page's title and
 // readable text (read with libxml2's HTML parser), which hosts print and
-// the renderer draws as plain text. Other URLs fail: there is no network.
+// the renderer draws as plain text, headings in bold (h1 at 20 points, h2
+// at 16, the others at the body's 14, the sizes the system's pages give
+// them; style sheets are not read). Other URLs fail: there is no network.
 //
 // A load runs on the main run loop: loadRequest returns at once, then the
 // delegate hears webViewDidStartLoad and, in a later cycle, either
@@ -10,8 +12,10 @@
 // under way. The delegate is held weakly.
 
 #include <string>
+#include <vector>
 
 #include "runtime/WeakProtocol.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIView.h"
 
 class UIWebView;
@@ -46,17 +50,27 @@ public:
 
     // The HTML's title and text as above; empty for bytes that hold no document.
     static void readHTML(const std::string& html, std::string& title, std::string& text);
+    // The same, with the heading level of each line of the text (0 for none).
+    static void readHTML(const std::string& html, std::string& title, std::string& text,
+                         std::vector<int>& lineLevels);
 
     std::string accessibilityLabel() const override { return text; }
     void drawRect(CGRect rect) override;
 
 private:
+    static constexpr CGFloat kMargin = 10;
+    static constexpr CGFloat kBodyFontSize = 14;
+    static constexpr CGFloat kHeading1FontSize = 20;
+    static constexpr CGFloat kHeading2FontSize = 16;
+
     void finishLoad(unsigned generation);
+    static Ref<UIFont> fontForLevel(int level);
 
     WeakProtocol<UIWebViewDelegate> webDelegate;
     std::string url;
     std::string title;
     std::string text;
+    std::vector<int> lineLevels;
     bool loading = false;
     unsigned loads = 0;
 };

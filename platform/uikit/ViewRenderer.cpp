@@ -87,6 +87,47 @@ void runDrawRect(CGContext* context, UIView* view, CGRect bounds) {
     cairo_restore(cr);
 }
 
+// Where an image of the size goes in the bounds for the content mode.
+CGRect placeImage(CGSize image, CGRect bounds, UIViewContentMode mode) {
+    CGFloat left = bounds.origin.x;
+    CGFloat top = bounds.origin.y;
+    CGFloat right = left + bounds.size.width - image.width;
+    CGFloat bottom = top + bounds.size.height - image.height;
+    CGFloat midX = left + (bounds.size.width - image.width) / 2;
+    CGFloat midY = top + (bounds.size.height - image.height) / 2;
+    switch (mode) {
+    case UIViewContentModeScaleAspectFit:
+    case UIViewContentModeScaleAspectFill: {
+        CGFloat sx = bounds.size.width / image.width;
+        CGFloat sy = bounds.size.height / image.height;
+        CGFloat s = mode == UIViewContentModeScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        CGSize scaled = CGSizeMake(image.width * s, image.height * s);
+        return CGRectMake(left + (bounds.size.width - scaled.width) / 2, top + (bounds.size.height - scaled.height) / 2,
+                          scaled.width, scaled.height);
+    }
+    case UIViewContentModeCenter:
+        return {{midX, midY}, image};
+    case UIViewContentModeTop:
+        return {{midX, top}, image};
+    case UIViewContentModeBottom:
+        return {{midX, bottom}, image};
+    case UIViewContentModeLeft:
+        return {{left, midY}, image};
+    case UIViewContentModeRight:
+        return {{right, midY}, image};
+    case UIViewContentModeTopLeft:
+        return {{left, top}, image};
+    case UIViewContentModeTopRight:
+        return {{right, top}, image};
+    case UIViewContentModeBottomLeft:
+        return {{left, bottom}, image};
+    case UIViewContentModeBottomRight:
+        return {{right, bottom}, image};
+    default:
+        return bounds;
+    }
+}
+
 // What a view that keeps its drawing drew last, as drawing operations to
 // replay, for the bounds it was drawn in.
 struct KeptDrawing {
@@ -114,13 +155,16 @@ std::shared_ptr<cairo_surface_t> recordDrawing(UIView* view, CGRect bounds) {
     return surface;
 }
 
-// The view's kept drawing, drawn again when it is marked, resized or has none.
+// The view's kept drawing, drawn again when it is marked or has none (a
+// drawing of no size is none), or resized when its content mode asks for a
+// redraw.
 std::vector<KeptDrawing>::iterator displayKept(UIView* view) {
     std::vector<KeptDrawing>& kept = keptDrawings();
     std::erase_if(kept, [](const KeptDrawing& k) { return !k.view.get(); });
     const CGRect bounds = view->bounds();
     auto it = std::find_if(kept.begin(), kept.end(), [view](const KeptDrawing& k) { return k.view.get() == view; });
-    if (it != kept.end() && !view->needsDisplay() && it->bounds == bounds)
+    if (it != kept.end() && !view->needsDisplay() && !CGRectIsEmpty(it->bounds) &&
+        (it->bounds.size == bounds.size || view->contentMode() != UIViewContentModeRedraw))
         return it;
     std::shared_ptr<cairo_surface_t> recording = recordDrawing(view, bounds);
     view->clearNeedsDisplay();
@@ -141,8 +185,22 @@ void drawOwnContent(CGContext* context, UIView* view, CGRect bounds) {
         return;
     }
     auto it = displayKept(view);
+    // What was drawn for the old bounds goes where the content mode puts it
+    // in the current ones, as a layer's content follows its bounds.
+    const CGRect drawn = it->bounds;
     cairo_t* cr = context->cairoContext();
     cairo_save(cr);
+    if (drawn != bounds) {
+        const CGRect to = placeImage(drawn.size, bounds, view->contentMode());
+        // Nothing shows in no room (and cairo refuses a flat scale).
+        if (!(drawn.size.width > 0 && drawn.size.height > 0 && to.size.width > 0 && to.size.height > 0)) {
+            cairo_restore(cr);
+            return;
+        }
+        cairo_translate(cr, to.origin.x, to.origin.y);
+        cairo_scale(cr, to.size.width / drawn.size.width, to.size.height / drawn.size.height);
+        cairo_translate(cr, -drawn.origin.x, -drawn.origin.y);
+    }
     cairo_set_source_surface(cr, it->recording.get(), 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -245,47 +303,6 @@ void drawLines(const std::string& text, const UIFont& font, CGRect rect, UITextA
     CGRect block = CGRectMake(rect.origin.x, rect.origin.y + (rect.size.height - size.height) / 2,
                               rect.size.width, size.height);
     drawInRect(text, block, font, mode, alignment);
-}
-
-// Where an image of the size goes in the bounds for the content mode.
-CGRect placeImage(CGSize image, CGRect bounds, UIViewContentMode mode) {
-    CGFloat left = bounds.origin.x;
-    CGFloat top = bounds.origin.y;
-    CGFloat right = left + bounds.size.width - image.width;
-    CGFloat bottom = top + bounds.size.height - image.height;
-    CGFloat midX = left + (bounds.size.width - image.width) / 2;
-    CGFloat midY = top + (bounds.size.height - image.height) / 2;
-    switch (mode) {
-    case UIViewContentModeScaleAspectFit:
-    case UIViewContentModeScaleAspectFill: {
-        CGFloat sx = bounds.size.width / image.width;
-        CGFloat sy = bounds.size.height / image.height;
-        CGFloat s = mode == UIViewContentModeScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
-        CGSize scaled = CGSizeMake(image.width * s, image.height * s);
-        return CGRectMake(left + (bounds.size.width - scaled.width) / 2, top + (bounds.size.height - scaled.height) / 2,
-                          scaled.width, scaled.height);
-    }
-    case UIViewContentModeCenter:
-        return {{midX, midY}, image};
-    case UIViewContentModeTop:
-        return {{midX, top}, image};
-    case UIViewContentModeBottom:
-        return {{midX, bottom}, image};
-    case UIViewContentModeLeft:
-        return {{left, midY}, image};
-    case UIViewContentModeRight:
-        return {{right, midY}, image};
-    case UIViewContentModeTopLeft:
-        return {{left, top}, image};
-    case UIViewContentModeTopRight:
-        return {{right, top}, image};
-    case UIViewContentModeBottomLeft:
-        return {{left, bottom}, image};
-    case UIViewContentModeBottomRight:
-        return {{right, bottom}, image};
-    default:
-        return bounds;
-    }
 }
 
 void drawImageView(const UIImageView* view) {

@@ -5,8 +5,9 @@
 // background, then its own drawing (drawRect), then its subviews. Hidden
 // views and views with alpha below 0.01 are left out with their subviews.
 //
-// A view that keeps its drawing shows what its last display pass drew;
-// the others draw when pictured.
+// A view that keeps its drawing shows what its last display pass drew,
+// placed in its current bounds by its content mode; the others draw when
+// pictured.
 //
 // The root is drawn at the top left whatever its frame; the bitmap is the
 // root's bounds size times the scale, transparent where nothing is drawn. A

@@ -58,6 +58,9 @@ public:
     void doRemoveAssignedPerson();
 
     void drawRect(CGRect rect) override;
+    // The drawing is kept until a redraw is asked for, so in editing the
+    // drawing made at rest is shrunk into the smaller bounds.
+    bool keepsDrawingUntilMarked() const override { return true; }
     std::string description() const;
     void assignPerson(Ref<Person> person);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/MainLoopTest.h"
 #include "platform/TempRoot.h"
 #include "uikit/UIApplication.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -53,8 +56,48 @@ protected:
                     insert->bindInt64(3, identifier) && insert->bindText(4, value) && insert->execute());
     }
 
+    // The value with a label, as the device stores one ("_$!<Mobile>!$_").
+    void addLabelledValue(ABRecordID person, ABPropertyID property, int identifier, const std::string& label,
+                          const std::string& value) {
+        auto insertLabel = book.prepare("INSERT OR IGNORE INTO ABMultiValueLabel (value) VALUES (?)");
+        ASSERT_TRUE(insertLabel && insertLabel->bindText(1, label) && insertLabel->execute());
+        auto insert = book.prepare(
+            "INSERT INTO ABMultiValue (record_id, property, identifier, label, value) "
+            "VALUES (?, ?, ?, (SELECT ROWID FROM ABMultiValueLabel WHERE value = ?), ?)");
+        ASSERT_TRUE(insert);
+        ASSERT_TRUE(insert->bindInt64(1, person) && insert->bindInt64(2, property) &&
+                    insert->bindInt64(3, identifier) && insert->bindText(4, label) && insert->bindText(5, value) &&
+                    insert->execute());
+    }
+
     static std::vector<std::string> openedURLs() { return UIApplication::sharedApplication()->openedURLs(); }
 };
+
+// Where a picture holds ink (anything not near white) within an area, and of what colour.
+struct Ink {
+    int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1, count = 0;
+    long red = 0, blue = 0;
+    int height() const { return maxY - minY + 1; }
+};
+
+Ink inkIn(const UIImage& image, CGRect area) {
+    Ink ink;
+    for (int y = static_cast<int>(area.origin.y); y < static_cast<int>(CGRectGetMaxY(area)); ++y)
+        for (int x = static_cast<int>(area.origin.x); x < static_cast<int>(CGRectGetMaxX(area)); ++x) {
+            const std::uint32_t p = image.pixelAt(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if ((p >> 24) != 0xFF || (r + g + b) / 3 > 160)
+                continue;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+            ++ink.count;
+            ink.red += r;
+            ink.blue += b;
+        }
+    return ink;
+}
 
 class CardAnswer : public Object, public ABPersonViewControllerDelegate {
 public:
@@ -104,6 +147,32 @@ TEST_F(AddressBookUITest, ACardCallsOrMailsATappedValueWhenItsDelegateAgrees) {
     // The delegate is asked only about values that are there to act on.
     EXPECT_EQ(answer->asked.size(), 3u);
     EXPECT_EQ(answer->asked[0], std::to_string(anna) + "/3/4");
+}
+
+TEST_F(AddressBookUITest, ACardDrawsAValuesLabelSmallBesideTheBoldValue) {
+    const ABRecordID anna = addPerson("Anna");
+    addLabelledValue(anna, kABPersonPhoneProperty, 0, "_$!<Mobile>!$_", "(212) 555-0000");
+    Ref<ABPersonViewController> card = makeViewController<ABPersonViewController>();
+    card->setDisplayedPerson(ABAddressBookGetPersonWithRecordID(ABAddressBookCreate(), anna));
+    card->view()->setFrame(CGRectMake(0, 0, 320, 200));
+    card->beginAppearanceTransition(true, false);
+    card->endAppearanceTransition();
+    ASSERT_EQ(card->rows().size(), 2u);
+    EXPECT_EQ(card->rows()[1].detail, "mobile");
+    EXPECT_EQ(card->rows()[1].text, "(212) 555-0000");
+
+    Ref<UIImage> picture = renderViewToImage(card->view());
+    ASSERT_TRUE(picture);
+    // The phone's row is the second, 44 points high: the label in its column
+    // at the left, the value after it.
+    const Ink label = inkIn(*picture, CGRectMake(0, 46, 88, 40));
+    const Ink value = inkIn(*picture, CGRectMake(88, 46, 232, 40));
+    ASSERT_GT(label.count, 20);
+    ASSERT_GT(value.count, 100);
+    EXPECT_LT(label.height(), value.height());
+    // Blue-grey letters beside black ones.
+    EXPECT_GT(label.blue / label.count, label.red / label.count + 25);
+    EXPECT_LT(std::abs(value.blue / value.count - value.red / value.count), 10);
 }
 
 TEST_F(AddressBookUITest, ACardWithoutAPersonOrDelegateStillBehaves) {

@@ -321,6 +321,18 @@ TEST_F(WebViewTest, HtmlTextSkipsScriptsStylesAndTheHead) {
     EXPECT_EQ(text, "");
 }
 
+TEST_F(WebViewTest, EachLineOfTheTextKnowsItsHeadingLevel) {
+    std::string title, text;
+    std::vector<int> levels;
+    UIWebView::readHTML("<body><h1>Velqo</h1>intro<h2>Getting <i>started</i><br>now</h2><ul><li>one</li></ul>"
+                        "<h3>Small</h3>end</body>",
+                        title, text, levels);
+    EXPECT_EQ(text, "Velqo\nintro\nGetting started\nnow\none\nSmall\nend");
+    EXPECT_EQ(levels, (std::vector<int>{1, 0, 2, 2, 0, 3, 0}));
+    UIWebView::readHTML("", title, text, levels);
+    EXPECT_TRUE(levels.empty());
+}
+
 TEST(SystemRequestsTest, RecordedInTheSystemLogAndNeverRun) {
     TempRoot root;
     SystemProcesses::resetRecorded();

@@ -8,7 +8,9 @@
 #include "uikit/TouchScreen.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIStringDrawing.h"
 #include "uikit/UIViewController.h"
 #include "uikit/ViewRenderer.h"
 
@@ -161,6 +163,41 @@ TEST_F(NavigationBarTest, BackButtonCarriesThePreviousTitleAndPops) {
     screen.tap(CGPointMake(CGRectGetMidX(back->frame()), CGRectGetMidY(back->frame())));
     EXPECT_EQ(navigation->topViewController(), root.get());
     EXPECT_EQ(navigation->navigationBar()->viewWithTag(UINavigationController::kBackButtonTag), nullptr);
+}
+
+TEST_F(NavigationBarTest, TheBackButtonSaysBackWhereTheTitleBelowDoesNotFitAndNeverNothing) {
+    struct Case {
+        const char* name;
+        std::string below, top;
+        std::string says;
+    } cases[] = {
+        {"fits beside the title, wider than a third of the bar", "Search Options", "Visible Rows", "Search Options"},
+        {"too wide beside the title", "Keypad Language Selection", "Visible Rows", "Back"},
+        {"no title below", "", "Info", "Back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        root->setTitle(c.below);
+        root->navigationItem()->setRightBarButtonItem(nullptr);
+        navigation->pushViewController(titled(c.top), false);
+        Ref<UIImage> image = render();
+        ASSERT_TRUE(image);
+        auto* back =
+            dynamic_cast<UIButton*>(navigation->navigationBar()->viewWithTag(UINavigationController::kBackButtonTag).get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->currentTitle(), c.says);
+        // Its letters are drawn, and the title's beside it, whole.
+        const CGRect button = back->frame();
+        EXPECT_GT(letterPixels(*image, CGRectInset(button, 8, 4)), 40);
+        Ref<UILabel> title;
+        for (const Ref<UIView>& view : navigation->navigationBar()->subviews())
+            if (auto* label = dynamic_cast<UILabel*>(view.get()))
+                title = Ref<UILabel>(label);
+        ASSERT_TRUE(title);
+        EXPECT_GE(title->frame().origin.x, CGRectGetMaxX(button));
+        EXPECT_GE(title->frame().size.width, sizeWithFont(c.top, *title->font()).width);
+    }
 }
 
 TEST_F(NavigationBarTest, ButtonFollowsItsItemAndATapSendsTheAction) {

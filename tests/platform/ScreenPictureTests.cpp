@@ -401,8 +401,47 @@ TEST_F(ScreenPictureTest, AViewThatKeepsItsDrawingDrawsInTheDisplayPassAfterAMar
     const Mean square = meanOver(*shot, CGRectMake(5, 125, 40, 20));
     EXPECT_GT(square.b, 200);
     EXPECT_LT(square.r, 30);
-    // A new size is drawn anew.
+    // A new size is drawn anew only when the content mode asks for it.
+    kept->setContentMode(UIViewContentModeRedraw);
     kept->setFrame(CGRectMake(0, 100, 60, 60));
     ASSERT_TRUE(picture());
     EXPECT_EQ(kept->draws, 3);
+}
+
+TEST_F(ScreenPictureTest, AKeptDrawingIsPlacedInNewBoundsByTheContentMode) {
+    // A 40 by 40 view at (100, 100) whose bounds shrink by 10 on every side,
+    // as a tile in editing does.
+    struct Case {
+        const char* name;
+        UIViewContentMode mode;
+        bool drawnAnew;
+        CGRect red;  // where the picture shows the drawing
+    } cases[] = {
+        {"stretched to fill by default", UIViewContentModeScaleToFill, false, CGRectMake(110, 110, 20, 20)},
+        {"centred at the size it was drawn", UIViewContentModeCenter, false, CGRectMake(100, 100, 40, 40)},
+        {"drawn anew", UIViewContentModeRedraw, true, CGRectMake(110, 110, 20, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<KeepingView> kept = makeView<KeepingView>(CGRectMake(100, 100, 40, 40));
+        kept->setContentMode(c.mode);
+        root->view()->addSubview(kept);
+        // A new view is marked: the display pass draws it before any picture.
+        loop().runUntilIdle();
+        EXPECT_EQ(kept->draws, 1);
+        kept->setBounds(CGRectInset(kept->bounds(), 10, 10));
+        Ref<UIImage> shot = picture();
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(kept->draws, c.drawnAnew ? 2 : 1);
+        const CGPoint offset = root->view()->convertPointToView(CGPointZero, nullptr);
+        const CGRect red = CGRectOffset(c.red, offset.x, offset.y);
+        EXPECT_GT(meanOver(*shot, red).r, 240);
+        EXPECT_LT(meanOver(*shot, red).g, 20);
+        // Around it the screen is white.
+        const CGRect around = CGRectInset(red, -4, -4);
+        for (const CGRect& strip : {CGRectMake(around.origin.x, around.origin.y, around.size.width, 3),
+                                    CGRectMake(around.origin.x, CGRectGetMaxY(around) - 3, around.size.width, 3)})
+            EXPECT_GT(meanOver(*shot, strip).g, 240);
+        kept->removeFromSuperview();
+    }
 }

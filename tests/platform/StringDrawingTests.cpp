@@ -248,6 +248,23 @@ TEST(StringDrawing, TruncatedLineStaysWithinItsWidth) {
     EXPECT_LE(inkOf(*clipped).maxX, 60);
 }
 
+TEST(StringDrawing, ALineCutToAWidthInFractionsOfAPointStillShows) {
+    // A third of a bar less its paddings is such a width (272 / 3 here).
+    Ref<UIFont> font = UIFont::boldSystemFontOfSize(12);
+    const std::string title = "Search Options";
+    ASSERT_GT(sizeWithFont(title, *font).width, 100);
+    for (int step = 0; step <= 90; ++step) {
+        const CGFloat width = 70 + step / 3.0;
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        const CGSize cut = sizeWithFont(title, *font, width, UILineBreakModeTailTruncation);
+        EXPECT_GT(cut.width, 40);
+        EXPECT_LE(cut.width, std::ceil(width));
+        Ref<UIImage> image =
+            drawn(CGSizeMake(150, 30), [&] { drawAtPoint(title, CGPointMake(0, 5), width, *font, UILineBreakModeTailTruncation); });
+        EXPECT_GT(inkOf(*image).count, 100);
+    }
+}
+
 TEST(StringDrawing, SmallerFontSizeKeepsTheBaselineWhenAsked) {
     Ref<UIFont> font = UIFont::boldSystemFontOfSize(20);
     auto bottomOfInk = [&](UIBaselineAdjustment adjustment) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "AvatarPickerNavigationConroller.h"
 #include "AvatarView.h"
@@ -21,6 +23,7 @@
 #include "uikit/TouchScreen.h"
 #include "uikit/UIViewAnimation.h"
 #include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -270,6 +273,63 @@ TEST_F(PhotoGridTest, EditingShrinksTheTilesAndAWiggleRunsUntilEditingEnds) {
     EXPECT_FALSE(tile(1)->layer()->animationForKey("wiggle"));
     EXPECT_TRUE(CGRectEqualToRect(tile(1)->bounds(), CGRectMake(0, 0, 76, 94)));
     EXPECT_TRUE(tile(1)->deleteButton()->isHidden());
+}
+
+// The white of a picture (the frame, the name, the badge's bar) within the
+// rectangle: the columns and rows it spans.
+struct WhiteSpan {
+    int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+};
+
+WhiteSpan whiteIn(const UIImage& image, CGRect area) {
+    WhiteSpan span;
+    for (int y = static_cast<int>(area.origin.y); y < static_cast<int>(CGRectGetMaxY(area)); ++y)
+        for (int x = static_cast<int>(area.origin.x); x < static_cast<int>(CGRectGetMaxX(area)); ++x) {
+            const std::uint32_t p = image.pixelAt(x, y);
+            if ((p >> 24) == 0xFF && ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230) {
+                span.minX = std::min(span.minX, x);
+                span.maxX = std::max(span.maxX, x);
+                span.minY = std::min(span.minY, y);
+                span.maxY = std::max(span.maxY, y);
+            }
+        }
+    return span;
+}
+
+TEST_F(PhotoGridTest, AnEditingTileIsPicturedShrunkAroundItsCentre) {
+    show(true);
+    loop().runUntilIdle();
+    // Tile 0 stands at (2, 5), 76 by 94; its neighbours begin at x 96 and y 95.
+    const CGRect tileArea = CGRectMake(0, 0, 94, 95);
+    Ref<UIImage> atRest = renderViewToImage(grid->view());
+    ASSERT_TRUE(atRest);
+    const WhiteSpan rest = whiteIn(*atRest, tileArea);
+    EXPECT_LE(rest.minX, 4);
+    EXPECT_GE(rest.maxX, 75);
+
+    TouchScreen screen(grid->view());
+    Ref<UITouch> finger = screen.touchDown(middleOf(0));
+    loop().advance(1.5);
+    screen.touchUp(finger.get());
+    ASSERT_TRUE(tile(0)->isEditable());
+    // The drawing made at rest fills the 56 by 74 editing bounds: x 12-68, y 15-89.
+    Ref<UIImage> editing = renderViewToImage(grid->view());
+    ASSERT_TRUE(editing);
+    const WhiteSpan shrunk = whiteIn(*editing, tileArea);
+    EXPECT_GE(shrunk.minX, 12);
+    EXPECT_LE(shrunk.maxX, 68);
+    EXPECT_GE(shrunk.minY, 15);
+    EXPECT_LE(shrunk.maxY, 89);
+    EXPECT_GE(shrunk.maxX - shrunk.minX, 50);  // the frame is there, only smaller
+
+    // Out of editing the tile is pictured at its full size again.
+    screen.tap(CGPointMake(300, 400));
+    loop().advance(1);
+    Ref<UIImage> after = renderViewToImage(grid->view());
+    ASSERT_TRUE(after);
+    const WhiteSpan back = whiteIn(*after, tileArea);
+    EXPECT_EQ(back.minX, rest.minX);
+    EXPECT_EQ(back.maxX, rest.maxX);
 }
 
 // --- Lock ---------------------------------------------------------------

@@ -1,11 +1,16 @@
 // The Visible Rows and SMS Characters screens: radio groups, the delayed
-// reload and the number picker in its sheet.
+// reload, the back button's title and the number picker in its sheet.
 
 #include "SettingsAppFixture.h"
+#include "UICustomizeView.h"
 #include "UISMSOptionsView.h"
 #include "UIVisibleRowsView.h"
+#include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIPickerView.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
 
 using OptionScreensTest = SettingsAppTest;
 
@@ -60,6 +65,33 @@ TEST_F(OptionScreensTest, VisibleRowsRadioGroupsAndTheirDelayedReload) {
     EXPECT_EQ(pref("NumberOfVisibleRows"), PlistValue("3"));
     EXPECT_FALSE(screen->isSecondSectionEnabled());
     EXPECT_EQ(NSUserDefaults::standardUserDefaults().objectForKey("ProgressDisplay"), PlistValue("YES"));
+}
+
+TEST_F(OptionScreensTest, TheVisibleRowsScreensBackButtonShowsSearchOptions) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    tap(mainScreen(), 1, 0);
+    auto* search = top<UICustomizeView>();
+    ASSERT_NE(search, nullptr);
+    tap(search, 0, 0);
+    ASSERT_NE(top<UIVisibleRowsView>(), nullptr);
+    loop().runUntilIdle();
+
+    Ref<UIView> found = delegate->nav()->navigationBar()->viewWithTag(UINavigationController::kBackButtonTag);
+    auto* back = dynamic_cast<UIButton*>(found.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->currentTitle(), "Search Options");
+    // The picture shows its white letters.
+    Ref<UIImage> picture = renderViewToImage(delegate->window());
+    ASSERT_TRUE(picture);
+    const CGPoint corner = back->convertPointToView(back->bounds().origin, nullptr);
+    int letters = 0;
+    for (int y = static_cast<int>(corner.y) + 4; y < static_cast<int>(corner.y + back->bounds().size.height) - 4; ++y)
+        for (int x = static_cast<int>(corner.x) + 10; x < static_cast<int>(corner.x + back->bounds().size.width) - 4; ++x) {
+            const std::uint32_t p = picture->pixelAt(x, y);
+            letters += ((p >> 16) & 0xFF) > 225 && ((p >> 8) & 0xFF) > 225 && (p & 0xFF) > 225;
+        }
+    EXPECT_GT(letters, 60);
 }
 
 TEST_F(OptionScreensTest, RowCountOutsideTheChoicesChecksNothing) {
