@@ -28,6 +28,11 @@ struct termios savedSettings;
 volatile std::sig_atomic_t rawModeOn = 0;
 // Set when the terminal changes size; the next look at the keyboard redraws.
 volatile std::sig_atomic_t resized = 0;
+// The signal that asked the program to leave (Ctrl-C, a kill, a closed
+// terminal), taken at the next look at the keyboard; 0 for none.
+volatile std::sig_atomic_t leaveSignal = 0;
+// Set once the program is on its way out.
+volatile std::sig_atomic_t leaving = 0;
 
 void restoreTerminal() {
     if (!rawModeOn)
@@ -47,6 +52,18 @@ void restoreOnSignal(int signal) {
 
 void noteResize(int) { resized = 1; }
 
+// The first asks the run loop to leave as q does; a second, or one that
+// comes while the program leaves, ends it at once.
+void askToLeave(int signal) {
+    if (!leaveSignal && !leaving) {
+        leaveSignal = signal;
+        return;
+    }
+    restoreTerminal();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 class RawTerminal {
 public:
     RawTerminal() {
@@ -60,8 +77,17 @@ public:
         struct sigaction action {};
         action.sa_handler = restoreOnSignal;
         action.sa_flags = SA_RESETHAND;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        for (int signal : {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             ::sigaction(signal, &action, nullptr);
+        // Kept past the terminal's end: one that comes while the program
+        // leaves ends it.
+        leaveSignal = 0;
+        leaving = 0;
+        struct sigaction leave {};
+        leave.sa_handler = askToLeave;
+        leave.sa_flags = SA_RESTART;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::sigaction(signal, &leave, nullptr);
         struct sigaction resize {};
         resize.sa_handler = noteResize;
         resize.sa_flags = SA_RESTART;
@@ -337,11 +363,13 @@ int TerminalFrontEnd::run() {
             (*alive)->poll();
     });
     loop.runUntil([this] { return quitting; });
+    leaving = 1;
     loop.cancelTimer(pollTimer);
     pollTimer = 0;
     if (heldFinger)
         release();
-    return 0;
+    // Left at a signal's request: the status says which, as the shell's does.
+    return leaveSignal ? 128 + leaveSignal : 0;
 }
 
 bool TerminalFrontEnd::isReady() {
@@ -404,6 +432,10 @@ bool TerminalFrontEnd::takeNextKey() {
 }
 
 void TerminalFrontEnd::poll() {
+    if (leaveSignal) {
+        quit();
+        return;
+    }
     struct pollfd in {STDIN_FILENO, POLLIN, 0};
     std::string bytes;
     bool ended = false;
@@ -420,7 +452,10 @@ void TerminalFrontEnd::poll() {
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    if (ended) {
+    // Ctrl-C comes as a byte where the terminal sends no signal for it.
+    if (bytes.find('\x03') != std::string::npos)
+        askToLeave(SIGINT);
+    if (ended || leaveSignal) {
         quit();
         return;
     }

@@ -13,7 +13,10 @@
 // The host says what the other keys press (FrontEndHost::stepForKey).
 //
 // The terminal is put in raw mode (no echo, no line editing) and put back on
-// exit and on the signals that end the program. The main run loop runs on
+// exit and on the signals that end the program. Ctrl-C (as the signal or as
+// the byte), SIGTERM and SIGHUP (a closed terminal) leave as q does: the run
+// ends and the host takes its own way out; a second one while that runs
+// ends the program at once. The main run loop runs on
 // the system clock; a short repeating timer reads the keyboard into a queue.
 // Keys are taken one at a time, each when the loop has nothing else to do
 // (its idle handler), never from inside the handling of another key: a long
@@ -104,7 +107,8 @@ public:
     // Where the drawing goes (stdout unless told).
     void setOutput(std::FILE* file) { output = file; }
 
-    // Runs until q, the end of the input or a signal; answers the exit status.
+    // Runs until q, the end of the input or a signal that asks to leave;
+    // answers the exit status: 0, or 128 + the signal's number.
     int run();
 
 private:

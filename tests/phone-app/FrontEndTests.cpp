@@ -1026,8 +1026,9 @@ TEST_F(FrontEndTest, ScriptStepsAfterABlockingQuestionRunInItsWaitAndTheEndSeesI
         // The steps after it run while it waits, the ones after the answer
         // once it has ended; a key pressed under the open sheet does nothing.
         {"add wait:1 5 tap:1 6", {"sheet 1"}, "", 0, "6"},
-        // Left open: the end still sees it, then cancels it.
-        {"add 7", {"sheet 2"}, "", 1, ""},
+        // Left open: the end sees it and answers nothing; the step that
+        // asked goes on without an answer.
+        {"add 7", {}, "", 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -1039,14 +1040,14 @@ TEST_F(FrontEndTest, ScriptStepsAfterABlockingQuestionRunInItsWaitAndTheEndSeesI
         ASSERT_TRUE(steps) << error;
         PhoneScript host(*app);
         std::optional<std::size_t> questionsAtTheEnd;
-        ScreenScript(host).run(*steps, [&] {
-            questionsAtTheEnd = ScreenPrompts::questionCount(app->window());
-            ScreenPrompts::cancelOpenQuestions(app->window());
-        });
+        ScreenScript(host).run(*steps, [&] { questionsAtTheEnd = ScreenPrompts::questionCount(app->window()); });
         EXPECT_EQ(answers->taps, c.taps);
         EXPECT_EQ(displayWhenAnswered, c.displayWhenAnswered);
         EXPECT_EQ(questionsAtTheEnd, c.questionsAtTheEnd);
+        EXPECT_EQ(ScreenPrompts::questionCount(app->window()), c.questionsAtTheEnd);
         EXPECT_EQ(shot().display, c.display);
+        for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
     }
 }
 

@@ -78,6 +78,9 @@ public:
         ::ioctl(terminal, TIOCSWINSZ, &size);
     }
 
+    // Sends the program a signal, as `kill` from another terminal does.
+    void signal(int number) { ::kill(child, number); }
+
     // Reads until the drawing holds `text` after what was read before this
     // call, the program ends, or `limit` passes; whether the text came.
     bool waitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30)) {
