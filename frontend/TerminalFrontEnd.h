@@ -86,14 +86,17 @@ public:
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
-    // The screen as the terminal shows it: the title, the host's lines, the
-    // prompts and opened URLs, each line ending in "erase to the end of the
+    // The screen as the terminal shows it: the title, the host's lines and
+    // opened URLs, the prompts, each line ending in "erase to the end of the
     // line", then the help line and the status text, and "erase below". A
     // line longer than the terminal is wide goes on in the next, and the
-    // screen ends before the terminal's last line (the help and status
-    // lines stay), so the terminal never wraps or scrolls what was drawn; a
-    // text's own line breaks start lines of their own. With no size known,
-    // lines are only split at their breaks.
+    // screen ends before the terminal's last line, so the terminal never
+    // wraps or scrolls what was drawn; a text's own line breaks start lines
+    // of their own. When the lines do not fit, the help is shortened first,
+    // then the host's lines are drawn around the focused row (all of them
+    // from the top when it has none); the title, the questions, the focused
+    // row and the status stay. With no size known, lines are only split at
+    // their breaks.
     std::string render(const ScreenSnapshot& shot, const std::string& status) const;
     void setTerminalSize(std::size_t columns, std::size_t rows);
     // The host's keys, then the keys every host has.

@@ -273,6 +273,38 @@ TEST_F(SettingsProgramTest, AScriptsEndAnswersNoQuestion) {
     EXPECT_EQ(pref("SMSCharsUnicode"), PlistValue("100"));
 }
 
+TEST_F(SettingsProgramTest, ASmallTerminalShowsTheFocusedRowAndTheQuestion) {
+    struct Case {
+        const char* name;
+        unsigned short columns, rows;
+    };
+    for (const Case& c : {Case{"80x24", 80, 24}, Case{"40x12", 40, 12}}) {
+        SCOPED_TRACE(c.name);
+        TerminalSession settings({kSettingsApp, "--root", root.path()}, c.columns, c.rows);
+        ASSERT_TRUE(settings.started());
+        ASSERT_TRUE(settings.waitFor(" Velqo Dialer "));
+        // Down past the main screen's last row, "Check For Update"; Enter
+        // asks the update server, which a phone without a network cannot reach.
+        std::string keys;
+        for (int i = 0; i < 20; ++i)
+            keys += "\x1b[B";
+        settings.type(keys);
+        const std::string focused = settings.waitForScreenWith("> Check For Update");
+        EXPECT_FALSE(focused.empty()) << settings.drawn();
+        settings.type("\r");
+        const std::string asked = settings.waitForScreenWith("No update available");
+        EXPECT_NE(asked.find("> Check For Update"), std::string::npos) << settings.drawn();
+        for (const std::string& screen : {focused, asked}) {
+            const std::vector<std::string> lines = TerminalSession::linesOf(screen);
+            EXPECT_LT(lines.size(), c.rows) << screen;
+            for (const std::string& line : lines)
+                EXPECT_LE(TerminalSession::shownWidth(line), c.columns) << line;
+        }
+        settings.type("0q");
+        EXPECT_EQ(settings.waitForExit(), 0);
+    }
+}
+
 TEST_F(SettingsProgramTest, CtrlCAndTheOtherSignalsToLeaveSaveAsQDoes) {
     struct Case {
         const char* name;
