@@ -447,7 +447,7 @@ bool TerminalFrontEnd::takeNextKey() {
         loop.stop();
         return true;
     }
-    if (!hasPendingInput() || heldFinger)
+    if (!hasPendingInput() || heldFinger || (moreMayCome && endsInPartOfAnEscape()))
         return false;
     // Never inside the handling of the key before, only in a run that
     // handling started (a question it asked).
@@ -516,12 +516,25 @@ void TerminalFrontEnd::poll() {
         std::fputs("\x1b[2J", output);
     }
     feed(bytes);
+    moreMayCome = !bytes.empty();
     if (hasPendingInput() && !isReady())
         status = "starting...";
     // Keys being taken draw the screen once the last is in; a paste is not
     // slowed by drawings no one has time to read.
     if (!hasPendingInput() || heldFinger || !isReady())
         redraw();
+}
+
+bool TerminalFrontEnd::endsInPartOfAnEscape() const {
+    if (position >= input.size() || input[position] != '\x1b')
+        return false;
+    std::size_t i = position + 1;
+    if (i < input.size() && input[i] != '[' && input[i] != 'O')
+        return false;
+    for (++i; i < input.size(); ++i)
+        if (input[i] >= '@' && input[i] <= '~')
+            return false;
+    return true;
 }
 
 void TerminalFrontEnd::quit() {

@@ -130,6 +130,9 @@ private:
     // Enter, Tab, Backspace or a lone Escape; other escape sequences are
     // skipped.
     void handleTyping();
+    // Whether the input left is only the start of an escape sequence (an
+    // arrow key's, or Alt with a key) whose rest a read may have cut off.
+    bool endsInPartOfAnEscape() const;
     void press(const std::string& target, bool held);
     void release();
     void screenshot();
@@ -156,6 +159,9 @@ private:
     // Typed bytes not yet taken, from `position`.
     std::string input;
     std::size_t position = 0;
+    // The last look at the keyboard read bytes: a part of an escape sequence
+    // at their end waits for the next look, which brings its rest or nothing.
+    bool moreMayCome = false;
     // The loop's run depth at each key being handled, innermost last: a key
     // is taken only in a run deeper than the one the key before it started
     // in (the nested run of a question it asked).
