@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/DevicePaths.h"
 #include "foundation/NSLog.h"
@@ -11,10 +12,28 @@
 #include "frontend/JsonWriter.h"
 #include "frontend/TerminalFrontEnd.h"
 #include "runtime/PluginLoader.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
+
+namespace {
+
+// The program ends with a question still open as the device ends an app:
+// the question is neither answered nor taken down, and what waits behind it
+// (a dialog that owns itself until it is answered) goes with the process.
+// Held here, outside what the exit takes down, it is still there at the end.
+void keepOpenQuestionsToTheEnd() {
+    static auto* const kept = new std::vector<Ref<Object>>();
+    for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
+        kept->push_back(alert);
+    for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets())
+        kept->push_back(sheet);
+}
+
+}  // namespace
 
 std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& host) {
     std::string text = std::string("usage: ") + programName +
@@ -110,6 +129,7 @@ int FrontEndProgram::run(FrontEndHost& host) {
         // The program ends only once the workers the app started are done,
         // never with one still using what the exit takes down.
         ScreenScript::settle();
+        keepOpenQuestionsToTheEnd();
         return exit;
     }
 
@@ -141,5 +161,6 @@ int FrontEndProgram::run(FrontEndHost& host) {
     // What the steps set going, and the steps that waited on a question,
     // once its run has ended.
     ScreenScript::settle();
+    keepOpenQuestionsToTheEnd();
     return exit;
 }
