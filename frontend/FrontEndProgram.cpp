@@ -4,14 +4,16 @@
 #include <filesystem>
 #include <limits>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/DevicePaths.h"
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "frontend/JsonWriter.h"
-#include "frontend/ScreenPrompts.h"
 #include "frontend/TerminalFrontEnd.h"
 #include "runtime/PluginLoader.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
@@ -19,12 +21,16 @@
 
 namespace {
 
-// A cancel may set work going on a thread (the dialer reloads its contacts
-// when the contact card goes); the program ends only once it is done, never
-// with a worker still using what the exit takes down.
-void cancelOpenQuestions(UIView* root) {
-    ScreenPrompts::cancelOpenQuestions(root);
-    ScreenScript::settle();
+// The program ends with a question still open as the device ends an app:
+// the question is neither answered nor taken down, and what waits behind it
+// (a dialog that owns itself until it is answered) goes with the process.
+// Held here, outside what the exit takes down, it is still there at the end.
+void keepOpenQuestionsToTheEnd() {
+    static auto* const kept = new std::vector<Ref<Object>>();
+    for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
+        kept->push_back(alert);
+    for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets())
+        kept->push_back(sheet);
 }
 
 }  // namespace
@@ -37,8 +43,8 @@ std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& 
                        "In a terminal it runs until q; with --keys (or --json, or not in a terminal) it runs\n"
                        "the script on a clock of its own and prints the screen (--json: as one JSON object;\n"
                        "--png: also as a PNG). Keys wait until the app is up; at the end of a script what\n"
-                       "the last key set going runs, and questions still open are cancelled. The words after\n"
-                       "one whose question waits for its answer run while it waits.\n"
+                       "the last key set going runs; questions still open are printed and left unanswered.\n"
+                       "The words after one whose question waits for its answer run while it waits.\n"
                        "DIR must be a device root (with var/mobile in it): build/default/tools/make-device\n"
                        "--root DIR makes one.\n"
                        "script words (separated by spaces):\n"
@@ -120,7 +126,10 @@ int FrontEndProgram::run(FrontEndHost& host) {
     RunLoop::main().runUntilIdle();
     if (interactive) {
         int exit = TerminalFrontEnd(host, options->png, notice).run();
-        cancelOpenQuestions(host.window());
+        // The program ends only once the workers the app started are done,
+        // never with one still using what the exit takes down.
+        ScreenScript::settle();
+        keepOpenQuestionsToTheEnd();
         return exit;
     }
 
@@ -129,7 +138,7 @@ int FrontEndProgram::run(FrontEndHost& host) {
     ScreenScript::finishPending(TerminalFrontEnd::kLaunchLimit);
     int exit = 0;
     // The screen is printed while a question the script left waiting is
-    // still open, then the questions are cancelled.
+    // still open; the end answers no question (ScreenScript.h).
     ScreenScript(host).run(*script, [&] {
         ScreenScript::finishPending(kLastKeyLimit);
         std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
@@ -148,9 +157,10 @@ int FrontEndProgram::run(FrontEndHost& host) {
             std::fputs(shot->toText().c_str(), stdout);
         }
         std::fflush(stdout);
-        cancelOpenQuestions(host.window());
     });
-    // What the answers set going once the questions' runs ended.
+    // What the steps set going, and the steps that waited on a question,
+    // once its run has ended.
     ScreenScript::settle();
+    keepOpenQuestionsToTheEnd();
     return exit;
 }

@@ -5,9 +5,10 @@
 //   2. loadPlugins(bundle identifier): the plug-ins whose filter names the
 //      host, each reported on a "plugin:" line in a text script;
 //   3. the host launches its app;
-//   4. run(host): in the terminal until q, or the script, then the screen as
-//      text (or JSON with --json; --png writes it as a PNG too). Questions
-//      still open at the end are answered with their cancel buttons.
+//   4. run(host): in the terminal until q (or Ctrl-C, or a closed terminal),
+//      or the script, then the screen as text (or JSON with --json; --png
+//      writes it as a PNG too). The end answers no question: one still open
+//      is left unanswered, and a step or key waiting for its answer gets none.
 
 #include <optional>
 #include <string>

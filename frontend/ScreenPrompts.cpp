@@ -1,8 +1,5 @@
 #include "frontend/ScreenPrompts.h"
 
-#include <algorithm>
-
-#include "foundation/RunLoop.h"
 #include "frontend/OnScreen.h"
 #include "uikit/TouchScreen.h"
 #include "uikit/UIActionSheet.h"
@@ -361,33 +358,6 @@ bool ScreenPrompts::tapCallout(UIView* root) {
         return false;
     TouchScreen(root).tap(OnScreen::centerInWindow(button.get()));
     return true;
-}
-
-void ScreenPrompts::cancelOpenQuestions(UIView* root) {
-    // A cancel may open the next question; a few rounds close a chain of them.
-    for (int round = 0; round < 8; ++round) {
-        std::vector<Ref<UIActionSheet>> sheets = UIActionSheet::visibleSheets();
-        std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
-        std::vector<Ref<UIViewController>> modals = modalsOver(root);
-        if (sheets.empty() && alerts.empty() && modals.empty())
-            return;
-        // A modal controller is closed by its own Cancel (the button so
-        // named, else its first), or taken away when it has none.
-        for (auto modal = modals.rbegin(); modal != modals.rend(); ++modal) {
-            std::vector<UIBarButtonItem*> buttons = barButtons(shownController(modal->get()));
-            auto cancel = std::find_if(buttons.begin(), buttons.end(),
-                                       [](UIBarButtonItem* b) { return b->title() == "Cancel" || b->title() == "Done"; });
-            if (cancel == buttons.end() || !Ref<UIBarButtonItem>(*cancel)->sendAction())
-                (*modal)->dismissModalViewControllerAnimated(false);
-        }
-        for (const Ref<UIActionSheet>& sheet : sheets)
-            if (!sheet->tapButton(sheet->cancelButtonIndex()))
-                sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
-        for (const Ref<UIAlertView>& alert : alerts)
-            if (!alert->tapButton(alert->cancelButtonIndex()))
-                alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
-        RunLoop::main().runUntilIdle();
-    }
 }
 
 void ScreenPrompts::setScreenClasses(std::vector<std::string> classNames) { screenClasses() = std::move(classNames); }

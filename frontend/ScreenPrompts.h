@@ -69,15 +69,12 @@ public:
     // Taps the button of the front-most callout in the root's tree; false
     // when no callout with a button is on show.
     [[nodiscard]] static bool tapCallout(UIView* root);
-    // The app is closing or the script has ended: questions still open are
-    // answered with their cancel button, so the flows behind them end.
-    static void cancelOpenQuestions(UIView* root);
 
     static const char* kindName(Prompt::Kind kind);
 
     // Modal controllers of these classes (found by name, subclasses
     // included) are screens of the app shown full screen, not questions:
-    // they are not listed, answered or cancelled, and keys reach the host
+    // they are not listed or answered, and keys reach the host
     // under them; what they present in turn is a question again. Set once
     // by the host.
     static void setScreenClasses(std::vector<std::string> classNames);

@@ -114,15 +114,16 @@ void ScreenScript::run(const std::vector<Step>& script, const std::function<void
     steps = &script;
     next = 0;
     ending = atEnd;
+    ended = false;
     RunLoop::IdleHandler previous = loop.setIdleHandler([this] { return performFromNestedRun(); });
     settle();
     while (next < script.size())
         performNext();
     loop.runUntilIdle();
-    if (ending) {
-        std::function<void()> end = std::move(ending);
-        ending = nullptr;
-        end();
+    if (!ended) {
+        ended = true;
+        if (std::function<void()> end = std::move(ending))
+            end();
     }
     loop.setIdleHandler(std::move(previous));
     steps = nullptr;
@@ -137,12 +138,18 @@ bool ScreenScript::performFromNestedRun() {
         performNext();
         return true;
     }
-    if (ending) {
-        std::function<void()> end = std::move(ending);
-        ending = nullptr;
-        underWay.push_back(depth);
-        end();
-        underWay.pop_back();
+    if (!ended) {
+        ended = true;
+        if (std::function<void()> end = std::move(ending)) {
+            underWay.push_back(depth);
+            end();
+            underWay.pop_back();
+        }
+        return true;
+    }
+    // Past the end: the question this run waits for gets no answer.
+    if (depth > 0) {
+        RunLoop::main().stop();
         return true;
     }
     return false;

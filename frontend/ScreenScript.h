@@ -19,7 +19,9 @@
 //
 // A step that asks a blocking question waits in a nested run of the loop;
 // the steps after it run there (the loop's idle handler), as the keys typed
-// after it do in the terminal, until one answers it.
+// after it do in the terminal, until one answers it. A script's end answers
+// nothing: a question still waiting then has its run stopped, and the step
+// that asked gets no answer, as when q is typed in the terminal.
 
 #include <functional>
 #include <optional>
@@ -43,7 +45,8 @@ public:
 
     // Runs the steps, then `atEnd` once: while a question the steps left
     // waiting in its nested run is still open, so that what it does (print
-    // the screen, cancel the questions) sees it.
+    // the screen) sees it. After it, every nested run still going stops
+    // when it goes idle; open questions stay as they are.
     void run(const std::vector<Step>& steps, const std::function<void()>& atEnd = {});
     void perform(const Step& step);
 
@@ -67,6 +70,7 @@ private:
     const std::vector<Step>* steps = nullptr;
     std::size_t next = 0;
     std::function<void()> ending;
+    bool ended = false;
     // The loop's run depth at each step under way, innermost last.
     std::vector<std::size_t> underWay;
 };

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <cstdio>
+#include <limits>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -28,6 +29,11 @@ struct termios savedSettings;
 volatile std::sig_atomic_t rawModeOn = 0;
 // Set when the terminal changes size; the next look at the keyboard redraws.
 volatile std::sig_atomic_t resized = 0;
+// The signal that asked the program to leave (Ctrl-C, a kill, a closed
+// terminal), taken at the next look at the keyboard; 0 for none.
+volatile std::sig_atomic_t leaveSignal = 0;
+// Set once the program is on its way out.
+volatile std::sig_atomic_t leaving = 0;
 
 void restoreTerminal() {
     if (!rawModeOn)
@@ -47,6 +53,18 @@ void restoreOnSignal(int signal) {
 
 void noteResize(int) { resized = 1; }
 
+// The first asks the run loop to leave as q does; a second, or one that
+// comes while the program leaves, ends it at once.
+void askToLeave(int signal) {
+    if (!leaveSignal && !leaving) {
+        leaveSignal = signal;
+        return;
+    }
+    restoreTerminal();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 class RawTerminal {
 public:
     RawTerminal() {
@@ -60,8 +78,17 @@ public:
         struct sigaction action {};
         action.sa_handler = restoreOnSignal;
         action.sa_flags = SA_RESETHAND;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        for (int signal : {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             ::sigaction(signal, &action, nullptr);
+        // Kept past the terminal's end: one that comes while the program
+        // leaves ends it.
+        leaveSignal = 0;
+        leaving = 0;
+        struct sigaction leave {};
+        leave.sa_handler = askToLeave;
+        leave.sa_flags = SA_RESTART;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::sigaction(signal, &leave, nullptr);
         struct sigaction resize {};
         resize.sa_handler = noteResize;
         resize.sa_flags = SA_RESTART;
@@ -243,55 +270,102 @@ std::vector<TerminalFrontEnd::Key> TerminalFrontEnd::decode(const std::string& b
 }
 
 std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::string& status) const {
-    std::vector<std::string> body;
-    const auto line = [this, &body](const std::string& text) { addLines(text, columns, body); };
-    line(std::string(kReverse) + " " + host.title() + " " + kReverseOff);
-    line("");
-    for (const std::string& text : shot.hostTerminalLines())
-        line(text);
-    for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
-        std::string kind = ScreenPrompts::kindName(prompt.kind);
-        kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-        std::string text = ScreenSnapshot::promptLine(prompt);
-        if (prompt.kind == ScreenPrompts::Prompt::Kind::kBubble)
-            text += std::string(kDim) + "  (a key on the pad takes it away)" + kReset;
-        line("  " + pad(kind, 9) + text);
-        if (prompt.hasField)
-            line("           [" + (prompt.field.empty() ? std::string(kDim) + prompt.placeholder + kReset : prompt.field) +
-                 "_]  " + kDim + "type, Enter confirms, Esc cancels" + kReset);
-        // The list around the cursor, as much as fits.
-        const long rows = static_cast<long>(prompt.rows.size());
-        const long cursor = std::clamp(rowCursor, 0L, std::max(0L, rows - 1));
-        const long first = std::max(0L, std::min(cursor - kListRows / 2, rows - kListRows));
-        for (long i = first; i < rows && i < first + kListRows; ++i) {
-            const bool here = prompt.kind == ScreenPrompts::Prompt::Kind::kModal && i == cursor;
-            line(std::string(here ? "         > " + std::string(kReverse) : "           ") +
-                 prompt.rows[static_cast<std::size_t>(i)] + (here ? kReverseOff : ""));
-        }
-        if (rows > 0)
-            line(std::string(kDim) + "           " + std::to_string(cursor + 1) + " of " + std::to_string(rows) +
-                 "  arrows move, Enter picks" + kReset);
+    using Lines = std::vector<std::string>;
+    const auto wrapped = [this](const std::string& text) {
+        Lines lines;
+        addLines(text, columns, lines);
+        return lines;
+    };
+    const Lines title = wrapped(std::string(kReverse) + " " + host.title() + " " + kReverseOff);
+    // The host's lines, then the opened URLs; `focus` is where the focused row starts.
+    Lines body;
+    std::optional<std::size_t> focus;
+    const std::vector<std::string> hostLines = shot.hostTerminalLines();
+    const std::optional<std::size_t> focusLine = shot.focusLine();
+    for (std::size_t i = 0; i < hostLines.size(); ++i) {
+        if (focusLine == i)
+            focus = body.size();
+        addLines(hostLines[i], columns, body);
     }
     for (const std::string& url : shot.openedURLs)
-        line("  Opened   " + url);
-    std::vector<std::string> tail;
-    addLines("", columns, tail);
-    addLines(std::string(kDim) + helpLine() + kReset, columns, tail);
-    addLines(status, columns, tail);
+        addLines("  Opened   " + url, columns, body);
+    // The questions, a modal list drawn `listRows` rows around its cursor.
+    const auto questionLines = [&](long listRows) {
+        Lines lines;
+        for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
+            std::string kind = ScreenPrompts::kindName(prompt.kind);
+            kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
+            std::string text = ScreenSnapshot::promptLine(prompt);
+            if (prompt.kind == ScreenPrompts::Prompt::Kind::kBubble)
+                text += std::string(kDim) + "  (a key on the pad takes it away)" + kReset;
+            addLines("  " + pad(kind, 9) + text, columns, lines);
+            if (prompt.hasField)
+                addLines("           [" +
+                             (prompt.field.empty() ? std::string(kDim) + prompt.placeholder + kReset : prompt.field) +
+                             "_]  " + kDim + "type, Enter confirms, Esc cancels" + kReset,
+                         columns, lines);
+            const long rows = static_cast<long>(prompt.rows.size());
+            const long cursor = std::clamp(rowCursor, 0L, std::max(0L, rows - 1));
+            const long first = std::max(0L, std::min(cursor - listRows / 2, rows - listRows));
+            for (long i = first; i < rows && i < first + listRows; ++i) {
+                const bool here = prompt.kind == ScreenPrompts::Prompt::Kind::kModal && i == cursor;
+                addLines(std::string(here ? "         > " + std::string(kReverse) : "           ") +
+                             prompt.rows[static_cast<std::size_t>(i)] + (here ? kReverseOff : ""),
+                         columns, lines);
+            }
+            if (rows > 0)
+                addLines(std::string(kDim) + "           " + std::to_string(cursor + 1) + " of " +
+                             std::to_string(rows) + "  arrows move, Enter picks" + kReset,
+                         columns, lines);
+        }
+        return lines;
+    };
+    Lines questions = questionLines(kListRows);
+    const Lines help = wrapped(std::string(kDim) + helpLine() + kReset);
+    const Lines said = status.empty() ? Lines{} : wrapped(status);
 
     // The cursor ends on the line below the last, which must stay on screen
-    // too, or the terminal scrolls.
-    if (rows > 0) {
-        const std::size_t room = rows - 1;
-        if (tail.size() > room)
-            tail.erase(tail.begin(), tail.end() - static_cast<long>(room));
-        if (body.size() + tail.size() > room)
-            body.resize(room - tail.size());
-    }
+    // too, or the terminal scrolls. What a small terminal keeps, first to
+    // last: the title, the questions, the focused row, the status, one help
+    // line, the rest of the body around the focus, the blank lines, the rest
+    // of the help. So the help is shortened first, and a question is never
+    // hidden under what it asks about.
+    std::size_t left = rows > 0 ? rows - 1 : std::numeric_limits<std::size_t>::max();
+    const auto take = [&left](std::size_t wanted) {
+        const std::size_t got = std::min(wanted, left);
+        left -= got;
+        return got;
+    };
+    const std::size_t titleShown = take(std::min<std::size_t>(title.size(), rows > 0 ? 1 : title.size()));
+    for (long listRows = kListRows; questions.size() > left && listRows > 1;)
+        questions = questionLines(--listRows);
+    questions.resize(take(questions.size()));
+    const std::size_t focusShown = take(focus && !body.empty() ? 1 : 0);
+    const std::size_t saidShown = take(said.size());
+    std::size_t helpShown = take(std::min<std::size_t>(help.size(), 1));
+    const std::size_t bodyShown = focusShown + take(body.size() - focusShown);
+    const bool blankUnderTitle = take(1) == 1;
+    const bool blankOverHelp = (helpShown + saidShown > 0) && take(1) == 1;
+    helpShown += take(help.size() - helpShown);
+
+    // The body's lines around the focus: from the top when it is near it.
+    std::size_t first = 0;
+    if (focus && bodyShown > 0)
+        first = std::min(*focus - std::min(*focus, bodyShown / 2), body.size() - bodyShown);
     std::string out = "\x1b[H";
-    for (const std::vector<std::string>* part : {&body, &tail})
-        for (const std::string& text : *part)
-            out += text + kLineEnd;
+    const auto put = [&out](const Lines& lines, std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i)
+            out += lines[i] + kLineEnd;
+    };
+    put(title, 0, titleShown);
+    if (blankUnderTitle)
+        out += kLineEnd;
+    put(body, first, bodyShown);
+    put(questions, 0, questions.size());
+    if (blankOverHelp)
+        out += kLineEnd;
+    put(help, 0, helpShown);
+    put(said, 0, saidShown);
     out += "\x1b[J";
     return out;
 }
@@ -337,11 +411,13 @@ int TerminalFrontEnd::run() {
             (*alive)->poll();
     });
     loop.runUntil([this] { return quitting; });
+    leaving = 1;
     loop.cancelTimer(pollTimer);
     pollTimer = 0;
     if (heldFinger)
         release();
-    return 0;
+    // Left at a signal's request: the status says which, as the shell's does.
+    return leaveSignal ? 128 + leaveSignal : 0;
 }
 
 bool TerminalFrontEnd::isReady() {
@@ -371,7 +447,7 @@ bool TerminalFrontEnd::takeNextKey() {
         loop.stop();
         return true;
     }
-    if (!hasPendingInput() || heldFinger)
+    if (!hasPendingInput() || heldFinger || (moreMayCome && endsInPartOfAnEscape()))
         return false;
     // Never inside the handling of the key before, only in a run that
     // handling started (a question it asked).
@@ -404,6 +480,10 @@ bool TerminalFrontEnd::takeNextKey() {
 }
 
 void TerminalFrontEnd::poll() {
+    if (leaveSignal) {
+        quit();
+        return;
+    }
     struct pollfd in {STDIN_FILENO, POLLIN, 0};
     std::string bytes;
     bool ended = false;
@@ -420,7 +500,10 @@ void TerminalFrontEnd::poll() {
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    if (ended) {
+    // Ctrl-C comes as a byte where the terminal sends no signal for it.
+    if (bytes.find('\x03') != std::string::npos)
+        askToLeave(SIGINT);
+    if (ended || leaveSignal) {
         quit();
         return;
     }
@@ -433,12 +516,25 @@ void TerminalFrontEnd::poll() {
         std::fputs("\x1b[2J", output);
     }
     feed(bytes);
+    moreMayCome = !bytes.empty();
     if (hasPendingInput() && !isReady())
         status = "starting...";
     // Keys being taken draw the screen once the last is in; a paste is not
     // slowed by drawings no one has time to read.
     if (!hasPendingInput() || heldFinger || !isReady())
         redraw();
+}
+
+bool TerminalFrontEnd::endsInPartOfAnEscape() const {
+    if (position >= input.size() || input[position] != '\x1b')
+        return false;
+    std::size_t i = position + 1;
+    if (i < input.size() && input[i] != '[' && input[i] != 'O')
+        return false;
+    for (++i; i < input.size(); ++i)
+        if (input[i] >= '@' && input[i] <= '~')
+            return false;
+    return true;
 }
 
 void TerminalFrontEnd::quit() {

@@ -13,7 +13,10 @@
 // The host says what the other keys press (FrontEndHost::stepForKey).
 //
 // The terminal is put in raw mode (no echo, no line editing) and put back on
-// exit and on the signals that end the program. The main run loop runs on
+// exit and on the signals that end the program. Ctrl-C (as the signal or as
+// the byte), SIGTERM and SIGHUP (a closed terminal) leave as q does: the run
+// ends and the host takes its own way out; a second one while that runs
+// ends the program at once. The main run loop runs on
 // the system clock; a short repeating timer reads the keyboard into a queue.
 // Keys are taken one at a time, each when the loop has nothing else to do
 // (its idle handler), never from inside the handling of another key: a long
@@ -83,14 +86,17 @@ public:
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
-    // The screen as the terminal shows it: the title, the host's lines, the
-    // prompts and opened URLs, each line ending in "erase to the end of the
+    // The screen as the terminal shows it: the title, the host's lines and
+    // opened URLs, the prompts, each line ending in "erase to the end of the
     // line", then the help line and the status text, and "erase below". A
     // line longer than the terminal is wide goes on in the next, and the
-    // screen ends before the terminal's last line (the help and status
-    // lines stay), so the terminal never wraps or scrolls what was drawn; a
-    // text's own line breaks start lines of their own. With no size known,
-    // lines are only split at their breaks.
+    // screen ends before the terminal's last line, so the terminal never
+    // wraps or scrolls what was drawn; a text's own line breaks start lines
+    // of their own. When the lines do not fit, the help is shortened first,
+    // then the host's lines are drawn around the focused row (all of them
+    // from the top when it has none); the title, the questions, the focused
+    // row and the status stay. With no size known, lines are only split at
+    // their breaks.
     std::string render(const ScreenSnapshot& shot, const std::string& status) const;
     void setTerminalSize(std::size_t columns, std::size_t rows);
     // The host's keys, then the keys every host has.
@@ -104,7 +110,8 @@ public:
     // Where the drawing goes (stdout unless told).
     void setOutput(std::FILE* file) { output = file; }
 
-    // Runs until q, the end of the input or a signal; answers the exit status.
+    // Runs until q, the end of the input or a signal that asks to leave;
+    // answers the exit status: 0, or 128 + the signal's number.
     int run();
 
 private:
@@ -123,6 +130,9 @@ private:
     // Enter, Tab, Backspace or a lone Escape; other escape sequences are
     // skipped.
     void handleTyping();
+    // Whether the input left is only the start of an escape sequence (an
+    // arrow key's, or Alt with a key) whose rest a read may have cut off.
+    bool endsInPartOfAnEscape() const;
     void press(const std::string& target, bool held);
     void release();
     void screenshot();
@@ -149,6 +159,9 @@ private:
     // Typed bytes not yet taken, from `position`.
     std::string input;
     std::size_t position = 0;
+    // The last look at the keyboard read bytes: a part of an escape sequence
+    // at their end waits for the next look, which brings its rest or nothing.
+    bool moreMayCome = false;
     // The loop's run depth at each key being handled, innermost last: a key
     // is taken only in a run deeper than the one the key before it started
     // in (the nested run of a question it asked).

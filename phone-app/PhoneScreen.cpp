@@ -183,7 +183,15 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
     json.endArray();
 }
 
-std::vector<std::string> PhoneScreen::hostTerminalLines() const {
+std::vector<std::string> PhoneScreen::hostTerminalLines() const { return terminalLines(nullptr); }
+
+std::optional<std::size_t> PhoneScreen::focusLine() const {
+    std::optional<std::size_t> line;
+    terminalLines(&line);
+    return line;
+}
+
+std::vector<std::string> PhoneScreen::terminalLines(std::optional<std::size_t>* selectedLine) const {
     using Terminal = TerminalFrontEnd;
     std::vector<std::string> lines;
     lines.push_back("  Tab      " + tab);
@@ -234,8 +242,11 @@ std::vector<std::string> PhoneScreen::hostTerminalLines() const {
         // Padding counts what is shown: the name without its escapes.
         std::size_t escapes = name.size() - result.name.size();
         row += Terminal::pad(name, 24 + escapes) + Terminal::pad(result.label, 10) + result.number;
-        if (isSelected)
+        if (isSelected) {
             row += Terminal::kReverseOff;
+            if (selectedLine)
+                *selectedLine = lines.size();
+        }
         lines.push_back(row);
     }
     if (resultCount > 0)

@@ -82,4 +82,9 @@ public:
     void writeHostJSON(JsonWriter& json) const override;
     std::vector<std::string> hostTerminalLines() const override;
     std::optional<long> focusRow() const override { return selected; }
+    // The selected result's line.
+    std::optional<std::size_t> focusLine() const override;
+
+private:
+    std::vector<std::string> terminalLines(std::optional<std::size_t>* selectedLine) const;
 };

@@ -5,8 +5,9 @@
 // which `bash tools/run-phone.sh` builds), launches the app with its three
 // tabs and runs in the terminal until q, or runs the script on the manual
 // clock and prints the screen (SettingsScript.h lists the words). Leaving
-// the app, by q, by the word quit or at the end of a script, runs its exit:
-// every screen saved, the Phone app (and SpringBoard) asked to restart.
+// the app, by q, Ctrl-C or a closed terminal, by the word quit or at the
+// end of a script, runs its exit: every screen saved, the Phone app (and
+// SpringBoard) asked to restart. A question still open is not answered.
 
 #include <cstdio>
 #include <cstring>

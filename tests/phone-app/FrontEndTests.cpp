@@ -897,7 +897,8 @@ TEST(TerminalFrontEndTest, AScreenStaysWithinTheTerminalAndCoversEveryLineItUses
     EXPECT_EQ(lines.back(), "the status");
 
     // 60 columns, 24 rows: nothing wraps or scrolls the terminal; long lines
-    // go on in the next, whole words; the help and status lines stay.
+    // go on in the next, whole words; the status stays, and the help is
+    // shortened to its first line.
     terminal.setTerminalSize(60, 24);
     lines = drawnLines(terminal.render(shot, "the status"));
     EXPECT_EQ(lines.size(), 23u);
@@ -907,11 +908,65 @@ TEST(TerminalFrontEndTest, AScreenStaysWithinTheTerminalAndCoversEveryLineItUses
         EXPECT_LE(shownWidth(line), 60u);
         joined += line + " ";
     }
-    EXPECT_EQ(lines[3], "second line ");
+    EXPECT_EQ(lines[2], "second line ");
     EXPECT_NE(joined.find(words), std::string::npos);  // every word, in order
     EXPECT_EQ(lines.back(), "the status");
-    EXPECT_NE(joined.find("q quit"), std::string::npos);
+    const std::vector<std::string> help = TerminalFrontEnd::wrapLine(
+        std::string(TerminalFrontEnd::kDim) + terminal.helpLine() + TerminalFrontEnd::kReset, 60);
+    ASSERT_GT(help.size(), 1u);
+    EXPECT_EQ(lines[lines.size() - 2], help[0]);
     EXPECT_EQ(joined.find("row 29"), std::string::npos);  // what does not fit is left out
+}
+
+// A screen of fixed terminal lines, one of them focused.
+class FocusedLinesScreen : public LinesScreen {
+public:
+    std::optional<std::size_t> focused;
+    std::optional<std::size_t> focusLine() const override { return focused; }
+};
+
+TEST(TerminalFrontEndTest, ASmallTerminalKeepsTheQuestionsAndTheFocusedRowAndShortensTheHelpFirst) {
+    FocusedLinesScreen shot;
+    for (int i = 0; i < 30; ++i)
+        shot.lines.push_back((i == 20 ? "> row " : "  row ") + std::to_string(i));
+    shot.focused = 20;
+    shot.prompts = {{ScreenPrompts::Prompt::Kind::kAlert, "Would you like to import your Favorites ?", "", {"Yes", "No"}}};
+    PhoneScript phone;
+    TerminalFrontEnd terminal(phone, "");
+    struct Case {
+        const char* name;
+        std::size_t columns, rows;
+        // Help lines drawn; every line, else the first only.
+        bool wholeHelp;
+        // The row at the top of the list drawn.
+        const char* firstRow;
+    };
+    const Case cases[] = {
+        {"all of it fits", 80, 60, true, "  row 0"},
+        {"80x24", 80, 24, false, "  row 11"},
+        {"40x12", 40, 12, false, "  row 17"},
+        {"30x8: the question, the focused row, the status, one help line", 30, 8, false, "> row 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setTerminalSize(c.columns, c.rows);
+        const std::vector<std::string> lines = drawnLines(terminal.render(shot, "the status"));
+        EXPECT_LT(lines.size(), c.rows);
+        std::string joined;
+        for (const std::string& line : lines) {
+            EXPECT_LE(shownWidth(line), c.columns) << line;
+            joined += line + "\n";
+        }
+        EXPECT_EQ(lines.front(), std::string(TerminalFrontEnd::kReverse) + " " + phone.title() + " " +
+                                     TerminalFrontEnd::kReverseOff);
+        EXPECT_NE(joined.find("Would you like to"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("> row 20\n"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("\n" + std::string(c.firstRow) + "\n"), std::string::npos) << joined;
+        EXPECT_EQ(lines.back(), "the status");
+        const std::vector<std::string> help = TerminalFrontEnd::wrapLine(
+            std::string(TerminalFrontEnd::kDim) + terminal.helpLine() + TerminalFrontEnd::kReset, c.columns);
+        EXPECT_EQ(joined.find(help.back()) != std::string::npos, c.wholeHelp) << joined;
+    }
 }
 
 TEST_F(FrontEndTest, KeysAreTakenOneAtATimeAndTheOnesAfterABlockingQuestionAnswerIt) {
@@ -1027,8 +1082,9 @@ TEST_F(FrontEndTest, ScriptStepsAfterABlockingQuestionRunInItsWaitAndTheEndSeesI
         // The steps after it run while it waits, the ones after the answer
         // once it has ended; a key pressed under the open sheet does nothing.
         {"add wait:1 5 tap:1 6", {"sheet 1"}, "", 0, "6"},
-        // Left open: the end still sees it, then cancels it.
-        {"add 7", {"sheet 2"}, "", 1, ""},
+        // Left open: the end sees it and answers nothing; the step that
+        // asked goes on without an answer.
+        {"add 7", {}, "", 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -1040,14 +1096,14 @@ TEST_F(FrontEndTest, ScriptStepsAfterABlockingQuestionRunInItsWaitAndTheEndSeesI
         ASSERT_TRUE(steps) << error;
         PhoneScript host(*app);
         std::optional<std::size_t> questionsAtTheEnd;
-        ScreenScript(host).run(*steps, [&] {
-            questionsAtTheEnd = ScreenPrompts::questionCount(app->window());
-            ScreenPrompts::cancelOpenQuestions(app->window());
-        });
+        ScreenScript(host).run(*steps, [&] { questionsAtTheEnd = ScreenPrompts::questionCount(app->window()); });
         EXPECT_EQ(answers->taps, c.taps);
         EXPECT_EQ(displayWhenAnswered, c.displayWhenAnswered);
         EXPECT_EQ(questionsAtTheEnd, c.questionsAtTheEnd);
+        EXPECT_EQ(ScreenPrompts::questionCount(app->window()), c.questionsAtTheEnd);
         EXPECT_EQ(shot().display, c.display);
+        for (const Ref<UIActionSheet>& sheet : UIActionSheet::visibleSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
     }
 }
 

@@ -26,12 +26,13 @@ protected:
 
     // The sample device, past its first start (after which search mode comes
     // on by itself when the dialer shows), in place of the bare home.
-    void makeSampleDevice() {
+    void makeSampleDevice() { makeSampleDeviceIn(root.path()); }
+    static void makeSampleDeviceIn(const std::string& folder) {
         ASSERT_TRUE(std::filesystem::exists(kMakeDevice)) << kMakeDevice;
         int status = 0;
-        runCommand(shellQuoted(kMakeDevice) + " --reset --root " + shellQuoted(root.path()), &status);
+        runCommand(shellQuoted(kMakeDevice) + " --reset --root " + shellQuoted(folder), &status);
         ASSERT_EQ(status, 0);
-        runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + " --keys ''", &status);
+        runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(folder) + " --keys ''", &status);
         ASSERT_EQ(status, 0);
     }
     TempRoot root;
@@ -106,6 +107,50 @@ TEST_F(InteractivePhoneTest, ThePhotoGridIsReachedByItsTabAndByTurningThePhone) 
     EXPECT_TRUE(phone.waitFor("tel:")) << phone.drawn();
     phone.type("q");
     EXPECT_EQ(phone.waitForExit(), 0);
+}
+
+TEST_F(InteractivePhoneTest, ASmallTerminalShowsTheSelectedRowAndTheImportQuestion) {
+    struct Case {
+        const char* name;
+        unsigned short columns, rows;
+    };
+    for (const Case& c : {Case{"80x24", 80, 24}, Case{"40x12", 40, 12}}) {
+        SCOPED_TRACE(c.name);
+        // A phone of its own: the import question is asked once.
+        TempRoot device;
+        ASSERT_NO_FATAL_FAILURE(makeSampleDeviceIn(device.path()));
+        // The row selected after six steps down, as a script prints it.
+        const std::string out = runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(device.path()) +
+                                           " --keys '5 6 down down down down down down'");
+        const std::size_t at = out.find("result: > ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string row = out.substr(at, out.find('\n', at) - at);
+        const std::string number = row.substr(row.rfind(" | ") + 3);
+
+        TerminalSession phone({kMobilePhone, "--root", device.path()}, c.columns, c.rows);
+        ASSERT_TRUE(phone.started());
+        ASSERT_TRUE(phone.waitFor(" Phone "));
+        phone.type("56");
+        ASSERT_TRUE(phone.waitFor("  > \x1b[7m")) << phone.drawn();  // the results, the first selected
+        const std::string down = "\x1b[B";
+        phone.type(down + down + down + down + down + down);
+        // The selected row is drawn reversed to the end of its number.
+        const std::string selected = phone.waitForScreenWith(number + "\x1b[27m");
+        EXPECT_FALSE(selected.empty()) << phone.drawn();
+        // The grid's question a second after the tab shows, under the grid.
+        phone.type("f");
+        const std::string asked = phone.waitForScreenWith("Would you like to import");
+        EXPECT_FALSE(asked.empty()) << phone.drawn();
+        for (const std::string& screen : {selected, asked}) {
+            const std::vector<std::string> lines = TerminalSession::linesOf(screen);
+            EXPECT_LT(lines.size(), c.rows) << screen;
+            for (const std::string& line : lines)
+                EXPECT_LE(TerminalSession::shownWidth(line), c.columns) << line;
+        }
+        // No: the grid stays as it is.
+        phone.type("1q");
+        EXPECT_EQ(phone.waitForExit(), 0);
+    }
 }
 
 TEST_F(InteractivePhoneTest, ALongPasteEndsAndAKeyInItAnswersTheVoicemailQuestion) {

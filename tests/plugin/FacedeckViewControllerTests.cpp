@@ -20,6 +20,8 @@
 #include "plugin/FavouritesFixture.h"
 #include "runtime/Messaging.h"
 #include "uikit/TouchScreen.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UIWindow.h"
@@ -286,7 +288,9 @@ protected:
     }
 
     void closeTab() {
-        ScreenPrompts::cancelOpenQuestions(window.get());
+        // A question a test leaves open goes unanswered, as at a script's end.
+        UIAlertView::removeAllForTesting();
+        UIActionSheet::removeAllForTesting();
         if (window)
             window->setRootViewController(nullptr);
         window = nullptr;

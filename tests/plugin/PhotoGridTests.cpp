@@ -778,11 +778,16 @@ TEST_F(AvatarPickerTest, ThePickersAreAnsweredAsTheFrontEndSeesThem) {
     EXPECT_EQ(tile(6)->thePerson()->displayName(), "Anna, Berg");
     EXPECT_TRUE(grid->isAppeared());
 
-    // At the end of a script open questions are cancelled: the slot empties again.
+    // The picture picker's Cancel goes back to the people picker, whose
+    // Cancel empties the slot again.
     screen.tap(OnScreen::centerInWindow(tile(7)));
     ASSERT_TRUE(ScreenPrompts::pickRow(rowOf("Anna"), window.get()));
     ASSERT_TRUE(grid->picker());
-    ScreenPrompts::cancelOpenQuestions(window.get());
+    ASSERT_TRUE(ScreenPrompts::tapTopmost(0, window.get()));
+    loop().advance(1);
+    EXPECT_EQ(ScreenPrompts::questionCount(window.get()), 1u);
+    ASSERT_TRUE(ScreenPrompts::tapTopmost(0, window.get()));
+    loop().advance(1);
     EXPECT_EQ(ScreenPrompts::questionCount(window.get()), 0u);
     EXPECT_EQ(slot(7)->recordId(), -1);
     window->setRootViewController(nullptr);

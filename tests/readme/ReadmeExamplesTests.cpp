@@ -159,6 +159,8 @@ struct Check {
     std::function<void(const Outcome&)> expect;
 };
 
+const std::string kLandscapeGrid =
+    R"(build/default/phone-app/MobilePhone --root sample-device --keys "rotate:landscape wait:1" --png grid.png)";
 const std::string kNewPhoneMade = "build/default/tools/make-device --root new-phone --first-start";
 const std::string kSampleDeviceMade = "build/default/tools/make-device --root sample-device";
 const std::string kSettingsChanged =
@@ -251,8 +253,17 @@ const std::vector<Check>& checks() {
              EXPECT_EQ(screen["grid"]["slots"][0]["name"], "Arlen, Ashvale");
              // Tile 0 called its contact's first number, (212) 555-0000.
              EXPECT_EQ(screen["openedURLs"], nlohmann::json::array({"tel:212%205550000"}));
+             // The import question came a second after the tab showed and is
+             // still open: the end answered nothing, and the offer is not made again.
+             ASSERT_EQ(screen["alerts"].size(), 1u);
+             EXPECT_EQ(screen["alerts"][0]["title"], "Would you like to import your Favorites to Facedeck ?");
+             EXPECT_EQ(o.text(kPreferences, "FacedeckAppeared"), "NO");
+             // The README's next example draws the sample's three favourites.
+             Outcome grid = o.then(kLandscapeGrid);
+             for (const char* slot : {"| 0 Arlen, Ashvale (", "| 1 אלמור, אבנרי (", "| 2 - (", "| 3 - (", "| 4 نادر, الحداد ("})
+                 EXPECT_TRUE(grid.printed(slot)) << slot << "\n" << grid.out;
          }},
-        {"LandscapeGridPicture", R"(build/default/phone-app/MobilePhone --root sample-device --keys "rotate:landscape wait:1" --png grid.png)", {},
+        {"LandscapeGridPicture", kLandscapeGrid, {},
          [](const Outcome& o) {
              EXPECT_TRUE(o.printed("\ngrid: landscape")) << o.out;
              // Upright as a person holding the phone sideways sees it.

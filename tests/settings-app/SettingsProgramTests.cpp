@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -297,4 +299,82 @@ TEST_F(SettingsProgramTest, AResizedTerminalIsDrawnAnewWithinItsWidth) {
     EXPECT_LT(lines, 30u);
     settings.type("q");
     EXPECT_EQ(settings.waitForExit(), 0);
+}
+
+TEST_F(SettingsProgramTest, AScriptsEndAnswersNoQuestion) {
+    // The SMS Characters sheet's only button, OK, takes the length picked.
+    nlohmann::json open = run(kSettingsApp, "row:SMS_Characters row:0.0 pick:100");
+    ASSERT_TRUE(open.is_object());
+    ASSERT_EQ(open["alerts"].size(), 1u);
+    EXPECT_EQ(open["alerts"][0]["kind"], "sheet");
+    EXPECT_NE(pref("SMSCharsUnicode"), PlistValue("100"));
+    // Tapped, it does.
+    nlohmann::json answered = run(kSettingsApp, "row:SMS_Characters row:0.0 pick:100 tap:0");
+    ASSERT_TRUE(answered.is_object());
+    EXPECT_TRUE(answered["alerts"].empty());
+    EXPECT_EQ(pref("SMSCharsUnicode"), PlistValue("100"));
+}
+
+TEST_F(SettingsProgramTest, ASmallTerminalShowsTheFocusedRowAndTheQuestion) {
+    struct Case {
+        const char* name;
+        unsigned short columns, rows;
+    };
+    for (const Case& c : {Case{"80x24", 80, 24}, Case{"40x12", 40, 12}}) {
+        SCOPED_TRACE(c.name);
+        TerminalSession settings({kSettingsApp, "--root", root.path()}, c.columns, c.rows);
+        ASSERT_TRUE(settings.started());
+        ASSERT_TRUE(settings.waitFor(" Velqo Dialer "));
+        // Down past the main screen's last row, "Check For Update"; Enter
+        // asks the update server, which a phone without a network cannot reach.
+        std::string keys;
+        for (int i = 0; i < 20; ++i)
+            keys += "\x1b[B";
+        settings.type(keys);
+        const std::string focused = settings.waitForScreenWith("> Check For Update");
+        EXPECT_FALSE(focused.empty()) << settings.drawn();
+        settings.type("\r");
+        const std::string asked = settings.waitForScreenWith("No update available");
+        EXPECT_NE(asked.find("> Check For Update"), std::string::npos) << settings.drawn();
+        for (const std::string& screen : {focused, asked}) {
+            const std::vector<std::string> lines = TerminalSession::linesOf(screen);
+            EXPECT_LT(lines.size(), c.rows) << screen;
+            for (const std::string& line : lines)
+                EXPECT_LE(TerminalSession::shownWidth(line), c.columns) << line;
+        }
+        settings.type("0q");
+        EXPECT_EQ(settings.waitForExit(), 0);
+    }
+}
+
+TEST_F(SettingsProgramTest, CtrlCAndTheOtherSignalsToLeaveSaveAsQDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(TerminalSession&)> send;
+        int signal;
+    };
+    const Case cases[] = {
+        {"Ctrl-C typed", [](TerminalSession& t) { t.type("\x03"); }, SIGINT},
+        {"SIGINT from outside", [](TerminalSession& t) { t.signal(SIGINT); }, SIGINT},
+        {"SIGTERM", [](TerminalSession& t) { t.signal(SIGTERM); }, SIGTERM},
+        {"SIGHUP, the terminal closed", [](TerminalSession& t) { t.signal(SIGHUP); }, SIGHUP},
+    };
+    // "Facedeck Favorites", on at first, flipped once by each case.
+    bool on = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSession settings({kSettingsApp, "--root", root.path()});
+        ASSERT_TRUE(settings.started());
+        ASSERT_TRUE(settings.waitFor(" Velqo Dialer "));
+        settings.type("\x1b[B\x1b[B ");
+        on = !on;
+        ASSERT_TRUE(settings.waitFor(std::string("> Facedeck Favorites  ") + (on ? "[ON]" : "[OFF]")))
+            << settings.drawn();
+        c.send(settings);
+        EXPECT_EQ(settings.waitForExit(), 128 + c.signal);
+        EXPECT_EQ(pref("FacedeckInFavoritesEnabled"), PlistValue(on ? "YES" : "NO"));
+        // The terminal is put back: the cursor shown after the last screen.
+        const std::string& drawn = settings.drawn();
+        EXPECT_NE(drawn.find("\x1b[?25h", drawn.rfind("\x1b[J")), std::string::npos);
+    }
 }

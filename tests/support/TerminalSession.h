@@ -17,11 +17,13 @@
 
 class TerminalSession {
 public:
-    // Starts the program with its arguments (no shell).
-    explicit TerminalSession(const std::vector<std::string>& argv) {
+    // Starts the program with its arguments (no shell) in a terminal of
+    // that many columns and rows.
+    explicit TerminalSession(const std::vector<std::string>& argv, unsigned short columns = 160,
+                             unsigned short rows = 60) {
         struct winsize size {};
-        size.ws_row = 60;
-        size.ws_col = 160;
+        size.ws_row = rows;
+        size.ws_col = columns;
         child = ::forkpty(&terminal, nullptr, nullptr, &size);
         if (child == 0) {
             std::vector<char*> args;
@@ -78,6 +80,9 @@ public:
         ::ioctl(terminal, TIOCSWINSZ, &size);
     }
 
+    // Sends the program a signal, as `kill` from another terminal does.
+    void signal(int number) { ::kill(child, number); }
+
     // Reads until the drawing holds `text` after what was read before this
     // call, the program ends, or `limit` passes; whether the text came.
     bool waitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30)) {
@@ -106,6 +111,47 @@ public:
         return -1;
     }
     const std::string& drawn() const { return output; }
+    // The whole screen drawn first after this call with `text` in it, from
+    // its "cursor home" to its "erase below"; empty when none came within
+    // `limit`.
+    std::string waitForScreenWith(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const std::size_t from = output.size();
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        if (!waitFor(text, limit))
+            return "";
+        const std::size_t at = output.find(text, from);
+        while (output.find("\x1b[J", at) == std::string::npos)
+            if (!readSome(giveUp))
+                return "";
+        const std::size_t start = output.rfind("\x1b[H", at);
+        if (start == std::string::npos)
+            return "";
+        return output.substr(start, output.find("\x1b[J", at) - start);
+    }
+    // The lines of a screen (each ends in "erase to the end of the line").
+    static std::vector<std::string> linesOf(const std::string& screen) {
+        std::vector<std::string> lines;
+        const std::string end = "\x1b[K\r\n";
+        std::size_t at = screen.rfind("\x1b[H") == std::string::npos ? 0 : screen.rfind("\x1b[H") + 3;
+        for (std::size_t next; (next = screen.find(end, at)) != std::string::npos; at = next + end.size())
+            lines.push_back(screen.substr(at, next - at));
+        return lines;
+    }
+    // How many characters a line shows: escapes show none, a UTF-8
+    // character one.
+    static std::size_t shownWidth(const std::string& line) {
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\x1b') {
+                if (++i < line.size() && line[i] == '[')
+                    while (++i < line.size() && !(line[i] >= '@' && line[i] <= '~')) {
+                    }
+                continue;
+            }
+            shown += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        }
+        return shown;
+    }
 
 private:
     // False at the end of the output or past the deadline.
