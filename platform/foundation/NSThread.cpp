@@ -25,7 +25,15 @@ void NSThread::start() {
     }
     RunLoop::main().threadStarted();
     try {
-        std::thread([self = Ref<NSThread>(this)] { self->runBody(); }).detach();
+        std::thread([self = Ref<NSThread>(this)]() mutable {
+            self->runBody();
+            // The thread's own reference may be the last: it goes (and the
+            // object's dealloc runs) before the thread counts as ended, so
+            // nothing of it runs once the main thread has seen every
+            // thread end and gone on to exit.
+            self = nullptr;
+            RunLoop::main().threadEnded();
+        }).detach();
     } catch (const std::system_error& e) {
         NSLog("NSThread: cannot start a thread: %s", e.what());
         body = nullptr;
@@ -41,5 +49,4 @@ void NSThread::runBody() {
     body = nullptr;
     runningThread = nullptr;
     finished.store(true);
-    RunLoop::main().threadEnded();
 }

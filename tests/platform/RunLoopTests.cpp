@@ -379,6 +379,26 @@ TEST_F(RunLoopTest, NSThreadReportsCancellationAndItsCurrentThread) {
     EXPECT_EQ(NSThread::currentThread(), nullptr);
 }
 
+// A thread its starter let go of is gone, its dealloc run, before it counts
+// as ended: a program that exits once every thread has ended runs none of a
+// thread's code (a plug-in's) while it unloads.
+TEST_F(RunLoopTest, AThreadLetGoOfIsGoneBeforeItCountsAsEnded) {
+    class CountingThread : public NSThread {
+    public:
+        using NSThread::NSThread;
+        std::atomic<int>* threadsAtDealloc = nullptr;
+        void dealloc() override { threadsAtDealloc->store(RunLoop::main().liveThreadCount()); }
+    };
+    std::atomic<int> threadsAtDealloc{-1};
+    Ref<CountingThread> thread = make<CountingThread>([] {});
+    thread->threadsAtDealloc = &threadsAtDealloc;
+    thread->start();
+    thread = nullptr;
+    loop().run();  // returns once the thread has ended
+    EXPECT_EQ(loop().liveThreadCount(), 0);
+    EXPECT_EQ(threadsAtDealloc.load(), 1);
+}
+
 // No exception leaves any boundary: the thrower is logged and what follows
 // still runs.
 TEST_F(RunLoopTest, ExceptionsAreContainedAtEveryBoundary) {
