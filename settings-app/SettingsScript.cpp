@@ -205,13 +205,15 @@ std::optional<std::pair<long, long>> SettingsScript::findRow(const std::string& 
     if (!table)
         return std::nullopt;
     std::vector<WidgetScreen::Section> sections = WidgetScreen::readTable(table);
-    for (int pass = 0; pass < 2; ++pass) {
+    // Whole texts before beginnings; a row's title before its detail (a
+    // speed-dial key is known by its key, "Key 3", and by what it holds).
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool whole = pass < 2;
         for (size_t s = 0; s < sections.size(); ++s) {
             for (size_t r = 0; r < sections[s].rows.size(); ++r) {
-                // A row without a title (a speed-dial key) is known by its detail.
                 const WidgetScreen::Row& shown = sections[s].rows[r];
-                const std::string& rowText = shown.text.empty() ? shown.detail : shown.text;
-                if (!rowText.empty() && (pass == 0 ? rowText == text : rowText.rfind(text, 0) == 0))
+                const std::string& rowText = pass % 2 == 0 ? shown.text : shown.detail;
+                if (!rowText.empty() && (whole ? rowText == text : rowText.rfind(text, 0) == 0))
                     return std::make_pair(static_cast<long>(s), static_cast<long>(r));
             }
         }
@@ -225,12 +227,22 @@ std::optional<std::pair<long, long>> SettingsScript::findRow(const std::string& 
 }
 
 void SettingsScript::keepFocusOnScreen() const {
-    const UIViewController* shown = visibleController();
-    if (shown != focusScreen) {
-        focusScreen = shown;
+    UIViewController* shown = visibleController();
+    if (shown == focusScreen.get())
+        return;
+    pickedUp.reset();
+    auto back = std::find_if(leftScreens.begin(), leftScreens.end(),
+                             [shown](const auto& left) { return left.first.get() == shown; });
+    if (back != leftScreens.end()) {
+        // Back to a screen left before: the screens left after it are gone.
+        focus = back->second;
+        leftScreens.erase(back, leftScreens.end());
+    } else {
+        if (focusScreen)
+            leftScreens.emplace_back(focusScreen, focus);
         focus = 0;
-        pickedUp.reset();
     }
+    focusScreen = shown;
 }
 
 std::optional<std::pair<long, long>> SettingsScript::focusedRow() const {

@@ -78,6 +78,10 @@ private:
     Ref<VelqoDialerHookAppDelegate> delegate;
     // The terminal's focus, over all rows of the screen on show.
     mutable long focus = 0;
-    mutable const UIViewController* focusScreen = nullptr;
+    mutable WeakRef<UIViewController> focusScreen;
+    // The screens left for another (pushed, presented, another tab), each
+    // with its focus, oldest first: going back to one puts the focus back
+    // on the row it was left from.
+    mutable std::vector<std::pair<WeakRef<UIViewController>, long>> leftScreens;
     mutable std::optional<std::pair<long, long>> pickedUp;
 };
