@@ -182,8 +182,7 @@ std::vector<std::string> TerminalFrontEnd::wrapLine(const std::string& line, std
 std::string TerminalFrontEnd::helpLine() const { return helpLineFor(host); }
 
 std::string TerminalFrontEnd::helpLineFor(const FrontEndHost& host) {
-    return host.keysHelp() + " | Alt+key or h key: hold 1 s | with a question: 0-9 taps its button | x callout | "
-                             "p PNG | q quit";
+    return host.keysHelp() + " | with a question: 0-9 taps its button | p PNG (Ctrl-P while typing) | q quit";
 }
 
 std::optional<TerminalFrontEnd::Key> TerminalFrontEnd::decodeNext(const std::string& bytes, std::size_t& position,
@@ -204,6 +203,8 @@ std::optional<TerminalFrontEnd::Key> TerminalFrontEnd::decodeNext(const std::str
                 return Key{bytes[end] == 'A' ? Kind::kUp : Kind::kDown};
             continue;
         }
+        if (c == kScreenshotKey)
+            return Key{Kind::kScreenshot};  // a control key: never text
         if (c == '\x1b' && mode == Mode::kTyping)
             return Key{Kind::kEscape};  // Escape cancels what is being typed into.
         if (c == '\x1b') {
@@ -252,7 +253,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
         std::string kind = ScreenPrompts::kindName(prompt.kind);
         kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-        std::string text = ScreenSnapshot::promptLine(prompt);
+        std::string text = ScreenSnapshot::promptLine(prompt, "x");
         if (prompt.kind == ScreenPrompts::Prompt::Kind::kBubble)
             text += std::string(kDim) + "  (a key on the pad takes it away)" + kReset;
         line("  " + pad(kind, 9) + text);
@@ -463,7 +464,7 @@ void TerminalFrontEnd::handle(const Key& key) {
         default:
             if (std::optional<ScriptStep> step = host.stepForKey(key)) {
                 if (step->kind == ScriptStep::Kind::kHost)
-                    host.perform(*step);
+                    status = host.perform(*step).failure;
                 else if (step->kind == ScriptStep::Kind::kPress || step->kind == ScriptStep::Kind::kHold)
                     press(step->target, step->kind == ScriptStep::Kind::kHold);
             }
@@ -475,6 +476,9 @@ void TerminalFrontEnd::handle(const Key& key) {
 
 bool TerminalFrontEnd::answerQuestion(const Key& key) {
     using Kind = Key::Kind;
+    // A picture may be taken whatever is on top.
+    if (key.kind == Kind::kScreenshot)
+        return false;
     UIView* root = host.window();
     // An alert with a text field takes what is typed; Enter confirms with
     // its first button after cancel, Escape cancels.
@@ -530,7 +534,7 @@ bool TerminalFrontEnd::answerQuestion(const Key& key) {
         return true;
     }
     // A modal controller covers the app: nothing under it takes keys.
-    if (!isAlertOrSheet && key.kind != Kind::kScreenshot) {
+    if (!isAlertOrSheet) {
         status = "answer the screen on top first";
         return true;
     }
@@ -551,6 +555,10 @@ void TerminalFrontEnd::handleTyping() {
     ++position;
     if (c == '\x04') {
         quit();
+        return;
+    }
+    if (c == kScreenshotKey) {
+        screenshot();
         return;
     }
     if (c == '\r' || c == '\n' || c == '\x1b') {

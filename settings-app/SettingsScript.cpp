@@ -344,19 +344,19 @@ bool SettingsScript::isHostWord(const std::string& word) const {
     return head == "row" || head == "toggle" || head == "tab" || head == "pick";
 }
 
-double SettingsScript::perform(const Step& step) {
+StepOutcome SettingsScript::perform(const Step& step) {
     const std::string& word = step.target;
     const auto [head, arg] = split(word);
     if (word == "quit") {
         quit();
-        return 0;
+        return StepOutcome::done();
     }
     if (word == "share") {
         UIViewController* shown = visibleController();
         Ref<UIBarButtonItem> button(shown ? shown->navigationItem()->leftBarButtonItem() : nullptr);
         if (!button || button->title() != Shared::localizeString("Share") || !button->sendAction())
-            NSLog("SettingsScript: no Share button on screen");
-        return ScreenScript::kPressGap;
+            return StepOutcome::failed("no Share button on screen");
+        return StepOutcome::done(ScreenScript::kPressGap);
     }
     if (head == "move") {
         const size_t dash = arg.find('-');
@@ -366,8 +366,8 @@ double SettingsScript::perform(const Step& step) {
         Ref<NSIndexPath> a = NSIndexPath::indexPathForRow(from->second, from->first);
         Ref<NSIndexPath> b = NSIndexPath::indexPathForRow(to->second, to->first);
         if (!table || !table->moveRow(a.get(), b.get()))
-            NSLog("SettingsScript: cannot move %s", arg.c_str());
-        return ScreenScript::kPressGap;
+            return StepOutcome::failed("cannot move " + arg);
+        return StepOutcome::done(ScreenScript::kPressGap);
     }
     if (head == "pick") {
         UIPickerView* picker = openPicker();
@@ -384,16 +384,18 @@ double SettingsScript::perform(const Step& step) {
             std::from_chars(arg.data(), arg.data() + arg.size(), row).ec == std::errc())
             picked = ScreenPrompts::pickRow(row, window());
         if (!picked)
-            NSLog("SettingsScript: no picker row %s", arg.c_str());
-        return ScreenScript::kPressGap;
+            return StepOutcome::failed(picker ? "the picker has no row " + arg : "no picker or list with a row " + arg);
+        return StepOutcome::done(ScreenScript::kPressGap);
     }
     std::optional<CGPoint> point = pointFor(word);
     if (!point) {
-        NSLog("SettingsScript: no %s on screen", word.c_str());
-        return 0;
+        if (head == "row" || head == "toggle")
+            return StepOutcome::failed("no row \"" + words(arg) + "\"" + (head == "toggle" ? " with a switch" : "") +
+                                       " on screen");
+        return StepOutcome::failed("no " + (head == "tab" ? "tab " + words(arg) : word + " button") + " on screen");
     }
     TouchScreen(window()).tap(*point);
-    return ScreenScript::kPressGap;
+    return StepOutcome::done(ScreenScript::kPressGap);
 }
 
 std::string SettingsScript::scriptWords() const {
@@ -461,7 +463,8 @@ std::optional<ScreenScript::Step> SettingsScript::stepForKey(const TerminalKey& 
 }
 
 std::string SettingsScript::keysHelp() const {
-    return "arrows focus  Enter tap (a switch: flip)  space flip switch  b back  s share  t tab  m move";
+    return "arrows focus  Enter tap (a switch: flip)  space flip switch  b back  s share  t tab  m move | "
+           "an open picker: arrows spin it, 0 OK";
 }
 
 std::unique_ptr<ScreenSnapshot> SettingsScript::capture(long, long) const {

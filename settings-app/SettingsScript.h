@@ -52,7 +52,7 @@ public:
     std::string pressTarget(const std::string& word) const override;
     std::optional<CGPoint> pointFor(const std::string& target) const override;
     bool isHostWord(const std::string& word) const override;
-    double perform(const Step& step) override;
+    StepOutcome perform(const Step& step) override;
     std::string scriptWords() const override;
     std::optional<Step> stepForKey(const TerminalKey& key) const override;
     std::string keysHelp() const override;
