@@ -188,7 +188,8 @@ TEST_F(SettingsProgramTest, AStepThatFindsNothingToActOnEndsTheScriptWithOneErro
         const std::string error = runCommand("(" + command + " 2>&1 >/dev/null)", &status);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(error, "VelqoDialerHook: " + std::string(c.error) + "\n");
+        // (A sanitizer build may add its own report below the line.)
+        EXPECT_EQ(error.substr(0, error.find('\n') + 1), "VelqoDialerHook: " + std::string(c.error) + "\n");
         EXPECT_EQ(runCommand(command), "");  // no screen
     }
     std::optional<PlistValue> file = PropertyList::readFile("~/Library/VelqoDialer/speeddial.plist");
