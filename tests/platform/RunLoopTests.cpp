@@ -390,10 +390,17 @@ TEST_F(RunLoopTest, AThreadLetGoOfIsGoneBeforeItCountsAsEnded) {
         void dealloc() override { threadsAtDealloc->store(RunLoop::main().liveThreadCount()); }
     };
     std::atomic<int> threadsAtDealloc{-1};
-    Ref<CountingThread> thread = make<CountingThread>([] {});
+    std::atomic<bool> letGo{false};
+    // The body ends only once the starter has let go: the thread's own
+    // reference is the last.
+    Ref<CountingThread> thread = make<CountingThread>([&letGo] {
+        while (!letGo.load())
+            std::this_thread::yield();
+    });
     thread->threadsAtDealloc = &threadsAtDealloc;
     thread->start();
     thread = nullptr;
+    letGo.store(true);
     loop().run();  // returns once the thread has ended
     EXPECT_EQ(loop().liveThreadCount(), 0);
     EXPECT_EQ(threadsAtDealloc.load(), 1);
