@@ -16,12 +16,25 @@
 class UIWindow;
 
 struct ScriptStep {
-    enum class Kind { kPress, kHold, kWait, kTap, kPick, kType, kHost };
+    enum class Kind { kPress, kHold, kWait, kTap, kPick, kType, kCallout, kHost };
     Kind kind = Kind::kPress;
     // kPress, kHold: the press target; kType: the text; kHost: the word as written.
     std::string target;
     double seconds = 0;
     long index = 0;
+    // The word as the script wrote it (empty for a terminal key's step).
+    std::string word;
+};
+
+// What a host's word did: the seconds a script lets pass after it, or, when
+// it found nothing to act on (no such row, no grid on screen), why.
+struct StepOutcome {
+    double gap = 0;
+    std::string failure;
+
+    static StepOutcome done(double gap = 0) { return {gap, ""}; }
+    static StepOutcome failed(std::string why) { return {0, std::move(why)}; }
+    bool isFailure() const { return !failure.empty(); }
 };
 
 class FrontEndHost {
@@ -44,8 +57,8 @@ public:
     // The host's own script words: true when the word is one (a kHost step
     // carrying it is run by perform).
     virtual bool isHostWord(const std::string& word) const { return false; }
-    // Runs a kHost step; answers the seconds a script lets pass after it.
-    virtual double perform(const ScriptStep& step) { return 0; }
+    // Runs a kHost step.
+    [[nodiscard]] virtual StepOutcome perform(const ScriptStep& step) { return StepOutcome::done(); }
     // The host's script words for the usage: "0-9 * # call ... tab:NAME";
     // and lines that say more of them (the tab names).
     virtual std::string scriptWords() const = 0;

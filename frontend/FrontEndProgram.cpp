@@ -56,6 +56,9 @@ std::string FrontEndProgram::usage(const char* programName, const FrontEndHost& 
             "  tap:N      tap button N of the alert, sheet or modal screen on top (alert:N too)\n"
             "  pick:N     tap row N of the list of the modal screen on top\n"
             "  type:TEXT  type TEXT into the open form or the alert's text field (%20 a space, %XX a byte)\n"
+            "  callout    tap the button of the callout on screen\n"
+            "A step that finds nothing to act on (no such key, button, row or tile on screen) ends the\n"
+            "script with a one-line error and exit status 1.\n"
             "in the terminal: ";
     text += TerminalFrontEnd::helpLineFor(host) + "\n";
     return text;
@@ -138,9 +141,14 @@ int FrontEndProgram::run(FrontEndHost& host) {
     ScreenScript::finishPending(TerminalFrontEnd::kLaunchLimit);
     int exit = 0;
     // The screen is printed while a question the script left waiting is
-    // still open; the end answers no question (ScreenScript.h).
-    ScreenScript(host).run(*script, [&] {
+    // still open; the end answers no question (ScreenScript.h). A step that
+    // found nothing to act on ended the script: the error is all that is
+    // printed.
+    ScreenScript runner(host);
+    runner.run(*script, [&] {
         ScreenScript::finishPending(kLastKeyLimit);
+        if (runner.failure())
+            return;
         std::unique_ptr<ScreenSnapshot> shot = host.capture(0, std::numeric_limits<long>::max());
         shot->plugins = plugins;
         if (!options->png.empty() && !renderViewToPNG(host.window(), options->png)) {
@@ -162,5 +170,9 @@ int FrontEndProgram::run(FrontEndHost& host) {
     // once its run has ended.
     ScreenScript::settle();
     keepOpenQuestionsToTheEnd();
+    if (runner.failure()) {
+        std::fprintf(stderr, "%s: %s\n", programName, runner.failure()->c_str());
+        return 1;
+    }
     return exit;
 }

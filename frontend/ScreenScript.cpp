@@ -34,11 +34,6 @@ std::optional<double> number(const std::string& text) {
 // A button's or row's number; one far past the last stands for any larger.
 long indexOf(double value) { return static_cast<long>(std::min(value, 1e18)); }
 
-void tapTopmost(long index, UIView* root) {
-    if (!ScreenPrompts::tapTopmost(index, root))
-        NSLog("ScreenScript: no alert, sheet or modal button %ld to tap", index);
-}
-
 }  // namespace
 
 std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::string& text, const FrontEndHost& host,
@@ -55,6 +50,8 @@ std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::st
             // A host's own word goes first: it may give a generic word a
             // meaning of its own screens (a picker's row by its title).
             steps.push_back({Kind::kHost, word});
+        } else if (word == "callout") {
+            steps.push_back({Kind::kCallout});
         } else if (colon == std::string::npos && !host.pressTarget(word).empty()) {
             steps.push_back({Kind::kPress, host.pressTarget(word)});
         } else if (head == "hold" && !host.pressTarget(arg).empty()) {
@@ -72,6 +69,7 @@ std::optional<std::vector<ScreenScript::Step>> ScreenScript::parse(const std::st
                 *error = "unknown step \"" + word + "\"";
             return std::nullopt;
         }
+        steps.back().word = word;
     }
     return steps;
 }
@@ -115,6 +113,7 @@ void ScreenScript::run(const std::vector<Step>& script, const std::function<void
     next = 0;
     ending = atEnd;
     ended = false;
+    failed.reset();
     RunLoop::IdleHandler previous = loop.setIdleHandler([this] { return performFromNestedRun(); });
     settle();
     while (next < script.size())
@@ -161,33 +160,40 @@ void ScreenScript::performNext() {
         UnderWay(std::vector<std::size_t>& d, std::size_t depth) : depths(d) { depths.push_back(depth); }
         ~UnderWay() { depths.pop_back(); }
     } underWayHere(underWay, RunLoop::main().runDepth());
-    perform((*steps)[next++]);
+    const Step& step = (*steps)[next++];
+    if (std::optional<std::string> why = perform(step)) {
+        failed = "step " + std::to_string(next) + " (" + step.word + "): " + *why;
+        next = steps->size();
+    }
     settle();
 }
 
-void ScreenScript::perform(const Step& step) {
+std::optional<std::string> ScreenScript::perform(const Step& step) {
     RunLoop& loop = RunLoop::main();
+    std::optional<std::string> why;
     switch (step.kind) {
     case Step::Kind::kPress:
-        touch(step.target, 0);
-        loop.advance(kPressGap);
-        break;
     case Step::Kind::kHold:
-        touch(step.target, step.seconds);
-        loop.advance(kPressGap);
+        why = touch(step.target, step.kind == Step::Kind::kHold ? step.seconds : 0);
+        if (!why)
+            loop.advance(kPressGap);
         break;
     case Step::Kind::kWait:
         loop.advance(step.seconds);
         break;
     case Step::Kind::kTap:
-        tapTopmost(step.index, host.window());
+        if (ScreenPrompts::questionCount(host.window()) == 0)
+            why = "no alert, sheet or modal screen to tap";
+        else if (!ScreenPrompts::tapTopmost(step.index, host.window()))
+            why = "the alert, sheet or modal screen on top has no button " + std::to_string(step.index);
         loop.runUntilIdle();
         break;
     case Step::Kind::kPick:
         if (!ScreenPrompts::pickRow(step.index, host.window()))
-            NSLog("ScreenScript: no row %ld to pick", step.index);
+            why = "no row " + std::to_string(step.index) + " to pick";
         loop.runUntilIdle();
-        loop.advance(kPressGap);
+        if (!why)
+            loop.advance(kPressGap);
         break;
     case Step::Kind::kType: {
         // %XX stands for a byte, so a word can carry spaces ("%20").
@@ -206,27 +212,33 @@ void ScreenScript::perform(const Step& step) {
         if (!ScreenPrompts::topmostField() && host.takesTyping())
             host.type(text);
         else if (!ScreenPrompts::typeText(text))
-            NSLog("ScreenScript: no text field to type into");
+            why = "no text field to type into";
         loop.runUntilIdle();
         break;
     }
+    case Step::Kind::kCallout:
+        if (!ScreenPrompts::tapCallout(host.window()))
+            why = "no callout on screen";
+        loop.runUntilIdle();
+        break;
     case Step::Kind::kHost: {
-        double gap = host.perform(step);
+        const StepOutcome outcome = host.perform(step);
         loop.runUntilIdle();
-        if (gap > 0)
-            loop.advance(gap);
+        if (outcome.isFailure())
+            why = outcome.failure;
+        else if (outcome.gap > 0)
+            loop.advance(outcome.gap);
         break;
     }
     }
+    return why;
 }
 
-void ScreenScript::touch(const std::string& target, double holdSeconds) {
+std::optional<std::string> ScreenScript::touch(const std::string& target, double holdSeconds) {
     UIWindow* window = host.window();
     std::optional<CGPoint> point = host.pointFor(target);
-    if (!window || !point) {
-        NSLog("ScreenScript: no %s on screen", target.c_str());
-        return;
-    }
+    if (!window || !point)
+        return "no " + target + " on screen";
     RunLoop& loop = RunLoop::main();
     TouchScreen screen(window);
     Ref<UITouch> finger = screen.touchDown(*point);
@@ -235,4 +247,5 @@ void ScreenScript::touch(const std::string& target, double holdSeconds) {
         loop.advance(holdSeconds);
     screen.touchUp(finger.get());
     loop.runUntilIdle();
+    return std::nullopt;
 }

@@ -9,7 +9,12 @@
 //                         that is on screen)
 //   pick:N                tap row N of the top-most modal controller's list
 //   type:TEXT             type TEXT into the top-most alert's text field
+//   callout               tap the button of the callout on screen
 // and the host's own words (FrontEndHost::isHostWord).
+//
+// A step that finds nothing to act on (no such key, button, row or field on
+// screen) ends the script: the steps after it do not run, and failure()
+// says which step it was and why.
 //
 // Presses are touches on the app's window; after each press or tap the run
 // loop's clock advances 0.3 seconds. Run it on the manual clock. Before the
@@ -48,7 +53,11 @@ public:
     // the screen) sees it. After it, every nested run still going stops
     // when it goes idle; open questions stay as they are.
     void run(const std::vector<Step>& steps, const std::function<void()>& atEnd = {});
-    void perform(const Step& step);
+    // Why the step did nothing; nullopt when it acted.
+    [[nodiscard]] std::optional<std::string> perform(const Step& step);
+    // The step that ended the script, as "step N (word): why"; nullopt
+    // while every step has acted.
+    const std::optional<std::string>& failure() const { return failed; }
 
     // Runs the loop, without moving its clock, until no worker thread is
     // left (or a few seconds of real time have passed).
@@ -60,7 +69,7 @@ public:
     static void finishPending(double limit);
 
 private:
-    void touch(const std::string& target, double holdSeconds);
+    [[nodiscard]] std::optional<std::string> touch(const std::string& target, double holdSeconds);
     // The idle handler: the next step, or the end, when a run that a step
     // started (a question's) has gone idle.
     bool performFromNestedRun();
@@ -71,6 +80,7 @@ private:
     std::size_t next = 0;
     std::function<void()> ending;
     bool ended = false;
+    std::optional<std::string> failed;
     // The loop's run depth at each step under way, innermost last.
     std::vector<std::size_t> underWay;
 };

@@ -47,7 +47,7 @@ std::string ScreenSnapshot::markedText(const std::string& utf8, const Highlights
     return out;
 }
 
-std::string ScreenSnapshot::promptLine(const ScreenPrompts::Prompt& prompt) {
+std::string ScreenSnapshot::promptLine(const ScreenPrompts::Prompt& prompt, const std::string& calloutKey) {
     std::string line;
     const auto add = [&line](std::string part) {
         if (part.empty())
@@ -65,8 +65,9 @@ std::string ScreenSnapshot::promptLine(const ScreenPrompts::Prompt& prompt) {
     if (!prompt.progress.empty())
         add("progress " + prompt.progress);
     std::string buttons;
+    const bool callout = prompt.kind == ScreenPrompts::Prompt::Kind::kCallout;
     for (std::size_t i = 0; i < prompt.buttons.size(); ++i)
-        buttons += (i ? " [" : "[") + std::to_string(i) + "] " + prompt.buttons[i];
+        buttons += (i ? " [" : "[") + (callout ? calloutKey : std::to_string(i)) + "] " + prompt.buttons[i];
     add(buttons);
     return line;
 }

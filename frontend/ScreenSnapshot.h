@@ -38,7 +38,8 @@ public:
     std::vector<std::string> openedURLs;
 
     // The host's lines, then "url: ..." per URL and one line per prompt
-    // ("alert: title | message | [0] Cancel [1] OK"), an alert's text field
+    // ("alert: title | message | [0] Cancel [1] OK", "callout: title |
+    // subtitle | [callout] icon"), an alert's text field
     // under it ("text field: ...", the placeholder in parentheses while
     // empty) and a modal controller's rows ("row 0: ..."). Plug-ins are not
     // listed.
@@ -68,6 +69,8 @@ public:
     // The byte offset of a UTF-16 offset in UTF-8 text; the text's length past its end.
     static std::size_t byteOffset(const std::string& utf8, std::int32_t utf16Offset);
     // One prompt as a line: "title | message | [0] A [1] B", empty parts
-    // left out, line breaks turned into spaces.
-    static std::string promptLine(const ScreenPrompts::Prompt& prompt);
+    // left out, line breaks turned into spaces. A callout's button is no
+    // question's: it is named by what taps it, `calloutKey`.
+    static constexpr const char* kCalloutWord = "callout";
+    static std::string promptLine(const ScreenPrompts::Prompt& prompt, const std::string& calloutKey = kCalloutWord);
 };

@@ -209,8 +209,7 @@ std::vector<std::string> TerminalFrontEnd::wrapLine(const std::string& line, std
 std::string TerminalFrontEnd::helpLine() const { return helpLineFor(host); }
 
 std::string TerminalFrontEnd::helpLineFor(const FrontEndHost& host) {
-    return host.keysHelp() + " | Alt+key or h key: hold 1 s | with a question: 0-9 taps its button | x callout | "
-                             "p PNG | q quit";
+    return host.keysHelp() + " | with a question: 0-9 taps its button | p PNG (Ctrl-P while typing) | q quit";
 }
 
 std::optional<TerminalFrontEnd::Key> TerminalFrontEnd::decodeNext(const std::string& bytes, std::size_t& position,
@@ -231,6 +230,8 @@ std::optional<TerminalFrontEnd::Key> TerminalFrontEnd::decodeNext(const std::str
                 return Key{bytes[end] == 'A' ? Kind::kUp : Kind::kDown};
             continue;
         }
+        if (c == kScreenshotKey)
+            return Key{Kind::kScreenshot};  // a control key: never text
         if (c == '\x1b' && mode == Mode::kTyping)
             return Key{Kind::kEscape};  // Escape cancels what is being typed into.
         if (c == '\x1b') {
@@ -295,7 +296,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
         for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
             std::string kind = ScreenPrompts::kindName(prompt.kind);
             kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-            std::string text = ScreenSnapshot::promptLine(prompt);
+            std::string text = ScreenSnapshot::promptLine(prompt, "x");
             if (prompt.kind == ScreenPrompts::Prompt::Kind::kBubble)
                 text += std::string(kDim) + "  (a key on the pad takes it away)" + kReset;
             addLines("  " + pad(kind, 9) + text, columns, lines);
@@ -559,7 +560,7 @@ void TerminalFrontEnd::handle(const Key& key) {
         default:
             if (std::optional<ScriptStep> step = host.stepForKey(key)) {
                 if (step->kind == ScriptStep::Kind::kHost)
-                    host.perform(*step);
+                    status = host.perform(*step).failure;
                 else if (step->kind == ScriptStep::Kind::kPress || step->kind == ScriptStep::Kind::kHold)
                     press(step->target, step->kind == ScriptStep::Kind::kHold);
             }
@@ -571,6 +572,9 @@ void TerminalFrontEnd::handle(const Key& key) {
 
 bool TerminalFrontEnd::answerQuestion(const Key& key) {
     using Kind = Key::Kind;
+    // A picture may be taken whatever is on top.
+    if (key.kind == Kind::kScreenshot)
+        return false;
     UIView* root = host.window();
     // An alert with a text field takes what is typed; Enter confirms with
     // its first button after cancel, Escape cancels.
@@ -626,7 +630,7 @@ bool TerminalFrontEnd::answerQuestion(const Key& key) {
         return true;
     }
     // A modal controller covers the app: nothing under it takes keys.
-    if (!isAlertOrSheet && key.kind != Kind::kScreenshot) {
+    if (!isAlertOrSheet) {
         status = "answer the screen on top first";
         return true;
     }
@@ -647,6 +651,10 @@ void TerminalFrontEnd::handleTyping() {
     ++position;
     if (c == '\x04') {
         quit();
+        return;
+    }
+    if (c == kScreenshotKey) {
+        screenshot();
         return;
     }
     if (c == '\r' || c == '\n' || c == '\x1b') {

@@ -2,14 +2,17 @@
 // A host app in a terminal: the screen drawn with plain ANSI escapes and
 // redrawn whenever it changes (and whole after the terminal is resized),
 // the keyboard as the app's keys. The keys every host has:
-//   Alt+key, or h, key  hold the key for one second (Enter too)
 //   0-9 with an alert, sheet or modal screen on top: tap its button of that number
 //   arrows and Enter with a modal list on top: move through its rows, pick one
 //   with an alert's text field: type into it, Enter confirms, Esc cancels
-//   x                   tap the button of the callout on screen
-//   p                   write the screen as a PNG (numbered, under the device
-//                       root's kScreenshotFolder, unless --png names a file)
+//   p, Ctrl-P           write the screen as a PNG (numbered, under the device
+//                       root's kScreenshotFolder, unless --png names a file);
+//                       while a form or a field takes typing, p is a letter and
+//                       Ctrl-P takes the picture
 //   q                   quit
+// and, for the hosts that list them in their help (FrontEndHost::keysHelp):
+//   Alt+key, or h, key  hold the key for one second (Enter too)
+//   x                   tap the button of the callout on screen
 // The host says what the other keys press (FrontEndHost::stepForKey).
 //
 // The terminal is put in raw mode (no echo, no line editing) and put back on
@@ -41,6 +44,8 @@ public:
     static constexpr double kPollInterval = 0.03;
     static constexpr const char* kScreenshotFolder = "/var/mobile/Media/Screenshots";
     static constexpr double kHoldTime = 1.0;
+    // Ctrl-P: a picture of the screen, even while the keys are text.
+    static constexpr char kScreenshotKey = '\x10';
     // The longest the app's launch work holds back the first keys.
     static constexpr double kLaunchLimit = 1.0;
     // The longest keys wait for the app's first screen after that.

@@ -92,6 +92,8 @@ PhoneScreen PhoneScreen::capture(PhoneApplication& app, long first, long limit) 
         shot.searchMode = parts.isSearchModeOn();
         shot.searchText = parts.searchField ? parts.searchField->accessibilityLabel() : "";
         readResults(parts.resultsTable.get(), first, limit, shot);
+        // The plug-in hides its search field while the results cover the keypad.
+        shot.resultsExpanded = parts.searchField && parts.searchField->isHidden();
     }
     shot.quickForm = QuickFormOnScreen::find(app.window());
     shot.grid = GridOnScreen::find(app);
@@ -109,6 +111,8 @@ std::string PhoneScreen::hostText() const {
     if (searchViewAttached) {
         out += std::string("search: ") + (searchMode ? "On" : "Off") + "\n";
         out += "field: " + searchText + "\n";
+        if (resultsExpanded)
+            out += "results: over the keypad\n";
         for (const Result& result : results) {
             out += selected == result.row ? "result: > " : "result:   ";
             out += markedText(result.name, result.highlights) + " | " + result.label + " | " + result.number + "\n";
@@ -164,6 +168,7 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
         json.value(static_cast<std::int64_t>(*selected));
     else
         json.null();
+    json.key("resultsExpanded").value(resultsExpanded);
     json.key("quickForm");
     if (quickForm)
         quickForm->writeJSON(json);
@@ -251,7 +256,9 @@ std::vector<std::string> PhoneScreen::terminalLines(std::optional<std::size_t>* 
     }
     if (resultCount > 0)
         lines.push_back(std::string(Terminal::kDim) + "    " + std::to_string(selected.value_or(-1) + 1) + " of " +
-                        std::to_string(resultCount) + Terminal::kReset);
+                        std::to_string(resultCount) +
+                        (resultsExpanded ? "   over the keypad: Backspace or 0 brings the keypad back" : "") +
+                        Terminal::kReset);
     lines.push_back("");
     return lines;
 }

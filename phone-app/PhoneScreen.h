@@ -56,6 +56,9 @@ public:
     // area shows at once.
     long resultRowHeight = 0;
     std::optional<long> selected;
+    // The results cover the keypad (the arrows moved through them); the
+    // next Backspace or 0 only brings the keypad back.
+    bool resultsExpanded = false;
     // The quick form (or mail composer) open over the keypad; none when closed.
     std::optional<QuickFormOnScreen> quickForm;
     // The photo grid on screen; none when it does not show.
@@ -67,8 +70,9 @@ public:
 
     // Lines "display: ..." (a completion as "typed|rest"), then (with a
     // name) "name: ...", then with a
-    // search view "search: On|Off", "field: ..." and one "result: " line per
-    // row ("> " before the selected one, matched letters in brackets);
+    // search view "search: On|Off", "field: ...", "results: over the keypad"
+    // while they cover it, and one "result: " line per row ("> " before the
+    // selected one, matched letters in brackets);
     // then "form: ..." for an open form, "grid: ..." for the photo grid on
     // screen, "call: going on" during a call, and one "sms: " line per
     // message asked of the message centre.
@@ -76,7 +80,7 @@ public:
     // tab, display, displayName, displayLabel, completion ({typed, rest, name,
     // label} or null), searchView, searchMode, searchText,
     // results [{name, number, label, highlights}], resultCount, resultRowHeight,
-    // selected (a row or null), quickForm ({kind, recipient, subject, text, counter,
+    // selected (a row or null), resultsExpanded, quickForm ({kind, recipient, subject, text, counter,
     // buttons [{title, enabled}]} or null), grid (GridOnScreen.h), inCall,
     // sentMessages [{address, text, sent}].
     void writeHostJSON(JsonWriter& json) const override;

@@ -8,7 +8,6 @@
 #include "PhoneScreen.h"
 #include "SBTelephonyManager.h"
 #include "SearchViewParts.h"
-#include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "frontend/OnScreen.h"
 #include "frontend/ScreenPrompts.h"
@@ -105,22 +104,23 @@ bool PhoneScript::isHostWord(const std::string& word) const {
            word == "clear";
 }
 
-double PhoneScript::perform(const Step& step) {
+StepOutcome PhoneScript::perform(const Step& step) {
     if (!app)
-        return 0;
+        return StepOutcome::failed("no app");
     if (step.target.rfind("tab:", 0) == 0) {
-        tapTab(step.target.substr(4));
-        return ScreenScript::kPressGap;
+        if (!tapTab(step.target.substr(4)))
+            return StepOutcome::failed("no tab " + step.target.substr(4) + " on screen");
+        return StepOutcome::done(ScreenScript::kPressGap);
     }
-    if (performGridWord(step.target))
-        return ScreenScript::kPressGap;
+    if (std::optional<StepOutcome> grid = performGridWord(step.target))
+        return grid->isFailure() ? *grid : StepOutcome::done(ScreenScript::kPressGap);
     if (step.target == "home")
         app->applicationSuspend();
     else if (step.target == "resume")
         app->applicationResume();
     else if (step.target == "memory")
         app->applicationDidReceiveMemoryWarning();
-    return 0;
+    return StepOutcome::done();
 }
 
 std::string PhoneScript::scriptWords() const {
@@ -217,9 +217,10 @@ std::optional<std::string> PhoneScript::pressTargetWhileTyping(bool enter) const
 }
 
 std::string PhoneScript::keysHelp() const {
-    return "0-9 * # press | Enter call (held: hold call) | Backspace delete | arrows up/down | f r c k v tabs (f: the photo grid) | "
-           "o turn the phone | g call on/off | on the grid: 0-9 * # tiles, l lock, e clear | in a form: type, "
-           "Tab next field, Enter Send, Esc Cancel, Ctrl-D quit";
+    return "0-9 * # press | Alt+key or h key: hold 1 s | Enter call (held: hold call) | Backspace delete | "
+           "arrows up/down | x callout | f r c k v tabs (f: the photo grid) | o turn the phone | g call on/off | "
+           "on the grid: 0-9 * # tiles, l lock, e clear | in a form: type, Tab next field, Enter Send, "
+           "Esc Cancel, Ctrl-P PNG, Ctrl-D quit";
 }
 
 std::unique_ptr<ScreenSnapshot> PhoneScript::capture(long first, long limit) const {
@@ -260,53 +261,49 @@ std::optional<CGPoint> PhoneScript::pointFor(const std::string& target) const {
     return OnScreen::centerInWindow(button);
 }
 
-void PhoneScript::tapTab(const std::string& name) {
+bool PhoneScript::tapTab(const std::string& name) {
     UITabBarController* tabs = app->tabBarController();
     auto it = std::find(std::begin(kTabNames), std::end(kTabNames), name);
     std::size_t index = static_cast<std::size_t>(it - std::begin(kTabNames));
     UIView* bar = tabs ? tabs->tabBar() : nullptr;
-    if (!bar || index >= bar->subviews().size() || !app->window()) {
-        NSLog("PhoneScript: no tab %s", name.c_str());
-        return;
-    }
+    if (!bar || index >= bar->subviews().size() || !app->window())
+        return false;
     UIView* item = bar->subviews()[index].get();
     TouchScreen(app->window()).tap(OnScreen::centerInWindow(item));
     RunLoop::main().runUntilIdle();
+    return true;
 }
 
-bool PhoneScript::performGridWord(const std::string& word) {
+std::optional<StepOutcome> PhoneScript::performGridWord(const std::string& word) {
     if (word.rfind("rotate:", 0) == 0) {
         if (std::optional<UIDeviceOrientation> turn = turnNamed(word.substr(7)))
             UIDevice::currentDevice()->setOrientation(*turn);
-        return true;
+        return StepOutcome::done();
     }
     if (word == "call:start" || word == "call:end") {
         SBTelephonyManager::sharedTelephonyManager()->setActiveCallExists(word == "call:start");
-        return true;
+        return StepOutcome::done();
     }
     if (word == "lock") {
         Ref<UIButton> button = GridOnScreen::lockButton(*app);
-        if (button && app->window())
-            TouchScreen(app->window()).tap(OnScreen::centerInWindow(button.get()));
-        else
-            NSLog("PhoneScript: no photo grid with a lock button on screen");
-        return true;
+        if (!button || !app->window())
+            return StepOutcome::failed("no photo grid with a lock button on screen");
+        TouchScreen(app->window()).tap(OnScreen::centerInWindow(button.get()));
+        return StepOutcome::done();
     }
     if (word == "clear") {
         UIBarButtonItem* button = GridOnScreen::clearButton(*app);
         if (!button || !button->sendAction())
-            NSLog("PhoneScript: no clear button on screen");
-        return true;
+            return StepOutcome::failed("no clear button on screen");
+        return StepOutcome::done();
     }
     std::optional<long> tap = tileIndex(word, "tile:");
     std::optional<long> hold = tileIndex(word, "holdtile:");
     if (!tap && !hold)
-        return false;
+        return std::nullopt;
     std::optional<CGPoint> point = GridOnScreen::tilePoint(*app, tap ? *tap : *hold);
-    if (!point || !app->window()) {
-        NSLog("PhoneScript: no tile %ld on screen", tap ? *tap : *hold);
-        return true;
-    }
+    if (!point || !app->window())
+        return StepOutcome::failed("no photo grid with tile " + std::to_string(tap ? *tap : *hold) + " on screen");
     RunLoop& loop = RunLoop::main();
     TouchScreen screen(app->window());
     Ref<UITouch> finger = screen.touchDown(*point);
@@ -318,10 +315,10 @@ bool PhoneScript::performGridWord(const std::string& word) {
             if (UIWindow* shown = window.get())
                 TouchScreen(shown).touchUp(finger.get());
         });
-        return true;
+        return StepOutcome::done();
     }
     if (hold)
         loop.advance(kTileHoldTime);
     screen.touchUp(finger.get());
-    return true;
+    return StepOutcome::done();
 }

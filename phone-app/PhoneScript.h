@@ -46,7 +46,12 @@ public:
     static std::string tabName(std::size_t index);
 
     // Runs the steps on the app (ScreenScript.h).
-    void run(const std::vector<Step>& steps) { ScreenScript(*this).run(steps); }
+    // Why a step ended the script early (ScreenScript::failure); nullopt when none did.
+    std::optional<std::string> run(const std::vector<Step>& steps) {
+        ScreenScript script(*this);
+        script.run(steps);
+        return script.failure();
+    }
 
     std::string title() const override { return "Phone"; }
     UIWindow* window() const override { return app ? app->window() : nullptr; }
@@ -57,7 +62,7 @@ public:
     // dialer has no such thing on show now.
     std::optional<CGPoint> pointFor(const std::string& target) const override;
     bool isHostWord(const std::string& word) const override;
-    double perform(const Step& step) override;
+    StepOutcome perform(const Step& step) override;
     std::string scriptWords() const override;
     std::string scriptWordsMore() const override;
     std::optional<Step> stepForKey(const TerminalKey& key) const override;
@@ -71,9 +76,10 @@ public:
     std::unique_ptr<ScreenSnapshot> capture(long first, long limit) const override;
 
 private:
-    void tapTab(const std::string& name);
-    // The photo grid's words; false for a word that is not one.
-    bool performGridWord(const std::string& word);
+    // False when there is no such tab to tap.
+    bool tapTab(const std::string& name);
+    // The photo grid's words; nullopt for a word that is not one.
+    std::optional<StepOutcome> performGridWord(const std::string& word);
 
     Ref<PhoneApplication> app;
 };

@@ -213,13 +213,15 @@ std::optional<std::pair<long, long>> SettingsScript::findRow(const std::string& 
     if (!table)
         return std::nullopt;
     std::vector<WidgetScreen::Section> sections = WidgetScreen::readTable(table);
-    for (int pass = 0; pass < 2; ++pass) {
+    // Whole texts before beginnings; a row's title before its detail (a
+    // speed-dial key is known by its key, "Key 3", and by what it holds).
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool whole = pass < 2;
         for (size_t s = 0; s < sections.size(); ++s) {
             for (size_t r = 0; r < sections[s].rows.size(); ++r) {
-                // A row without a title (a speed-dial key) is known by its detail.
                 const WidgetScreen::Row& shown = sections[s].rows[r];
-                const std::string& rowText = shown.text.empty() ? shown.detail : shown.text;
-                if (!rowText.empty() && (pass == 0 ? rowText == text : rowText.rfind(text, 0) == 0))
+                const std::string& rowText = pass % 2 == 0 ? shown.text : shown.detail;
+                if (!rowText.empty() && (whole ? rowText == text : rowText.rfind(text, 0) == 0))
                     return std::make_pair(static_cast<long>(s), static_cast<long>(r));
             }
         }
@@ -233,12 +235,22 @@ std::optional<std::pair<long, long>> SettingsScript::findRow(const std::string& 
 }
 
 void SettingsScript::keepFocusOnScreen() const {
-    const UIViewController* shown = visibleController();
-    if (shown != focusScreen) {
-        focusScreen = shown;
+    UIViewController* shown = visibleController();
+    if (shown == focusScreen.get())
+        return;
+    pickedUp.reset();
+    auto back = std::find_if(leftScreens.begin(), leftScreens.end(),
+                             [shown](const auto& left) { return left.first.get() == shown; });
+    if (back != leftScreens.end()) {
+        // Back to a screen left before: the screens left after it are gone.
+        focus = back->second;
+        leftScreens.erase(back, leftScreens.end());
+    } else {
+        if (focusScreen)
+            leftScreens.emplace_back(focusScreen, focus);
         focus = 0;
-        pickedUp.reset();
     }
+    focusScreen = shown;
 }
 
 std::optional<std::pair<long, long>> SettingsScript::focusedRow() const {
@@ -340,19 +352,19 @@ bool SettingsScript::isHostWord(const std::string& word) const {
     return head == "row" || head == "toggle" || head == "tab" || head == "pick";
 }
 
-double SettingsScript::perform(const Step& step) {
+StepOutcome SettingsScript::perform(const Step& step) {
     const std::string& word = step.target;
     const auto [head, arg] = split(word);
     if (word == "quit") {
         quit();
-        return 0;
+        return StepOutcome::done();
     }
     if (word == "share") {
         UIViewController* shown = visibleController();
         Ref<UIBarButtonItem> button(shown ? shown->navigationItem()->leftBarButtonItem() : nullptr);
         if (!button || button->title() != Shared::localizeString("Share") || !button->sendAction())
-            NSLog("SettingsScript: no Share button on screen");
-        return ScreenScript::kPressGap;
+            return StepOutcome::failed("no Share button on screen");
+        return StepOutcome::done(ScreenScript::kPressGap);
     }
     if (head == "move") {
         const size_t dash = arg.find('-');
@@ -362,8 +374,8 @@ double SettingsScript::perform(const Step& step) {
         Ref<NSIndexPath> a = NSIndexPath::indexPathForRow(from->second, from->first);
         Ref<NSIndexPath> b = NSIndexPath::indexPathForRow(to->second, to->first);
         if (!table || !table->moveRow(a.get(), b.get()))
-            NSLog("SettingsScript: cannot move %s", arg.c_str());
-        return ScreenScript::kPressGap;
+            return StepOutcome::failed("cannot move " + arg);
+        return StepOutcome::done(ScreenScript::kPressGap);
     }
     if (head == "pick") {
         UIPickerView* picker = openPicker();
@@ -380,16 +392,18 @@ double SettingsScript::perform(const Step& step) {
             std::from_chars(arg.data(), arg.data() + arg.size(), row).ec == std::errc())
             picked = ScreenPrompts::pickRow(row, window());
         if (!picked)
-            NSLog("SettingsScript: no picker row %s", arg.c_str());
-        return ScreenScript::kPressGap;
+            return StepOutcome::failed(picker ? "the picker has no row " + arg : "no picker or list with a row " + arg);
+        return StepOutcome::done(ScreenScript::kPressGap);
     }
     std::optional<CGPoint> point = pointFor(word);
     if (!point) {
-        NSLog("SettingsScript: no %s on screen", word.c_str());
-        return 0;
+        if (head == "row" || head == "toggle")
+            return StepOutcome::failed("no row \"" + words(arg) + "\"" + (head == "toggle" ? " with a switch" : "") +
+                                       " on screen");
+        return StepOutcome::failed("no " + (head == "tab" ? "tab " + words(arg) : word + " button") + " on screen");
     }
     TouchScreen(window()).tap(*point);
-    return ScreenScript::kPressGap;
+    return StepOutcome::done(ScreenScript::kPressGap);
 }
 
 std::string SettingsScript::scriptWords() const {
@@ -457,7 +471,8 @@ std::optional<ScreenScript::Step> SettingsScript::stepForKey(const TerminalKey& 
 }
 
 std::string SettingsScript::keysHelp() const {
-    return "arrows focus  Enter tap (a switch: flip)  space flip switch  b back  s share  t tab  m move";
+    return "arrows focus  Enter tap (a switch: flip)  space flip switch  b back  s share  t tab  m move | "
+           "an open picker: arrows spin it, 0 OK";
 }
 
 std::unique_ptr<ScreenSnapshot> SettingsScript::capture(long, long) const {

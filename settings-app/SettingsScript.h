@@ -52,7 +52,7 @@ public:
     std::string pressTarget(const std::string& word) const override;
     std::optional<CGPoint> pointFor(const std::string& target) const override;
     bool isHostWord(const std::string& word) const override;
-    double perform(const Step& step) override;
+    StepOutcome perform(const Step& step) override;
     std::string scriptWords() const override;
     std::optional<Step> stepForKey(const TerminalKey& key) const override;
     std::string keysHelp() const override;
@@ -78,6 +78,10 @@ private:
     Ref<VelqoDialerHookAppDelegate> delegate;
     // The terminal's focus, over all rows of the screen on show.
     mutable long focus = 0;
-    mutable const UIViewController* focusScreen = nullptr;
+    mutable WeakRef<UIViewController> focusScreen;
+    // The screens left for another (pushed, presented, another tab), each
+    // with its focus, oldest first: going back to one puts the focus back
+    // on the row it was left from.
+    mutable std::vector<std::pair<WeakRef<UIViewController>, long>> leftScreens;
     mutable std::optional<std::pair<long, long>> pickedUp;
 };

@@ -45,9 +45,11 @@ constexpr const char* kUsage =
     "  --root DIR   the device root (default ./sample-device; bash tools/run-phone.sh builds it, as does\n"
     "               build/default/tools/make-device --root DIR)\n"
     "  script words: row:TEXT toggle:TEXT back share tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit\n"
-    "               (a blank in a row's text is written _)\n"
+    "               (a blank in a row's text is written _); a step that finds nothing to act on (no such\n"
+    "               row, button, tab or picker row on screen) ends the script with a one-line error, exit 1\n"
     "  terminal: arrows focus, Enter tap (on a row with a switch: flip it), space flip the switch, b back,\n"
-    "            s share, t tab, m move, digits answer, q quit\n";
+    "            s share, t tab, m move, digits answer, an open picker: arrows spin it, p PNG (Ctrl-P\n"
+    "            while typing), q quit\n";
 
 }  // namespace
 

@@ -211,9 +211,12 @@ public:
     // Accessibility: what the view tells a reader of the screen. The label
     // is the text it shows (empty for a view that shows none); the runs are
     // that text in stretches with their marked parts, by default the label
-    // as one unmarked run (none when the label is empty). The identifier
-    // names the view for whoever looks for it and is never shown.
-    virtual std::string accessibilityLabel() const { return {}; }
+    // as one unmarked run (none when the label is empty). A view that shows
+    // no text (a picture) tells the label it was given; views that show text
+    // tell that text. The identifier names the view for whoever looks for it
+    // and is never shown.
+    virtual std::string accessibilityLabel() const { return givenLabel; }
+    void setAccessibilityLabel(std::string label) { givenLabel = std::move(label); }
     virtual std::vector<UIAccessibilityTextRun> accessibilityTextRuns() const;
     const std::string& accessibilityIdentifier() const { return accessibilityName; }
     void setAccessibilityIdentifier(std::string identifier) { accessibilityName = std::move(identifier); }
@@ -273,6 +276,7 @@ private:
     bool needsLayoutFlag = false;
     bool needsDisplayFlag = false;
     std::string accessibilityName;
+    std::string givenLabel;
 
     std::vector<Ref<UIView>> children;
     WeakRef<UIView> superviewRef;

@@ -233,6 +233,8 @@ Ref<UITableViewCell> UISpeedDialView::cellForRowAtIndexPath(UITableView* table, 
     if (!photoView->image())
         photoView->setImage(SettingsTable::bundleImage("contact.png"));
     cell->imageView()->setImage(SettingsTable::bundleImage("k" + std::to_string(key) + ".png"));
+    // The key's number is a picture: a reader of the screen is told it.
+    cell->imageView()->setAccessibilityLabel(L("Key") + " " + std::to_string(key));
     return cell;
 }
 

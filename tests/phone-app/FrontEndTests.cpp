@@ -9,6 +9,7 @@
 // own on the sample device.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
 #include "foundation/PropertyList.h"
 #include "support/RunCommand.h"
 
@@ -614,10 +616,11 @@ TEST_F(FrontEndTest, UpAndDownPressTheArrowButtonsOnlyWhileTheyAreOnShow) {
     keys("down down up hold:down");
     EXPECT_EQ(arrowTaps, (std::vector<std::string>{"down", "down", "up", "down"}));
 
-    // Faded out, as with search mode off: there is nothing to press.
+    // Faded out, as with search mode off: there is nothing to press, and
+    // the script ends there.
     up->setAlpha(0);
     arrowTaps.clear();
-    keys("up");
+    EXPECT_EQ(failedStep("up down"), "step 1 (up): no up on screen");
     EXPECT_TRUE(arrowTaps.empty());
 }
 
@@ -653,13 +656,17 @@ TEST_F(FrontEndTest, TapAnswersTheTopMostAlertOrSheet) {
     EXPECT_EQ(prompts[1]["buttons"][0].string, "Clear");
     EXPECT_NE(screen.toText().find("alert: Voicemail | Call voicemail? | [0] No [1] Yes\n"), std::string::npos);
 
-    // The alert stands over the sheet; a button it does not have taps nothing.
-    keys("tap:7");
+    // The alert stands over the sheet; a button it does not have taps
+    // nothing and ends the script.
+    EXPECT_EQ(failedStep("tap:7 tap:1"),
+              "step 1 (tap:7): the alert, sheet or modal screen on top has no button 7");
     EXPECT_TRUE(answers->taps.empty());
     keys("tap:1");
     keys("tap:0");
     EXPECT_EQ(answers->taps, (std::vector<std::string>{"alert 1", "sheet 0"}));
     EXPECT_TRUE(shot().prompts.empty());
+    // With nothing left to answer, a tap finds nothing.
+    EXPECT_EQ(failedStep("tap:0"), "step 1 (tap:0): no alert, sheet or modal screen to tap");
 }
 
 TEST_F(FrontEndTest, TapAnswersAQuestionThatBlocksTheStepBeforeIt) {
@@ -701,15 +708,29 @@ TEST_F(FrontEndTest, ACalloutIsShownWithItsButtonAndAnsweredFromTheKeyboard) {
     EXPECT_EQ(screen.prompts[0].title, "Kestrel Ashvale");
     EXPECT_EQ(screen.prompts[0].message, "mobile");
     EXPECT_EQ(screen.prompts[0].buttons.size(), 1u);
-    // A callout is no question: tap:N does not reach it.
+    // A callout is no question: tap:N does not reach it, so its button is
+    // named by what taps it: the word callout, the key x in the terminal.
     EXPECT_EQ(ScreenPrompts::questionCount(), 0u);
     EXPECT_FALSE(ScreenPrompts::tapTopmost(0));
+    EXPECT_NE(screen.toText().find("callout: Kestrel Ashvale | mobile | [callout] icon\n"), std::string::npos)
+        << screen.toText();
+    PhoneScript host(*app);
+    TerminalFrontEnd terminal(host, "");
+    EXPECT_NE(terminal.render(screen, "").find("Callout  Kestrel Ashvale | mobile | [x] icon"), std::string::npos);
 
-    EXPECT_TRUE(ScreenPrompts::tapCallout(app->window()));
+    keys("callout");
     EXPECT_EQ(taps, 1);
+    std::FILE* drawing = std::tmpfile();
+    ASSERT_NE(drawing, nullptr);
+    terminal.setOutput(drawing);
+    terminal.feed("x");
+    loop().runUntil([&] { return !terminal.hasPendingInput(); });
+    EXPECT_EQ(taps, 2);
+    std::fclose(drawing);
     callout->setAlpha(0);
     EXPECT_TRUE(shot().prompts.empty());
     EXPECT_FALSE(ScreenPrompts::tapCallout(app->window()));
+    EXPECT_EQ(failedStep("callout"), "step 1 (callout): no callout on screen");
 }
 
 TEST_F(FrontEndTest, AHelpBubbleIsShownWithItsTextWhileOnShow) {
@@ -781,6 +802,7 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         {"h\r", {{Kind::kEnter, 0, true}}, {"hold:call"}},
         {"\x1b\r\r", {{Kind::kEnter, 0, true}, {Kind::kEnter}}, {"hold:call", "call"}},
         {"xpq", {{Kind::kCallout}, {Kind::kScreenshot}, {Kind::kQuit}}, {}},
+        {"\x10", {{Kind::kScreenshot}}, {}},  // Ctrl-P
         {"zZ!", {{Kind::kCharacter, 'z'}, {Kind::kCharacter, 'Z'}, {Kind::kCharacter, '!'}}, {}},  // no Phone keys
         {"frckv", {{Kind::kCharacter, 'f'}, {Kind::kCharacter, 'r'}, {Kind::kCharacter, 'c'}, {Kind::kCharacter, 'k'},
                    {Kind::kCharacter, 'v'}},
@@ -809,6 +831,10 @@ TEST(TerminalFrontEndTest, DecodesKeysHoldsArrowsAndCommands) {
         EXPECT_EQ(oneByOne, c.keys);
         EXPECT_EQ(position, c.bytes.size());
     }
+    // While a field takes typing, p is a letter and Ctrl-P the picture.
+    bool typing = false;
+    EXPECT_EQ(TerminalFrontEnd::decode("p\x10", typing, TerminalFrontEnd::Mode::kTyping),
+              (std::vector<Key>{{Kind::kCharacter, 'p'}, {Kind::kScreenshot}}));
     // A hold prefix typed alone holds the key that comes next.
     bool holdNext = false;
     EXPECT_TRUE(TerminalFrontEnd::decode("h", holdNext).empty());
@@ -840,6 +866,33 @@ TEST(TerminalFrontEndTest, DrawsTheSelectedRowReversedAndTheMatchedLettersMarked
     EXPECT_NE(screen.find("Opened   tel:5550101"), std::string::npos);
     EXPECT_NE(screen.find(terminal.helpLine()), std::string::npos);
     EXPECT_NE(screen.find("holding 5"), std::string::npos);
+    EXPECT_EQ(screen.find("over the keypad"), std::string::npos);
+    // Results that cover the keypad say what brings it back.
+    shot.resultsExpanded = true;
+    EXPECT_NE(terminal.render(shot, "").find("1 of 2   over the keypad: Backspace or 0 brings the keypad back"),
+              std::string::npos);
+}
+
+TEST_F(FrontEndTest, CtrlPTakesAPictureWhileAFormTakesTypingAndPIsALetterThere) {
+    Ref<UITextView> message = makeView<UITextView>(CGRectMake(10, 100, 300, 80));
+    app->dialerController()->dialerView()->addSubview(message);
+    ASSERT_TRUE(message->becomeFirstResponder());
+    const std::string png = root.path() + "/form.png";
+    PhoneScript host(*app);
+    TerminalFrontEnd terminal(host, png);
+    std::FILE* drawing = std::tmpfile();
+    ASSERT_NE(drawing, nullptr);
+    terminal.setOutput(drawing);
+    terminal.feed(std::string("See youp") + TerminalFrontEnd::kScreenshotKey + "!");
+    loop().runUntil([&] { return !terminal.hasPendingInput(); });
+    EXPECT_EQ(message->text(), "See youp!");
+    EXPECT_TRUE(std::filesystem::exists(png));
+    // The help says so where it speaks of the forms, beside the Phone app's
+    // other keys.
+    for (const char* words : {"in a form: type, Tab next field, Enter Send, Esc Cancel, Ctrl-P PNG",
+                              "Alt+key or h key: hold 1 s", "x callout"})
+        EXPECT_NE(terminal.helpLine().find(words), std::string::npos) << words;
+    std::fclose(drawing);
 }
 
 // A screen of fixed terminal lines.
@@ -1361,6 +1414,55 @@ TEST_F(SampleDeviceTest, HoldingAKeyWithoutSpeedDialAsksForANumber) {
     Json cancelled = phone(std::string(kPastTheBubble) + "hold:3 tap:2");
     EXPECT_TRUE(cancelled["alerts"].array.empty());
     EXPECT_TRUE(cancelled["openedURLs"].array.empty());
+}
+
+TEST_F(SampleDeviceTest, TheArrowsLayTheResultsOverTheKeypadAndTheNextBackspaceOnlyBringsItBack) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    Json moved = phone("5 6 down down up");
+    EXPECT_TRUE(moved["resultsExpanded"].boolean);
+    EXPECT_EQ(moved["searchText"].string, "Jo");
+    EXPECT_EQ(moved["selected"].number, 1);
+    // The first Backspace shrinks the list back above the keypad, and only that.
+    Json shrunk = phone("5 6 down down up del");
+    EXPECT_FALSE(shrunk["resultsExpanded"].boolean);
+    EXPECT_EQ(shrunk["searchText"].string, "Jo");
+    EXPECT_EQ(shrunk["selected"].number, 1);
+    EXPECT_EQ(shrunk["resultCount"].number, moved["resultCount"].number);
+    // The next deletes a letter.
+    Json deleted = phone("5 6 down down up del del");
+    EXPECT_FALSE(deleted["resultsExpanded"].boolean);
+    EXPECT_EQ(deleted["searchText"].string.size(), 1u);
+    EXPECT_NE(deleted["resultCount"].number, moved["resultCount"].number);
+}
+
+TEST_F(SampleDeviceTest, AStepThatFindsNothingToActOnEndsTheProgramWithOneErrorLine) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    phone(kPastTheBubble);
+    struct Case {
+        const char* keys;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tile:3 5", "MobilePhone: step 1 (tile:3): no photo grid with tile 3 on screen"},
+        {"5 tap:3", "MobilePhone: step 2 (tap:3): no alert, sheet or modal screen to tap"},
+        {"callout", "MobilePhone: step 1 (callout): no callout on screen"},
+        {"lock", "MobilePhone: step 1 (lock): no photo grid with a lock button on screen"},
+        {"5 send", "MobilePhone: step 2 (send): no send on screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        int status = 0;
+        const std::string command = shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) +
+                                    " --json --keys " + shellQuoted(c.keys);
+        const std::string error = runCommand("(" + command + " 2>&1 >/dev/null)", &status);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // (A sanitizer build may add its own report below the line.)
+        EXPECT_EQ(error.substr(0, error.find('\n') + 1), std::string(c.error) + "\n");
+        // Nothing else is printed: no screen.
+        EXPECT_EQ(runCommand(command), "");
+    }
 }
 
 // --- Quick forms -----------------------------------------------------------------

@@ -34,12 +34,19 @@ protected:
         MainLoopTest::TearDown();
     }
 
-    // Runs presses as the Phone app's script words give them.
+    // Runs presses as the Phone app's script words give them; each finds
+    // what it acts on.
     void keys(const std::string& script) {
+        std::optional<std::string> failure = failedStep(script);
+        EXPECT_FALSE(failure) << *failure;
+    }
+    // Runs the script; why a step found nothing to act on and ended it,
+    // nullopt when every step acted.
+    std::optional<std::string> failedStep(const std::string& script) {
         std::string error;
         std::optional<std::vector<PhoneScript::Step>> steps = PhoneScript::parse(script, &error);
-        ASSERT_TRUE(steps) << error;
-        PhoneScript(*app).run(*steps);
+        EXPECT_TRUE(steps) << error;
+        return steps ? PhoneScript(*app).run(*steps) : std::nullopt;
     }
 
     Ref<PhoneApplication> app;

@@ -379,24 +379,31 @@ TEST_F(RunLoopTest, NSThreadReportsCancellationAndItsCurrentThread) {
     EXPECT_EQ(NSThread::currentThread(), nullptr);
 }
 
-// Once the main loop sees no live thread the process may end, so nothing of
-// a thread may still be torn down after it counts as ended.
-TEST_F(RunLoopTest, AThreadsObjectIsGoneBeforeTheThreadCountsAsEnded) {
-    class Recording : public NSThread {
+// A thread its starter let go of is gone, its dealloc run, before it counts
+// as ended: a program that exits once every thread has ended runs none of a
+// thread's code (a plug-in's) while it unloads.
+TEST_F(RunLoopTest, AThreadLetGoOfIsGoneBeforeItCountsAsEnded) {
+    class CountingThread : public NSThread {
     public:
-        explicit Recording(std::atomic<int>* liveAtDealloc) : NSThread([] {}), liveAtDealloc(liveAtDealloc) {}
-        void dealloc() override {
-            liveAtDealloc->store(RunLoop::main().liveThreadCount());
-            NSThread::dealloc();
-        }
-
-    private:
-        std::atomic<int>* liveAtDealloc;
+        using NSThread::NSThread;
+        std::atomic<int>* threadsAtDealloc = nullptr;
+        void dealloc() override { threadsAtDealloc->store(RunLoop::main().liveThreadCount()); }
     };
-    std::atomic<int> liveAtDealloc{-1};
-    make<Recording>(&liveAtDealloc)->start();
-    loop().run();  // returns once no thread is live
-    EXPECT_EQ(liveAtDealloc, 1);
+    std::atomic<int> threadsAtDealloc{-1};
+    std::atomic<bool> letGo{false};
+    // The body ends only once the starter has let go: the thread's own
+    // reference is the last.
+    Ref<CountingThread> thread = make<CountingThread>([&letGo] {
+        while (!letGo.load())
+            std::this_thread::yield();
+    });
+    thread->threadsAtDealloc = &threadsAtDealloc;
+    thread->start();
+    thread = nullptr;
+    letGo.store(true);
+    loop().run();  // returns once the thread has ended
+    EXPECT_EQ(loop().liveThreadCount(), 0);
+    EXPECT_EQ(threadsAtDealloc.load(), 1);
 }
 
 // No exception leaves any boundary: the thrower is logged and what follows

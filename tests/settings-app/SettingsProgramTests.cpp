@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -154,14 +155,13 @@ TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {
     };
     const Case cases[] = {
         {"typed", "row:Speed_Dial row:2.3 tap:1 type:555%201234 tap:1 back quit", "4", "555 1234"},
+        // A key's row is named by its key as well as by its place.
+        {"typed on the row named by its key", "row:Speed_Dial row:Key_4 tap:1 type:5551234 tap:1 back quit", "4",
+         "5551234"},
         {"a typed ; is refused", "row:Speed_Dial row:2.3 tap:1 type:555%3B1234 tap:1 back quit", "4", std::nullopt,
          "A phone number cannot contain \";\". Key 4 keeps its number."},
         // The people picker's first person, then the second of its phones.
         {"picked", "row:Speed_Dial row:2.2 tap:2 pick:0 pick:1 back quit", "3", "+1 415-555-0001;1;1"},
-        // A row number too long for a long picks nothing, and the picker stays.
-        {"picked after a pick past every row",
-         "row:Speed_Dial row:2.2 tap:2 pick:99999999999999999999 pick:0 pick:1 back quit", "3",
-         "+1 415-555-0001;1;1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +190,55 @@ TEST_F(SettingsProgramTest, ASpeedDialKeyIsAssignedByTypingAndByPicking) {
         else
             EXPECT_TRUE(value.isNone());
     }
+}
+
+TEST_F(SettingsProgramTest, TheSpeedDialRowsNameTheirKeysAndWhatTheyHold) {
+    int status = -1;
+    nlohmann::json screen = run(kSettingsApp, "row:Speed_Dial", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(screen.is_object());
+    const nlohmann::json& keys = screen["sections"][2]["rows"];
+    ASSERT_EQ(keys.size(), 9u);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(keys[i]["text"], "Key " + std::to_string(i + 1));
+    // The sample device: key 1 holds a contact's number, key 3 nothing.
+    EXPECT_EQ(keys[0]["detail"], "Brisa Dunmere / (617) 555-0015");
+    EXPECT_EQ(keys[2]["detail"], "");
+}
+
+TEST_F(SettingsProgramTest, AStepThatFindsNothingToActOnEndsTheScriptWithOneErrorLine) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no such row", "row:No_Such_Row quit", "step 1 (row:No_Such_Row): no row \"No Such Row\" on screen"},
+        {"no such picker row", "pick:300", "step 1 (pick:300): no picker or list with a row 300"},
+        {"no question open", "tap:3", "step 1 (tap:3): no alert, sheet or modal screen to tap"},
+        {"no switch on the row", "toggle:Search_Options",
+         "step 1 (toggle:Search_Options): no row \"Search Options\" with a switch on screen"},
+        {"no back button on the main screen", "back", "step 1 (back): no back button on screen"},
+        // A row number too long for a long is no row of the people picker:
+        // the steps after it do not run, so key 3 stays free.
+        {"a pick past every row", "row:Speed_Dial row:2.2 tap:2 pick:99999999999999999999 pick:0 pick:1 back quit",
+         "step 4 (pick:99999999999999999999): no picker or list with a row 99999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const std::string command = shellQuoted(kSettingsApp) + " --root " + shellQuoted(root.path()) +
+                                    " --json --keys " + shellQuoted(c.keys);
+        const std::string error = runCommand("(" + command + " 2>&1 >/dev/null)", &status);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // (A sanitizer build may add its own report below the line.)
+        EXPECT_EQ(error.substr(0, error.find('\n') + 1), "VelqoDialerHook: " + std::string(c.error) + "\n");
+        EXPECT_EQ(runCommand(command), "");  // no screen
+    }
+    std::optional<PlistValue> file = PropertyList::readFile("~/Library/VelqoDialer/speeddial.plist");
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["3"], PlistValue(""));
 }
 
 TEST_F(SettingsProgramTest, TheRecommendSheetOpensTheTweetSheetWhichThePersonSends) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,60 @@ TEST_F(SettingsTerminalTest, SpaceAndEnterWorkTheFocusedRowsSwitchAndADisabledOn
     loop().advance(1);
     EXPECT_TRUE(top<UISMSOptionsView>());
     std::fclose(drawing);
+}
+
+TEST_F(SettingsTerminalTest, GoingBackPutsTheFocusOnTheRowTheScreenWasOpenedFrom) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    SettingsScript host(*app, *delegate);
+    TerminalFrontEnd terminal(host, "");
+    std::FILE* drawing = std::tmpfile();
+    ASSERT_NE(drawing, nullptr);
+    terminal.setOutput(drawing);
+    const auto down = [](int times) {
+        std::string keys;
+        for (int i = 0; i < times; ++i)
+            keys += "\x1b[B";
+        return keys;
+    };
+    struct Case {
+        const char* name;
+        std::string keys;
+        const char* title;  // of the screen on show afterwards
+        long focus;
+    };
+    // The main screen's rows 9 and 12 are "Search Options" and "Speed Dial";
+    // the Speed Dial screen's row 4 is key 3.
+    const Case cases[] = {
+        {"into an option screen", down(9) + "\r", "Search Options", 0},
+        {"back from it", "b", "Velqo Dialer", 9},
+        {"into the Speed Dial screen", down(3) + "\r", "Speed Dial", 0},
+        {"key 3's sheet, then the people picker", down(4) + "\r2", "Speed Dial", 0},
+        {"the picker cancelled", "0", "Speed Dial", 4},
+        {"back from the Speed Dial screen", "b", "Velqo Dialer", 12},
+        // A screen opened anew starts at its top.
+        {"into the Speed Dial screen again", "\r", "Speed Dial", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.feed(c.keys);
+        loop().runUntil([&] { return !terminal.hasPendingInput(); });
+        loop().advance(1);
+        std::unique_ptr<ScreenSnapshot> shot = host.capture(0, 0);
+        EXPECT_EQ(delegate->nav()->topViewController()->title(), c.title);
+        EXPECT_EQ(shot->focusRow(), c.focus);
+    }
+    std::fclose(drawing);
+}
+
+TEST(SettingsHelpTest, TheTerminalsHelpListsTheSettingsAppsOwnKeys) {
+    SettingsScript host;
+    const std::string help = TerminalFrontEnd::helpLineFor(host);
+    for (const char* words : {"b back", "an open picker: arrows spin it, 0 OK", "0-9 taps its button", "q quit"})
+        EXPECT_NE(help.find(words), std::string::npos) << words;
+    // The Phone app's holds and callout are no keys of this app.
+    for (const char* words : {"hold 1 s", "callout"})
+        EXPECT_EQ(help.find(words), std::string::npos) << words;
 }
 
 }  // namespace
