@@ -19,11 +19,11 @@ struct ScriptStep {
     enum class Kind { kPress, kHold, kWait, kTap, kPick, kType, kCallout, kHost };
     Kind kind = Kind::kPress;
     // kPress, kHold: the press target; kType: the text; kHost: the word as written.
-    std::string target;
+    std::string target{};
     double seconds = 0;
     long index = 0;
     // The word as the script wrote it (empty for a terminal key's step).
-    std::string word;
+    std::string word{};
 };
 
 // What a host's word did: the seconds a script lets pass after it, or, when

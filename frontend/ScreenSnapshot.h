@@ -55,12 +55,16 @@ public:
     // the terminal's lines (with its escapes, TerminalFrontEnd.h).
     virtual std::string hostText() const { return ""; }
     virtual void writeHostJSON(JsonWriter& json) const {}
-    virtual std::vector<std::string> hostTerminalLines() const { return {}; }
+    // The terminal's lines, with the one that shows the focused or selected
+    // row: on a terminal too small for every line, the lines around it are
+    // drawn.
+    struct TerminalLines {
+        std::vector<std::string> lines;
+        std::optional<std::size_t> focus;
+    };
+    virtual TerminalLines hostTerminalLines() const { return {}; }
     // The row of a long list the terminal keeps in view (a selection).
     virtual std::optional<long> focusRow() const { return std::nullopt; }
-    // The line of hostTerminalLines that shows the focused or selected row:
-    // on a terminal too small for every line, the lines around it are drawn.
-    virtual std::optional<std::size_t> focusLine() const { return std::nullopt; }
 
     // The text with each highlighted stretch in brackets; stretches out of
     // range or not on character boundaries are clamped to the text.

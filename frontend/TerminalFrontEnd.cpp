@@ -281,12 +281,11 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     // The host's lines, then the opened URLs; `focus` is where the focused row starts.
     Lines body;
     std::optional<std::size_t> focus;
-    const std::vector<std::string> hostLines = shot.hostTerminalLines();
-    const std::optional<std::size_t> focusLine = shot.focusLine();
-    for (std::size_t i = 0; i < hostLines.size(); ++i) {
-        if (focusLine == i)
+    const ScreenSnapshot::TerminalLines hostPart = shot.hostTerminalLines();
+    for (std::size_t i = 0; i < hostPart.lines.size(); ++i) {
+        if (hostPart.focus == i)
             focus = body.size();
-        addLines(hostLines[i], columns, body);
+        addLines(hostPart.lines[i], columns, body);
     }
     for (const std::string& url : shot.openedURLs)
         addLines("  Opened   " + url, columns, body);

@@ -188,17 +188,10 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
     json.endArray();
 }
 
-std::vector<std::string> PhoneScreen::hostTerminalLines() const { return terminalLines(nullptr); }
-
-std::optional<std::size_t> PhoneScreen::focusLine() const {
-    std::optional<std::size_t> line;
-    terminalLines(&line);
-    return line;
-}
-
-std::vector<std::string> PhoneScreen::terminalLines(std::optional<std::size_t>* selectedLine) const {
+ScreenSnapshot::TerminalLines PhoneScreen::hostTerminalLines() const {
     using Terminal = TerminalFrontEnd;
-    std::vector<std::string> lines;
+    TerminalLines terminal;
+    std::vector<std::string>& lines = terminal.lines;
     lines.push_back("  Tab      " + tab);
     lines.push_back("  Number   " + (completion ? completion->typed + Terminal::kDim + completion->rest + "\x1b[22m"
                                              : display));
@@ -218,7 +211,7 @@ std::vector<std::string> PhoneScreen::terminalLines(std::optional<std::size_t>* 
                             (slot.editable ? "[x]" : ""));
         }
         lines.push_back("");
-        return lines;
+        return terminal;
     }
     if (quickForm) {
         const QuickFormOnScreen& form = *quickForm;
@@ -235,10 +228,10 @@ std::vector<std::string> PhoneScreen::terminalLines(std::optional<std::size_t>* 
                        (b.enabled ? "" : Terminal::kReset);
         lines.push_back(buttons);
         lines.push_back("");
-        return lines;
+        return terminal;
     }
     if (!searchViewAttached)
-        return lines;
+        return terminal;
     lines.push_back(std::string("  Search   ") + (searchMode ? "On " : "Off") + "   [" + searchText + "]");
     for (const Result& result : results) {
         const bool isSelected = selected == result.row;
@@ -249,8 +242,7 @@ std::vector<std::string> PhoneScreen::terminalLines(std::optional<std::size_t>* 
         row += Terminal::pad(name, 24 + escapes) + Terminal::pad(result.label, 10) + result.number;
         if (isSelected) {
             row += Terminal::kReverseOff;
-            if (selectedLine)
-                *selectedLine = lines.size();
+            terminal.focus = lines.size();
         }
         lines.push_back(row);
     }
@@ -260,5 +252,5 @@ std::vector<std::string> PhoneScreen::terminalLines(std::optional<std::size_t>* 
                         (resultsExpanded ? "   over the keypad: Backspace or 0 brings the keypad back" : "") +
                         Terminal::kReset);
     lines.push_back("");
-    return lines;
+    return terminal;
 }

@@ -84,11 +84,7 @@ public:
     // buttons [{title, enabled}]} or null), grid (GridOnScreen.h), inCall,
     // sentMessages [{address, text, sent}].
     void writeHostJSON(JsonWriter& json) const override;
-    std::vector<std::string> hostTerminalLines() const override;
+    // Focused: the selected result's line.
+    TerminalLines hostTerminalLines() const override;
     std::optional<long> focusRow() const override { return selected; }
-    // The selected result's line.
-    std::optional<std::size_t> focusLine() const override;
-
-private:
-    std::vector<std::string> terminalLines(std::optional<std::size_t>* selectedLine) const;
 };

@@ -160,14 +160,13 @@ public:
         json.endArray();
     }
 
-    std::vector<std::string> hostTerminalLines() const override { return lines(true); }
-    std::optional<std::size_t> focusLine() const override {
+    TerminalLines hostTerminalLines() const override {
+        TerminalLines shown{lines(true), std::nullopt};
         // The table's lines mark the focused row alone with "> ".
-        const std::vector<std::string> shown = lines(true);
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            if (shown[i].rfind("> ", 0) == 0)
-                return i;
-        return std::nullopt;
+        for (std::size_t i = 0; i < shown.lines.size() && !shown.focus; ++i)
+            if (shown.lines[i].rfind("> ", 0) == 0)
+                shown.focus = i;
+        return shown;
     }
     std::optional<long> focusRow() const override { return focus >= 0 ? std::optional<long>(focus) : std::nullopt; }
 };

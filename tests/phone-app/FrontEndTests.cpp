@@ -899,7 +899,7 @@ TEST_F(FrontEndTest, CtrlPTakesAPictureWhileAFormTakesTypingAndPIsALetterThere) 
 class LinesScreen : public ScreenSnapshot {
 public:
     std::vector<std::string> lines;
-    std::vector<std::string> hostTerminalLines() const override { return lines; }
+    TerminalLines hostTerminalLines() const override { return {lines, std::nullopt}; }
 };
 
 // The lines a drawing puts on the terminal, without the escapes that start
@@ -975,7 +975,7 @@ TEST(TerminalFrontEndTest, AScreenStaysWithinTheTerminalAndCoversEveryLineItUses
 class FocusedLinesScreen : public LinesScreen {
 public:
     std::optional<std::size_t> focused;
-    std::optional<std::size_t> focusLine() const override { return focused; }
+    TerminalLines hostTerminalLines() const override { return {lines, focused}; }
 };
 
 TEST(TerminalFrontEndTest, ASmallTerminalKeepsTheQuestionsAndTheFocusedRowAndShortensTheHelpFirst) {
