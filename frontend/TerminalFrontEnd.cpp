@@ -46,6 +46,11 @@ SignalFlag leaving{0};
 void restoreTerminal() {
     if (!rawModeOn)
         return;
+    // Put back even from the background: the stop SIGTTOU would bring there
+    // must not hold up the way out.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGTTOU, &ignore, nullptr);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
     static const char kShowCursor[] = "\x1b[0m\x1b[?25h\r\n";
     [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);

@@ -519,3 +519,27 @@ TEST_F(SettingsProgramTest, ClosingTheTerminalOfTheShellThatStartedItSavesTheCha
         EXPECT_EQ(countOf(root.read("/var/log/syslog"), "killall SpringBoard"), run);
     }
 }
+
+TEST_F(SettingsProgramTest, AJobKilledInTheBackgroundPutsTheTerminalBackAndSaves) {
+    TerminalSession terminal(shell());
+    ASSERT_TRUE(terminal.started());
+    // The shell tells of a job's end at once, not at its next prompt.
+    terminal.type("set -b\r");
+    pid_t program = 0;
+    ASSERT_NO_FATAL_FAILURE(program = startFromShell(terminal));
+    bool on = true;
+    ASSERT_NO_FATAL_FAILURE(flipFacedeckFavorites(terminal, on));
+    // Ctrl-Z, then bg: the program runs on, but no longer owns the terminal.
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.drawn();
+    terminal.type("bg\r");
+    ASSERT_TRUE(terminal.waitFor(" &\r\n")) << terminal.drawn();
+    ::kill(program, SIGTERM);
+    // Putting the terminal back from the background does not stop it: it
+    // ends by itself, with the status of the signal that asked it to.
+    EXPECT_TRUE(terminal.waitFor("Exit 143")) << terminal.drawn();
+    EXPECT_EQ(pref("FacedeckInFavoritesEnabled"), PlistValue("NO"));
+    EXPECT_EQ(countOf(root.read("/var/log/syslog"), "killall SpringBoard"), 1u);
+    terminal.type("exit\r");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+}
