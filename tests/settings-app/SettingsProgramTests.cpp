@@ -65,19 +65,21 @@ protected:
         return argv;
     }
     // Starts the settings app on the device root as the shell's job, as a
-    // person does, and waits for its screen; its process number, which a
-    // shell in its place says before it makes way for the program.
-    pid_t startFromShell(TerminalSession& terminal) {
-        EXPECT_TRUE(terminal.waitFor("$ ")) << terminal.drawn();
+    // person does, and waits for its screen. `program` gets its process
+    // number, which a shell in its place says before it makes way for it.
+    void startFromShell(TerminalSession& terminal, pid_t& program) {
+        ASSERT_TRUE(terminal.waitFor("$ ")) << terminal.drawn();
         terminal.type("/bin/sh -c 'echo \"settings app $$ up\"; exec \"$0\" --root \"$1\"' " +
                       shellQuoted(kSettingsApp) + " " + shellQuoted(root.path()) + "\r");
-        EXPECT_TRUE(terminal.waitFor(" Velqo Dialer ")) << terminal.drawn();
+        ASSERT_TRUE(terminal.waitFor(" Velqo Dialer ")) << terminal.drawn();
         std::smatch up;
-        const bool said = std::regex_search(terminal.drawn(), up, std::regex("settings app ([0-9]+) up"));
-        EXPECT_TRUE(said) << terminal.drawn();
-        return said ? std::stoi(up[1]) : 0;
+        ASSERT_TRUE(std::regex_search(terminal.drawn(), up, std::regex("settings app ([0-9]+) up")))
+            << terminal.drawn();
+        program = std::stoi(up[1]);
+        ASSERT_GT(program, 1);
     }
-    // Flips the switch "Facedeck Favorites", which `on` says, the third row of the main screen.
+    // Flips "Facedeck Favorites", the main screen's third row, and waits
+    // until it shows; `on` follows the switch.
     static void flipFacedeckFavorites(TerminalSession& terminal, bool& on) {
         terminal.type("\x1b[B\x1b[B ");
         on = !on;
@@ -489,9 +491,10 @@ TEST_F(SettingsProgramTest, CtrlCAndTheOtherSignalsToLeaveSaveAsQDoesEvenRepeate
 }
 
 TEST_F(SettingsProgramTest, ClosingTheTerminalOfTheShellThatStartedItSavesTheChange) {
-    // The shell's SIGHUP, the one the kernel sends when the shell ends and
-    // the hung-up terminal all reach the program while it saves. Orphaned by
-    // the shell, it comes to this process, which learns how it ended.
+    // Closing the window hangs the terminal up: the shell passes its SIGHUP
+    // on to the program, the kernel sends another when the shell ends, and
+    // the terminal reads its end, all while the program saves. Orphaned by
+    // the shell, the program comes to this process, which learns how it ended.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     struct NoLongerReaper {
         ~NoLongerReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
@@ -502,15 +505,20 @@ TEST_F(SettingsProgramTest, ClosingTheTerminalOfTheShellThatStartedItSavesTheCha
         TerminalSession terminal(shell());
         ASSERT_TRUE(terminal.started());
         pid_t program = 0;
-        ASSERT_NO_FATAL_FAILURE(program = startFromShell(terminal));
+        ASSERT_NO_FATAL_FAILURE(startFromShell(terminal, program));
         ASSERT_NO_FATAL_FAILURE(flipFacedeckFavorites(terminal, on));
         terminal.hangUp();
         EXPECT_NE(terminal.waitForExit(), -1);  // the shell's
 
         int status = 0;
+        bool ended = false;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (::waitpid(program, &status, WNOHANG) != program && std::chrono::steady_clock::now() < giveUp)
+        while (!(ended = ::waitpid(program, &status, WNOHANG) == program) &&
+               std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended)
+            ::kill(program, SIGKILL);
+        ASSERT_TRUE(ended) << "still running";
         // It left by itself: as q does (the terminal read its end) or at the
         // first SIGHUP's request.
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -526,7 +534,7 @@ TEST_F(SettingsProgramTest, AJobKilledInTheBackgroundPutsTheTerminalBackAndSaves
     // The shell tells of a job's end at once, not at its next prompt.
     terminal.type("set -b\r");
     pid_t program = 0;
-    ASSERT_NO_FATAL_FAILURE(program = startFromShell(terminal));
+    ASSERT_NO_FATAL_FAILURE(startFromShell(terminal, program));
     bool on = true;
     ASSERT_NO_FATAL_FAILURE(flipFacedeckFavorites(terminal, on));
     // Ctrl-Z, then bg: the program runs on, but no longer owns the terminal.
