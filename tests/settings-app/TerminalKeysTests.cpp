@@ -178,6 +178,9 @@ TEST_F(SettingsTerminalTest, AnArrowKeySplitBetweenTwoLooksAtTheKeyboardIsOneArr
         });
         EXPECT_EQ(terminal.run(), 0);
         EXPECT_TRUE(terminal.hasQuit());
+        // The last timer runs out: keys wait for the one-shot timers a run
+        // starts with, and the next case's must not.
+        loop().advance(10 * look);
         // One row down, and nothing else: no stray key went back or flipped a switch.
         EXPECT_EQ(host.capture(0, 0)->focusRow(), ++focus);
         EXPECT_EQ(delegate->nav()->topViewController(), mainScreen());
