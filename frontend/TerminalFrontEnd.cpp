@@ -1,6 +1,8 @@
 #include "frontend/TerminalFrontEnd.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <cstdio>
@@ -24,20 +26,31 @@ constexpr const char* kLineEnd = "\x1b[K\r\n";
 // Taken bytes are dropped from the queue's front once this many have gathered.
 constexpr std::size_t kTakenBytesKept = 64 * 1024;
 
+// The flags the signal handlers set. A handler may run on any thread, a
+// worker's too, while the main thread reads them: lock-free atomics, which a
+// handler may use.
+using SignalFlag = std::atomic<int>;
+static_assert(SignalFlag::is_always_lock_free);
+
 // The terminal's settings before raw mode, for the signal handler too.
 struct termios savedSettings;
-volatile std::sig_atomic_t rawModeOn = 0;
+SignalFlag rawModeOn{0};
 // Set when the terminal changes size; the next look at the keyboard redraws.
-volatile std::sig_atomic_t resized = 0;
-// The signal that asked the program to leave (Ctrl-C, a kill, a closed
+SignalFlag resized{0};
+// The signal that first asked the program to leave (Ctrl-C, a kill, a closed
 // terminal), taken at the next look at the keyboard; 0 for none.
-volatile std::sig_atomic_t leaveSignal = 0;
+SignalFlag leaveSignal{0};
 // Set once the program is on its way out.
-volatile std::sig_atomic_t leaving = 0;
+SignalFlag leaving{0};
 
 void restoreTerminal() {
     if (!rawModeOn)
         return;
+    // Put back even from the background: the stop SIGTTOU would bring there
+    // must not hold up the way out.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGTTOU, &ignore, nullptr);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
     static const char kShowCursor[] = "\x1b[0m\x1b[?25h\r\n";
     [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);
@@ -53,13 +66,16 @@ void restoreOnSignal(int signal) {
 
 void noteResize(int) { resized = 1; }
 
-// The first asks the run loop to leave as q does; a second, or one that
-// comes while the program leaves, ends it at once.
+// The first asks the run loop to leave as q does and decides the exit
+// status. The way out (the app saves what was changed) runs to its end: a
+// closed terminal sends SIGHUP more than once (the shell passes its own on
+// and the kernel sends another when the shell ends), and a kill is often
+// repeated, so those change nothing. Only Ctrl-C while the program leaves
+// ends it at once: a person's way out when leaving hangs.
 void askToLeave(int signal) {
-    if (!leaveSignal && !leaving) {
-        leaveSignal = signal;
+    int none = 0;
+    if ((!leaving && leaveSignal.compare_exchange_strong(none, signal)) || signal != SIGINT)
         return;
-    }
     restoreTerminal();
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -80,8 +96,8 @@ public:
         action.sa_flags = SA_RESETHAND;
         for (int signal : {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
             ::sigaction(signal, &action, nullptr);
-        // Kept past the terminal's end: one that comes while the program
-        // leaves ends it.
+        // Kept past the terminal's end: a Ctrl-C while the program leaves
+        // ends it.
         leaveSignal = 0;
         leaving = 0;
         struct sigaction leave {};
@@ -417,7 +433,8 @@ int TerminalFrontEnd::run() {
     if (heldFinger)
         release();
     // Left at a signal's request: the status says which, as the shell's does.
-    return leaveSignal ? 128 + leaveSignal : 0;
+    const int signal = leaveSignal;
+    return signal ? 128 + signal : 0;
 }
 
 bool TerminalFrontEnd::isReady() {
@@ -494,8 +511,9 @@ void TerminalFrontEnd::poll() {
         }
         char buffer[4096];
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        // A hung-up terminal reads its end or EIO: the program leaves as q does.
         if (n <= 0) {
-            ended = n == 0;
+            ended = n == 0 || (errno != EINTR && errno != EAGAIN);
             break;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));

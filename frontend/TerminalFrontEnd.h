@@ -17,8 +17,9 @@
 //
 // The terminal is put in raw mode (no echo, no line editing) and put back on
 // exit and on the signals that end the program. Ctrl-C (as the signal or as
-// the byte), SIGTERM and SIGHUP (a closed terminal) leave as q does: the run
-// ends and the host takes its own way out; a second one while that runs
+// the byte), SIGTERM, SIGHUP and a terminal that reads its end (a closed
+// one) leave as q does: the run ends and the host takes its own way out,
+// which more SIGTERMs or SIGHUPs do not cut short; a Ctrl-C while it runs
 // ends the program at once. The main run loop runs on
 // the system clock; a short repeating timer reads the keyboard into a queue.
 // Keys are taken one at a time, each when the loop has nothing else to do
@@ -116,7 +117,8 @@ public:
     void setOutput(std::FILE* file) { output = file; }
 
     // Runs until q, the end of the input or a signal that asks to leave;
-    // answers the exit status: 0, or 128 + the signal's number.
+    // answers the exit status: 0, or 128 + the number of the first signal
+    // that asked.
     int run();
 
 private:

@@ -7,7 +7,11 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +42,49 @@ protected:
                            " --json",
                        status);
         return nlohmann::json::parse(out, nullptr, false);
+    }
+
+    static std::size_t countOf(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++count;
+        return count;
+    }
+
+    // An interactive shell with nothing of the host's settings: no rc files,
+    // a bare environment (a sanitizer build's settings pass).
+    std::vector<std::string> shell() const {
+        std::vector<std::string> argv = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "TERM=xterm", "PS1=$ ",
+                                         "HOME=" + root.path()};
+        for (char** variable = environ; *variable; ++variable)
+            for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="})
+                if (std::string(*variable).rfind(prefix, 0) == 0)
+                    argv.push_back(*variable);
+        for (const char* word : {"/bin/bash", "--norc", "--noprofile", "-i"})
+            argv.push_back(word);
+        return argv;
+    }
+    // Starts the settings app on the device root as the shell's job, as a
+    // person does, and waits for its screen. `program` gets its process
+    // number, which a shell in its place says before it makes way for it.
+    void startFromShell(TerminalSession& terminal, pid_t& program) {
+        ASSERT_TRUE(terminal.waitFor("$ ")) << terminal.drawn();
+        terminal.type("/bin/sh -c 'echo \"settings app $$ up\"; exec \"$0\" --root \"$1\"' " +
+                      shellQuoted(kSettingsApp) + " " + shellQuoted(root.path()) + "\r");
+        ASSERT_TRUE(terminal.waitFor(" Velqo Dialer ")) << terminal.drawn();
+        std::smatch up;
+        ASSERT_TRUE(std::regex_search(terminal.drawn(), up, std::regex("settings app ([0-9]+) up")))
+            << terminal.drawn();
+        program = std::stoi(up[1]);
+        ASSERT_GT(program, 1);
+    }
+    // Flips "Facedeck Favorites", the main screen's third row, and waits
+    // until it shows; `on` follows the switch.
+    static void flipFacedeckFavorites(TerminalSession& terminal, bool& on) {
+        terminal.type("\x1b[B\x1b[B ");
+        on = !on;
+        ASSERT_TRUE(terminal.waitFor(std::string("> Facedeck Favorites  ") + (on ? "[ON]" : "[OFF]")))
+            << terminal.drawn();
     }
 
     static PlistValue pref(const std::string& key) {
@@ -396,34 +443,111 @@ TEST_F(SettingsProgramTest, ASmallTerminalShowsTheFocusedRowAndTheQuestion) {
     }
 }
 
-TEST_F(SettingsProgramTest, CtrlCAndTheOtherSignalsToLeaveSaveAsQDoes) {
+TEST_F(SettingsProgramTest, CtrlCAndTheOtherSignalsToLeaveSaveAsQDoesEvenRepeated) {
+    using std::chrono::milliseconds;
     struct Case {
         const char* name;
         std::function<void(TerminalSession&)> send;
-        int signal;
+        int signal;  // the first, which the exit status names
+    };
+    const auto twice = [](int first, milliseconds apart, int second) {
+        return [=](TerminalSession& t) {
+            t.signal(first);
+            std::this_thread::sleep_for(apart);
+            t.signal(second);
+        };
     };
     const Case cases[] = {
         {"Ctrl-C typed", [](TerminalSession& t) { t.type("\x03"); }, SIGINT},
         {"SIGINT from outside", [](TerminalSession& t) { t.signal(SIGINT); }, SIGINT},
         {"SIGTERM", [](TerminalSession& t) { t.signal(SIGTERM); }, SIGTERM},
         {"SIGHUP, the terminal closed", [](TerminalSession& t) { t.signal(SIGHUP); }, SIGHUP},
+        // A closed terminal's shell passes its SIGHUP on, and the kernel
+        // sends another when the shell ends; a kill is often repeated.
+        {"two SIGHUPs 2 ms apart", twice(SIGHUP, milliseconds(2), SIGHUP), SIGHUP},
+        {"two SIGTERMs 20 ms apart", twice(SIGTERM, milliseconds(20), SIGTERM), SIGTERM},
+        {"SIGTERM, then SIGHUP", twice(SIGTERM, milliseconds(2), SIGHUP), SIGTERM},
     };
     // "Facedeck Favorites", on at first, flipped once by each case.
     bool on = true;
+    std::size_t leaves = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalSession settings({kSettingsApp, "--root", root.path()});
         ASSERT_TRUE(settings.started());
         ASSERT_TRUE(settings.waitFor(" Velqo Dialer "));
-        settings.type("\x1b[B\x1b[B ");
-        on = !on;
-        ASSERT_TRUE(settings.waitFor(std::string("> Facedeck Favorites  ") + (on ? "[ON]" : "[OFF]")))
-            << settings.drawn();
+        ASSERT_NO_FATAL_FAILURE(flipFacedeckFavorites(settings, on));
         c.send(settings);
         EXPECT_EQ(settings.waitForExit(), 128 + c.signal);
+        // It left by itself, at the end of its way out: the change saved,
+        // and SpringBoard asked to restart, the last thing it does, once.
+        EXPECT_FALSE(settings.killedBySignal());
         EXPECT_EQ(pref("FacedeckInFavoritesEnabled"), PlistValue(on ? "YES" : "NO"));
+        EXPECT_EQ(countOf(root.read("/var/log/syslog"), "killall SpringBoard"), ++leaves);
         // The terminal is put back: the cursor shown after the last screen.
         const std::string& drawn = settings.drawn();
         EXPECT_NE(drawn.find("\x1b[?25h", drawn.rfind("\x1b[J")), std::string::npos);
     }
+}
+
+TEST_F(SettingsProgramTest, ClosingTheTerminalOfTheShellThatStartedItSavesTheChange) {
+    // Closing the window hangs the terminal up: the shell passes its SIGHUP
+    // on to the program, the kernel sends another when the shell ends, and
+    // the terminal reads its end, all while the program saves. Orphaned by
+    // the shell, the program comes to this process, which learns how it ended.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct NoLongerReaper {
+        ~NoLongerReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } reaper;
+    bool on = true;
+    for (std::size_t run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TerminalSession terminal(shell());
+        ASSERT_TRUE(terminal.started());
+        pid_t program = 0;
+        ASSERT_NO_FATAL_FAILURE(startFromShell(terminal, program));
+        ASSERT_NO_FATAL_FAILURE(flipFacedeckFavorites(terminal, on));
+        terminal.hangUp();
+        EXPECT_NE(terminal.waitForExit(), -1);  // the shell's
+
+        int status = 0;
+        bool ended = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(ended = ::waitpid(program, &status, WNOHANG) == program) &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended)
+            ::kill(program, SIGKILL);
+        ASSERT_TRUE(ended) << "still running";
+        // It left by itself: as q does (the terminal read its end) or at the
+        // first SIGHUP's request.
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 128 + SIGHUP) << WEXITSTATUS(status);
+        EXPECT_EQ(pref("FacedeckInFavoritesEnabled"), PlistValue(on ? "YES" : "NO"));
+        EXPECT_EQ(countOf(root.read("/var/log/syslog"), "killall SpringBoard"), run);
+    }
+}
+
+TEST_F(SettingsProgramTest, AJobKilledInTheBackgroundPutsTheTerminalBackAndSaves) {
+    TerminalSession terminal(shell());
+    ASSERT_TRUE(terminal.started());
+    // The shell tells of a job's end at once, not at its next prompt.
+    terminal.type("set -b\r");
+    pid_t program = 0;
+    ASSERT_NO_FATAL_FAILURE(startFromShell(terminal, program));
+    bool on = true;
+    ASSERT_NO_FATAL_FAILURE(flipFacedeckFavorites(terminal, on));
+    // Ctrl-Z, then bg: the program runs on, but no longer owns the terminal.
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.drawn();
+    terminal.type("bg\r");
+    ASSERT_TRUE(terminal.waitFor(" &\r\n")) << terminal.drawn();
+    ::kill(program, SIGTERM);
+    // Putting the terminal back from the background does not stop it: it
+    // ends by itself, with the status of the signal that asked it to.
+    EXPECT_TRUE(terminal.waitFor("Exit 143")) << terminal.drawn();
+    EXPECT_EQ(pref("FacedeckInFavoritesEnabled"), PlistValue("NO"));
+    EXPECT_EQ(countOf(root.read("/var/log/syslog"), "killall SpringBoard"), 1u);
+    terminal.type("exit\r");
+    EXPECT_EQ(terminal.waitForExit(), 0);
 }

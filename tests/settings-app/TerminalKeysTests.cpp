@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "SettingsAppFixture.h"
@@ -113,6 +114,77 @@ TEST_F(SettingsTerminalTest, GoingBackPutsTheFocusOnTheRowTheScreenWasOpenedFrom
         std::unique_ptr<ScreenSnapshot> shot = host.capture(0, 0);
         EXPECT_EQ(delegate->nav()->topViewController()->title(), c.title);
         EXPECT_EQ(shot->focusRow(), c.focus);
+    }
+    std::fclose(drawing);
+}
+
+// Standard input made a pipe that the test writes into, as keys typed on a
+// terminal; put back at the end.
+class Keyboard {
+public:
+    Keyboard() {
+        if (::pipe(ends) == 0)
+            ::dup2(ends[0], STDIN_FILENO);
+    }
+    ~Keyboard() {
+        ::dup2(saved, STDIN_FILENO);
+        for (int fd : {saved, ends[0], ends[1]})
+            ::close(fd);
+    }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    bool type(const std::string& bytes) {
+        return ::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
+private:
+    int saved = ::dup(STDIN_FILENO);
+    int ends[2] = {-1, -1};
+};
+
+TEST_F(SettingsTerminalTest, AnArrowKeySplitBetweenTwoLooksAtTheKeyboardIsOneArrowKey) {
+    installPlugin();
+    ASSERT_TRUE(launch());
+    loop().advance(TerminalFrontEnd::kLaunchLimit);
+    SettingsScript host(*app, *delegate);
+    std::FILE* drawing = std::tmpfile();
+    ASSERT_NE(drawing, nullptr);
+    struct Case {
+        const char* name;
+        std::string first, rest;
+    };
+    const Case cases[] = {
+        {"after Escape", "\x1b", "[B"},
+        {"after Escape [", "\x1b[", "B"},
+        {"after Escape O", "\x1bO", "B"},
+    };
+    long focus = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Keyboard keyboard;
+        TerminalFrontEnd terminal(host, "");
+        terminal.setOutput(drawing);
+        // The front end looks at the keyboard every kPollInterval from the
+        // start of its run: the first part comes before one look, the rest
+        // before the next, then q.
+        const double look = TerminalFrontEnd::kPollInterval;
+        loop().post([&] {
+            loop().scheduleTimer(0.5 * look, 0, nullptr, [&] { EXPECT_TRUE(keyboard.type(c.first)); });
+            loop().scheduleTimer(1.5 * look, 0, nullptr, [&] { EXPECT_TRUE(keyboard.type(c.rest)); });
+            loop().scheduleTimer(2.5 * look, 0, nullptr, [&] { EXPECT_TRUE(keyboard.type("q")); });
+            // The manual clock moves only while a one-shot timer waits.
+            loop().scheduleTimer(10 * look, 0, nullptr, [] {});
+        });
+        EXPECT_EQ(terminal.run(), 0);
+        EXPECT_TRUE(terminal.hasQuit());
+        // The last timer runs out: keys wait for the one-shot timers a run
+        // starts with, and the next case's must not.
+        loop().advance(10 * look);
+        // One row down, and nothing else: no stray key went back or flipped a switch.
+        EXPECT_EQ(host.capture(0, 0)->focusRow(), ++focus);
+        EXPECT_EQ(delegate->nav()->topViewController(), mainScreen());
+        EXPECT_EQ(mainSwitch(2), true);
     }
     std::fclose(drawing);
 }

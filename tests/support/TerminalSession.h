@@ -52,7 +52,7 @@ public:
     void type(const std::string& keys, std::chrono::seconds limit = std::chrono::seconds(60)) {
         const auto giveUp = std::chrono::steady_clock::now() + limit;
         std::size_t sent = 0;
-        while (sent < keys.size() && std::chrono::steady_clock::now() < giveUp) {
+        while (terminal >= 0 && sent < keys.size() && std::chrono::steady_clock::now() < giveUp) {
             struct pollfd both {terminal, POLLIN | POLLOUT, 0};
             if (::poll(&both, 1, 100) <= 0)
                 continue;
@@ -82,6 +82,13 @@ public:
 
     // Sends the program a signal, as `kill` from another terminal does.
     void signal(int number) { ::kill(child, number); }
+    // Closes the terminal as closing its window does: the kernel hangs up
+    // the program's side. What was read until then stays in drawn().
+    void hangUp() {
+        if (terminal >= 0)
+            ::close(terminal);
+        terminal = -1;
+    }
 
     // Reads until the drawing holds `text` after what was read before this
     // call, the program ends, or `limit` passes; whether the text came.
@@ -103,6 +110,7 @@ public:
         while (std::chrono::steady_clock::now() < giveUp) {
             if (::waitpid(child, &status, WNOHANG) == child) {
                 exited = true;
+                killed = WIFSIGNALED(status);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             struct pollfd none {-1, 0, 0};
@@ -110,6 +118,9 @@ public:
         }
         return -1;
     }
+    // Whether the program that ended was ended by a signal, rather than
+    // leaving by itself (with 128 + the signal's number, say).
+    bool killedBySignal() const { return killed; }
     const std::string& drawn() const { return output; }
     // The whole screen drawn first after this call with `text` in it, from
     // its "cursor home" to its "erase below"; empty when none came within
@@ -157,7 +168,7 @@ private:
     // False at the end of the output or past the deadline.
     bool readSome(std::chrono::steady_clock::time_point giveUp) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (left.count() <= 0 || terminal < 0)
             return false;
         struct pollfd input {terminal, POLLIN, 0};
         if (::poll(&input, 1, static_cast<int>(left.count())) <= 0)
@@ -173,5 +184,6 @@ private:
     int terminal = -1;
     pid_t child = -1;
     bool exited = false;
+    bool killed = false;
     std::string output;
 };
