@@ -357,23 +357,22 @@ TEST(SocialDataHandler, MergesOfAHundredThousandEachGoingToTheFront) {
         std::string text = std::to_string(n);
         return std::string(6 - text.size(), '0') + text;
     };
-    // Held: every thousandth; new: all of them, each going in front of
-    // those added before it (Ids from the greatest down, posts oldest first).
-    std::vector<Ref<SEntity>> held, fresh;
-    SPost::PostList heldPosts, freshPosts;
+    // Post n has Id n and date n. Held: every thousandth; new: all of them,
+    // each going in front of those added before it (Ids from the greatest
+    // down, posts oldest first).
+    SPost::PostList posts, heldPosts;
+    std::vector<Ref<SEntity>> held;
     for (int n = 0; n < 100000; ++n) {
-        auto user = make<SFBUser>();
-        user->setId(id(99999 - n));
-        fresh.push_back(user);
         auto post = make<SFBPost>();
         post->setId(id(n));
         post->setCreationDate(n);
-        freshPosts.push_back(post);
-        if ((99999 - n) % 1000 == 0)
-            held.insert(held.begin(), user);
-        if (n % 1000 == 0)
+        posts.push_back(post);
+        if (n % 1000 == 0) {
             heldPosts.insert(heldPosts.begin(), post);
+            held.push_back(post);
+        }
     }
+    const std::vector<Ref<SEntity>> fresh(posts.rbegin(), posts.rend());
 
     std::set<int32_t> added;
     EXPECT_EQ(service->mergeEntitiesByID(fresh, held, added), 99900u);
@@ -386,7 +385,7 @@ TEST(SocialDataHandler, MergesOfAHundredThousandEachGoingToTheFront) {
         expected.insert(place);
     EXPECT_EQ(added, expected);
 
-    EXPECT_EQ(service->mergePostsByDate(freshPosts, heldPosts, added), 99900u);
+    EXPECT_EQ(service->mergePostsByDate(posts, heldPosts, added), 99900u);
     ASSERT_EQ(heldPosts.size(), 100000u);
     for (int n = 0; n < 100000; ++n)
         ASSERT_EQ(heldPosts[n]->Id(), id(99999 - n));
