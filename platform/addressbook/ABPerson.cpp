@@ -65,29 +65,31 @@ std::optional<std::string> ABPerson::copyImageData() const {
     SQLiteDatabase db;
     if (!db.open(store->imagesPath(), SQLiteDatabase::OpenMode::ReadOnly))
         return std::nullopt;
-    // SQLite answers a blob's type and length from the row's header, and
-    // reads the blob only when the CASE takes it. The length of a text is
-    // not its size, so a photo stored as one is not read either.
+    // The full-size photo, or else the largest thumbnail, of those stored as
+    // a blob within the cap. SQLite answers a value's type, and a blob's
+    // length, from the row's header; the length of a text counts its
+    // characters, which reads all of it, so it is asked of blobs only. The
+    // row chosen is found first, so that only its photo is read.
     const char* queries[] = {
-        "SELECT typeof(data) = 'blob' AND length(data) <= ?2,"
-        " CASE WHEN typeof(data) = 'blob' AND length(data) <= ?2 THEN data END"
-        " FROM ABFullSizeImage WHERE record_id = ?1 AND data IS NOT NULL",
-        "SELECT typeof(data) = 'blob' AND length(data) <= ?2,"
-        " CASE WHEN typeof(data) = 'blob' AND length(data) <= ?2 THEN data END"
-        " FROM ABThumbnailImage WHERE record_id = ?1 AND data IS NOT NULL ORDER BY length(data) DESC LIMIT 1",
+        "SELECT data FROM ABFullSizeImage WHERE ROWID = (SELECT ROWID FROM ABFullSizeImage"
+        " WHERE record_id = ?1 AND CASE WHEN typeof(data) = 'blob' THEN length(data) <= ?2 ELSE 0 END"
+        " ORDER BY length(data) DESC LIMIT 1)",
+        "SELECT data FROM ABThumbnailImage WHERE ROWID = (SELECT ROWID FROM ABThumbnailImage"
+        " WHERE record_id = ?1 AND CASE WHEN typeof(data) = 'blob' THEN length(data) <= ?2 ELSE 0 END"
+        " ORDER BY length(data) DESC LIMIT 1)",
     };
     for (const char* sql : queries) {
         auto select = db.prepare(sql);
-        if (!select || !select->bindInt64(1, recordID()) ||
-            !select->bindInt64(2, static_cast<int64_t>(kMaxImageBytes)) ||
-            select->step() != SQLiteStatement::Step::Row)
-            continue;
-        if (select->columnInt(0))
-            return select->columnBlob(1);
+        if (select && select->bindInt64(1, recordID()) &&
+            select->bindInt64(2, static_cast<int64_t>(kMaxImageBytes)) &&
+            select->step() == SQLiteStatement::Step::Row)
+            return select->columnBlob(0);
+    }
+    auto stored = db.prepare("SELECT 1 FROM ABFullSizeImage WHERE record_id = ?1 AND data IS NOT NULL"
+                             " UNION ALL SELECT 1 FROM ABThumbnailImage WHERE record_id = ?1 AND data IS NOT NULL");
+    if (stored && stored->bindInt64(1, recordID()) && stored->step() == SQLiteStatement::Step::Row)
         NSLog("Photo of person %d not read: not a blob of at most %llu bytes", static_cast<int>(recordID()),
               static_cast<unsigned long long>(kMaxImageBytes));
-        return std::nullopt;
-    }
     return std::nullopt;
 }
 

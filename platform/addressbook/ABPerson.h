@@ -46,8 +46,10 @@ public:
     ABMultiValueRef copyMultiValue(ABPropertyID property) const override;
     std::string compositeName() const override;
 
-    // A stored photo larger than this is not read (logged) and counts as
-    // one that cannot be read: as large as an image file may be.
+    // A stored photo larger than this, or stored as anything but a blob, is
+    // not read: a smaller one is taken; with none, the person's photo is
+    // logged and counts as one that cannot be read. As large as an image
+    // file may be.
     static constexpr std::uint64_t kMaxImageBytes = std::uint64_t{64} << 20;
 
     bool hasImageData() const;
@@ -67,8 +69,9 @@ private:
 };
 
 bool ABPersonHasImageData(const ABRecordRef& person);
-// The full-size photo (or, without one, the largest thumbnail) as stored;
-// nullopt when it is over ABPerson::kMaxImageBytes, as for no photo.
+// The full-size photo (or, without one, the largest thumbnail) as stored,
+// of the blobs within ABPerson::kMaxImageBytes; nullopt, as for no photo,
+// when there is none.
 std::optional<std::string> ABPersonCopyImageData(const ABRecordRef& person);
 // Sets the photo in memory; ABAddressBookSave stores it. Fails for a null
 // record and for empty data.

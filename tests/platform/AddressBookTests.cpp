@@ -90,6 +90,25 @@ protected:
         ASSERT_TRUE(insert && insert->bindInt64(1, person) && insert->bindBlob(2, bytes) && insert->execute());
     }
 
+    // Adds rows, which take pages of their own at the end of the images
+    // database, then spoils those pages: reading those rows fails.
+    template <class Add>
+    void addSpoilt(Add add) {
+        const int64_t pagesBefore = count(images, "PRAGMA page_count");
+        add();
+        const int64_t pagesAfter = count(images, "PRAGMA page_count");
+        const int64_t pageSize = count(images, "PRAGMA page_size");
+        ASSERT_GT(pagesAfter, pagesBefore);
+        images.close();
+        {
+            std::fstream file(imagesPath, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(pagesBefore * pageSize);
+            file << std::string(static_cast<std::size_t>((pagesAfter - pagesBefore) * pageSize), '\xff');
+            ASSERT_TRUE(file.flush());
+        }
+        ASSERT_TRUE(images.open(imagesPath, SQLiteDatabase::OpenMode::ReadWrite));
+    }
+
     int64_t count(SQLiteDatabase& db, const std::string& sql) {
         auto select = db.prepare(sql);
         if (!select || select->step() != SQLiteStatement::Step::Row)
@@ -401,34 +420,99 @@ TEST_F(AddressBookTest, ImagesComeFromTheImagesDatabase) {
     EXPECT_FALSE(ABPersonHasImageData(nullptr));
 }
 
-TEST_F(AddressBookTest, APhotoOverTheCapIsNotRead) {
+TEST_F(AddressBookTest, APhotoOverTheCapGivesWayToOneWithinIt) {
     createDatabases();
     ABRecordID large = addPerson("Large", std::nullopt);
     ABRecordID largeThumb = addPerson("Large thumbnail", std::nullopt);
-    ABRecordID text = addPerson("Text", std::nullopt);
-    ABRecordID small = addPerson("Small", std::nullopt);
-    // Zeros made by SQLite itself, one byte over the cap.
+    // Zeros made by SQLite itself, one byte over the cap, each beside a
+    // thumbnail within it.
     for (const auto& [table, person] : {std::pair{"ABFullSizeImage", large}, std::pair{"ABThumbnailImage", largeThumb}}) {
         auto insert = images.prepare(std::string("INSERT INTO ") + table + " (record_id, data) VALUES (?, zeroblob(?))");
         ASSERT_TRUE(insert && insert->bindInt64(1, person) &&
                     insert->bindInt64(2, static_cast<int64_t>(ABPerson::kMaxImageBytes) + 1) && insert->execute());
     }
+    addImage("ABThumbnailImage", large, "thumb");
     addImage("ABThumbnailImage", largeThumb, "small thumb");
-    auto insert = images.prepare("INSERT INTO ABFullSizeImage (record_id, data) VALUES (?, ?)");
-    ASSERT_TRUE(insert && insert->bindInt64(1, text) && insert->bindText(2, "not a blob") && insert->execute());
-    addImage("ABFullSizeImage", small, "png");
+    addImage("ABThumbnailImage", largeThumb, "thumb");
 
     ABAddressBookRef ab = ABAddressBookCreate();
+    {
+        NSLogCapture log;
+        EXPECT_EQ(ABPersonCopyImageData(ABAddressBookGetPersonWithRecordID(ab, large)), "thumb");
+        EXPECT_EQ(ABPersonCopyImageData(ABAddressBookGetPersonWithRecordID(ab, largeThumb)), "small thumb");
+        EXPECT_TRUE(log.lines().empty());
+    }
+
+    // Alone, the photo over the cap is one that cannot be read.
+    ASSERT_TRUE(images.execute("DELETE FROM ABThumbnailImage WHERE length(data) < 100"));
     NSLogCapture log;
-    for (ABRecordID person : {large, largeThumb, text}) {
+    for (ABRecordID person : {large, largeThumb}) {
         SCOPED_TRACE(person);
         ABRecordRef record = ABAddressBookGetPersonWithRecordID(ab, person);
-        // The person has a photo, which cannot be read.
         EXPECT_TRUE(ABPersonHasImageData(record));
         EXPECT_FALSE(ABPersonCopyImageData(record).has_value());
         EXPECT_TRUE(log.contains("Photo of person " + std::to_string(person) + " not read"));
     }
-    EXPECT_EQ(ABPersonCopyImageData(ABAddressBookGetPersonWithRecordID(ab, small)), "png");
+}
+
+TEST_F(AddressBookTest, APhotoStoredAsTextIsNeitherTakenNorRead) {
+    createDatabases();
+    ABRecordID fullText = addPerson("Full-size text", std::nullopt);
+    ABRecordID thumbText = addPerson("Thumbnail text", std::nullopt);
+    ABRecordID fullTextThumb = addPerson("Full-size text, thumbnail", std::nullopt);
+    ABRecordID longText = addPerson("Longer text thumbnail", std::nullopt);
+    ABRecordID small = addPerson("Small", std::nullopt);
+    auto addText = [&](const char* table, ABRecordID person, const std::string& text) {
+        auto insert = images.prepare(std::string("INSERT INTO ") + table + " (record_id, data) VALUES (?, ?)");
+        ASSERT_TRUE(insert && insert->bindInt64(1, person) && insert->bindText(2, text) && insert->execute());
+    };
+    addText("ABFullSizeImage", fullText, "not a blob");
+    addText("ABThumbnailImage", thumbText, "not a blob");
+    addText("ABFullSizeImage", fullTextThumb, "not a blob");
+    addImage("ABThumbnailImage", fullTextThumb, "thumb");
+    addImage("ABThumbnailImage", longText, "png");
+    addImage("ABFullSizeImage", small, "png");
+    // A text longer than the blob beside it, which cannot be read.
+    addSpoilt([&] { addText("ABThumbnailImage", longText, std::string(64 * 1024, 't')); });
+    EXPECT_EQ(count(images, "SELECT length(data) FROM ABThumbnailImage WHERE typeof(data) = 'text' AND record_id = " +
+                                std::to_string(longText)),
+              -1);
+
+    ABAddressBookRef ab = ABAddressBookCreate();
+    struct Case {
+        ABRecordID person;
+        std::optional<std::string> photo;
+    };
+    const Case cases[] = {
+        {fullText, std::nullopt}, {thumbText, std::nullopt}, {fullTextThumb, "thumb"}, {longText, "png"}, {small, "png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.person);
+        ABRecordRef record = ABAddressBookGetPersonWithRecordID(ab, c.person);
+        EXPECT_TRUE(ABPersonHasImageData(record));
+        NSLogCapture log;
+        EXPECT_EQ(ABPersonCopyImageData(record), c.photo);
+        // Without a blob, the person's photo is one that cannot be read.
+        EXPECT_EQ(log.contains("Photo of person " + std::to_string(c.person) + " not read"), !c.photo);
+    }
+}
+
+TEST_F(AddressBookTest, OnlyThePhotoTakenIsRead) {
+    createDatabases();
+    ABRecordID id = addPerson("Two thumbnails", std::nullopt);
+    auto addThumbnail = [&](int format, const std::string& bytes) {
+        auto insert = images.prepare("INSERT INTO ABThumbnailImage (record_id, format, data) VALUES (?, ?, ?)");
+        ASSERT_TRUE(insert && insert->bindInt64(1, id) && insert->bindInt64(2, format) && insert->bindBlob(3, bytes) &&
+                    insert->execute());
+    };
+    // The smaller one comes first by format, and cannot be read.
+    const std::string larger(32 * 1024, 'p');
+    addThumbnail(1, larger);
+    addSpoilt([&] { addThumbnail(0, std::string(16 * 1024, 's')); });
+    EXPECT_EQ(count(images, "SELECT COUNT(*) FROM ABThumbnailImage WHERE hex(data) IS NOT NULL"), -1);
+
+    ABAddressBookRef ab = ABAddressBookCreate();
+    EXPECT_EQ(ABPersonCopyImageData(ABAddressBookGetPersonWithRecordID(ab, id)), larger);
 }
 
 TEST_F(AddressBookTest, MissingImagesDatabaseMeansNoPhotos) {

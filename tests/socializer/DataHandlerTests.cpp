@@ -184,9 +184,10 @@ namespace {
 // The merges as their steps put them: a new entity equal to one held (or
 // added before it) is skipped; any other is put in front of the first held
 // entity it goes before, found by walking from the front, or appended.
+// `insertions` gets the log lines of the posts' merge.
 template <class T, class Before>
 std::size_t mergeByWalking(const std::vector<Ref<T>>& freshIn, std::vector<Ref<T>>& held, std::set<int32_t>& added,
-                           Before before) {
+                           Before before, std::vector<std::string>* insertions = nullptr) {
     const std::vector<Ref<T>> fresh = freshIn;
     std::size_t count = 0;
     added.clear();
@@ -194,6 +195,8 @@ std::size_t mergeByWalking(const std::vector<Ref<T>>& freshIn, std::vector<Ref<T
         if (std::any_of(held.begin(), held.end(), [&](const Ref<T>& h) { return h->isEqual(entity.get()); }))
             continue;
         const auto at = std::find_if(held.begin(), held.end(), [&](const Ref<T>& h) { return before(*entity, *h); });
+        if (insertions && at != held.end())
+            insertions->push_back("Inserting at index " + std::to_string(at - held.begin()));
         added.insert(static_cast<int32_t>(at - held.begin()));
         held.insert(at, entity);
         ++count;
@@ -206,19 +209,19 @@ bool newer(const SPost& a, const SPost& b) { return b.compareWithPostDate(a) == 
 
 // Few Ids and dates, so that equal ones meet; some missing; entities of
 // a base class and a derived one, which equal each other one way only.
-Ref<SPost> randomPost(std::mt19937& random) {
+Ref<SPost> randomPost(std::mt19937& random, unsigned ids, unsigned dates) {
     Ref<SPost> p = random() % 2 ? make<SPost>() : Ref<SPost>(make<SFBPost>());
     if (random() % 8)
-        p->setId(std::to_string(random() % 40));
+        p->setId(std::to_string(random() % ids));
     if (random() % 8)
-        p->setCreationDate(static_cast<double>(random() % 12));
+        p->setCreationDate(static_cast<double>(random() % dates));
     return p;
 }
 
-std::vector<Ref<SPost>> randomPosts(std::mt19937& random, std::size_t count) {
+std::vector<Ref<SPost>> randomPosts(std::mt19937& random, std::size_t count, unsigned ids = 40, unsigned dates = 12) {
     std::vector<Ref<SPost>> list;
     for (std::size_t i = 0; i < count; ++i)
-        list.push_back(randomPost(random));
+        list.push_back(randomPost(random, ids, dates));
     return list;
 }
 
@@ -226,39 +229,72 @@ std::vector<Ref<SEntity>> asEntities(const std::vector<Ref<SPost>>& posts) {
     return std::vector<Ref<SEntity>>(posts.begin(), posts.end());
 }
 
+enum class Arrival { AsDrawn, InOrder, Reversed };
+
+// The list as drawn, or put in the merge's order (equal ones as drawn),
+// or that order reversed.
+template <class T, class Before>
+std::vector<Ref<T>> arranged(std::vector<Ref<T>> list, Arrival arrival, Before before) {
+    if (arrival != Arrival::AsDrawn)
+        std::stable_sort(list.begin(), list.end(), [&](const Ref<T>& a, const Ref<T>& b) { return before(*a, *b); });
+    if (arrival == Arrival::Reversed)
+        std::reverse(list.begin(), list.end());
+    return list;
+}
+
 }  // namespace
 
 TEST(SocialDataHandler, MergesPlaceAsAWalkFromTheFrontDoes) {
     auto service = make<SSocialNetworkService>();
-    NSLogCapture quiet;  // the posts' insertions
+    struct Shape {
+        const char* name;
+        unsigned ids, dates;
+        Arrival arrival;
+    };
+    const Shape shapes[] = {
+        {"as drawn", 40, 12, Arrival::AsDrawn},
+        {"many equal, as drawn", 4, 3, Arrival::AsDrawn},
+        {"in order", 40, 12, Arrival::InOrder},
+        {"many equal, in order", 4, 3, Arrival::InOrder},
+        {"reversed", 40, 12, Arrival::Reversed},
+        {"many equal, reversed", 4, 3, Arrival::Reversed},
+    };
     std::mt19937 random(7);
-    for (int round = 0; round < 200; ++round) {
-        SCOPED_TRACE(round);
-        // Held lists as merges leave them, and, every fourth round, shuffled.
-        const bool shuffled = round % 4 == 3;
-        SPost::PostList posts, expectedPosts;
-        std::vector<Ref<SEntity>> entities, expectedEntities;
-        std::set<int32_t> ignored;
-        mergeByWalking(randomPosts(random, random() % 30), posts, ignored, newer);
-        mergeByWalking(asEntities(randomPosts(random, random() % 30)), entities, ignored, byId);
-        if (shuffled) {
-            std::shuffle(posts.begin(), posts.end(), random);
-            std::shuffle(entities.begin(), entities.end(), random);
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < 200; ++round) {
+            SCOPED_TRACE(std::string(shape.name) + ", round " + std::to_string(round));
+            // Held lists as merges leave them, and, every fourth round, shuffled.
+            const bool shuffled = round % 4 == 3;
+            SPost::PostList posts, expectedPosts;
+            std::vector<Ref<SEntity>> entities, expectedEntities;
+            std::set<int32_t> ignored;
+            mergeByWalking(randomPosts(random, random() % 30, shape.ids, shape.dates), posts, ignored, newer);
+            mergeByWalking(asEntities(randomPosts(random, random() % 30, shape.ids, shape.dates)), entities, ignored,
+                           byId);
+            if (shuffled) {
+                std::shuffle(posts.begin(), posts.end(), random);
+                std::shuffle(entities.begin(), entities.end(), random);
+            }
+            expectedPosts = posts;
+            expectedEntities = entities;
+            const SPost::PostList drawn = randomPosts(random, random() % 30, shape.ids, shape.dates);
+            const SPost::PostList fresh = arranged(drawn, shape.arrival, newer);
+            const std::vector<Ref<SEntity>> freshEntities = arranged(asEntities(drawn), shape.arrival, byId);
+
+            std::set<int32_t> added, expectedAdded;
+            std::vector<std::string> insertions;
+            NSLogCapture log;
+            EXPECT_EQ(service->mergePostsByDate(fresh, posts, added),
+                      mergeByWalking(fresh, expectedPosts, expectedAdded, newer, &insertions));
+            EXPECT_EQ(posts, expectedPosts);
+            EXPECT_EQ(added, expectedAdded);
+            EXPECT_EQ(log.lines(), insertions);
+
+            EXPECT_EQ(service->mergeEntitiesByID(freshEntities, entities, added),
+                      mergeByWalking(freshEntities, expectedEntities, expectedAdded, byId));
+            EXPECT_EQ(entities, expectedEntities);
+            EXPECT_EQ(added, expectedAdded);
         }
-        expectedPosts = posts;
-        expectedEntities = entities;
-        const SPost::PostList fresh = randomPosts(random, random() % 30);
-
-        std::set<int32_t> added, expectedAdded;
-        EXPECT_EQ(service->mergePostsByDate(fresh, posts, added),
-                  mergeByWalking(fresh, expectedPosts, expectedAdded, newer));
-        EXPECT_EQ(posts, expectedPosts);
-        EXPECT_EQ(added, expectedAdded);
-
-        EXPECT_EQ(service->mergeEntitiesByID(asEntities(fresh), entities, added),
-                  mergeByWalking(asEntities(fresh), expectedEntities, expectedAdded, byId));
-        EXPECT_EQ(entities, expectedEntities);
-        EXPECT_EQ(added, expectedAdded);
     }
 }
 
@@ -312,4 +348,54 @@ TEST(SocialDataHandler, MergesOfTwentyThousandEntities) {
     // The first went in at the end: appended, not inserted.
     EXPECT_TRUE(log.contains("Inserting at index 9999"));
     EXPECT_FALSE(log.contains("Inserting at index 10000"));
+}
+
+TEST(SocialDataHandler, MergesOfAHundredThousandEachGoingToTheFront) {
+    auto service = make<SSocialNetworkService>();
+    NSLogCapture log;
+    auto id = [](int n) {
+        std::string text = std::to_string(n);
+        return std::string(6 - text.size(), '0') + text;
+    };
+    // Post n has Id n and date n. Held: every thousandth; new: all of them,
+    // each going in front of those added before it (Ids from the greatest
+    // down, posts oldest first).
+    SPost::PostList posts, heldPosts;
+    std::vector<Ref<SEntity>> held;
+    for (int n = 0; n < 100000; ++n) {
+        auto post = make<SFBPost>();
+        post->setId(id(n));
+        post->setCreationDate(n);
+        posts.push_back(post);
+        if (n % 1000 == 0) {
+            heldPosts.insert(heldPosts.begin(), post);
+            held.push_back(post);
+        }
+    }
+    const std::vector<Ref<SEntity>> fresh(posts.rbegin(), posts.rend());
+
+    std::set<int32_t> added;
+    EXPECT_EQ(service->mergeEntitiesByID(fresh, held, added), 99900u);
+    ASSERT_EQ(held.size(), 100000u);
+    for (int n = 0; n < 100000; ++n)
+        ASSERT_EQ(held[n]->Id(), id(n));
+    // Id n went in behind the held ones up to it: n / 1000 + 1 of them.
+    std::set<int32_t> expected;
+    for (int32_t place = 1; place <= 100; ++place)
+        expected.insert(place);
+    EXPECT_EQ(added, expected);
+
+    EXPECT_EQ(service->mergePostsByDate(posts, heldPosts, added), 99900u);
+    ASSERT_EQ(heldPosts.size(), 100000u);
+    for (int n = 0; n < 100000; ++n)
+        ASSERT_EQ(heldPosts[n]->Id(), id(99999 - n));
+    // Post n went in behind the held ones newer than itself, at 99 - n / 1000.
+    expected.clear();
+    for (int32_t place = 0; place < 100; ++place)
+        expected.insert(place);
+    EXPECT_EQ(added, expected);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 99900u);
+    EXPECT_EQ(lines.front(), "Inserting at index 99");
+    EXPECT_EQ(lines.back(), "Inserting at index 0");
 }

@@ -1,5 +1,8 @@
 // JSON handling and merging shared by every service.
 #include <algorithm>
+#include <cstddef>
+#include <numeric>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,13 +13,36 @@
 
 namespace {
 
-// Merges new entities into held ones kept in the order `before` gives: one
-// equal to an entity held (or added before it) is skipped; any other goes
-// in front of the first entity it goes before, or at the end, and `placed`
-// hears of the place it took then. Equal entities are found by a hash of
-// their Ids, and in a list in order (as every merge leaves it) that first
-// entity by halving, so a merge does not take time in the square of the
-// entities; a held list out of order is walked from the front.
+// Counts how many of the marked places lie below a place (a Fenwick tree).
+class PlaceCounter {
+public:
+    explicit PlaceCounter(std::size_t places) : counts(places + 1, 0) {}
+    void mark(std::size_t place) {
+        for (std::size_t i = place + 1; i < counts.size(); i += i & (~i + 1))
+            ++counts[i];
+    }
+    std::size_t below(std::size_t place) const {
+        std::size_t n = 0;
+        for (std::size_t i = place; i > 0; i -= i & (~i + 1))
+            n += counts[i];
+        return n;
+    }
+
+private:
+    std::vector<std::size_t> counts;
+};
+
+// Merges new entities into held ones kept in the order `before` gives, as
+// walking from the front for each in turn would: one equal to an entity
+// held (or added before it) is skipped; any other goes in front of the
+// first entity it goes before, or at the end, and `placed` hears of the
+// place it took then.
+// A new entity later in order finds the first held one it goes before no
+// nearer the front, whether or not the held list is in order (as every
+// merge leaves it). So the held entities and the new ones, put in order,
+// merge in one pass; the place a new entity took then was the held ones in
+// front of it and the new ones before it that it does not go before.
+// Equal entities are found by a hash of their Ids.
 template <class T, class Before, class Placed>
 std::size_t mergeInOrder(const std::vector<Ref<T>>& freshIn, std::vector<Ref<T>>& held,
                          std::set<int32_t>& addedIndexes, Before before, Placed placed) {
@@ -26,10 +52,7 @@ std::size_t mergeInOrder(const std::vector<Ref<T>>& freshIn, std::vector<Ref<T>>
     for (const Ref<T>& entity : held)
         if (entity && entity->Id())
             byId[*entity->Id()].push_back(entity.get());
-    const auto goesBefore = [&](const Ref<T>& a, const Ref<T>& b) { return before(*a, *b); };
-    const bool inOrder = std::is_sorted(held.begin(), held.end(), goesBefore);
-    std::set<int32_t> places;
-    std::size_t added = 0;
+    std::vector<Ref<T>> added;
     for (const Ref<T>& entity : fresh) {
         if (!entity)
             continue;
@@ -39,17 +62,43 @@ std::size_t mergeInOrder(const std::vector<Ref<T>>& freshIn, std::vector<Ref<T>>
                 continue;
             same.push_back(entity.get());
         }
-        const auto at = inOrder ? std::upper_bound(held.begin(), held.end(), entity, goesBefore)
-                                : std::find_if(held.begin(), held.end(),
-                                               [&](const Ref<T>& other) { return before(*entity, *other); });
-        const auto place = static_cast<int32_t>(at - held.begin());
-        placed(place, at == held.end());
-        held.insert(at, entity);
-        places.insert(place);
-        ++added;
+        added.push_back(entity);
     }
+
+    // The new ones in order, equal ones as they came, and each one's rank there.
+    std::vector<std::size_t> sorted(added.size());
+    std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](std::size_t a, std::size_t b) { return before(*added[a], *added[b]); });
+    std::vector<std::size_t> rank(added.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        rank[sorted[i]] = i;
+
+    std::vector<Ref<T>> merged;
+    merged.reserve(held.size() + added.size());
+    std::vector<std::size_t> heldBefore(added.size());
+    std::size_t next = 0;
+    for (std::size_t i : sorted) {
+        for (; next < held.size() && !before(*added[i], *held[next]); ++next)
+            merged.push_back(held[next]);
+        heldBefore[i] = next;
+        merged.push_back(added[i]);
+    }
+    merged.insert(merged.end(), held.begin() + static_cast<std::ptrdiff_t>(next), held.end());
+
+    // As they came: a new one does not go before those earlier of a lower rank.
+    const std::size_t heldCount = held.size();
+    PlaceCounter earlier(added.size());
+    std::set<int32_t> places;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const std::size_t place = heldBefore[i] + earlier.below(rank[i]);
+        placed(static_cast<int32_t>(place), place == heldCount + i);
+        places.insert(static_cast<int32_t>(place));
+        earlier.mark(rank[i]);
+    }
+    held = std::move(merged);
     addedIndexes = std::move(places);
-    return added;
+    return added.size();
 }
 
 }  // namespace
