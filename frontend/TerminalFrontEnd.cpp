@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <cstdio>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <unicode/utf8.h>
 
 #include "foundation/DevicePaths.h"
 #include "frontend/ScreenPrompts.h"
@@ -119,23 +121,69 @@ public:
     }
 };
 
-// Splits text into the lines it shows as, each within the columns (none:
-// any length); other control bytes than Escape would move the cursor, so
-// they show as spaces.
-void addLines(const std::string& text, std::size_t columns, std::vector<std::string>& lines) {
-    std::string line;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n') {
-            for (std::string& piece : TerminalFrontEnd::wrapLine(line, columns))
-                lines.push_back(std::move(piece));
-            line.clear();
-        } else {
-            line += static_cast<unsigned char>(text[i]) < 0x20 && text[i] != '\x1b' ? ' ' : text[i];
+// The escapes of the drawing's own that a line may hold.
+constexpr std::string_view kOwnEscapes[] = {TerminalFrontEnd::kMark,    TerminalFrontEnd::kMarkOff,
+                                            TerminalFrontEnd::kReverse, TerminalFrontEnd::kReverseOff,
+                                            TerminalFrontEnd::kDim,     TerminalFrontEnd::kDimOff,
+                                            TerminalFrontEnd::kReset};
+
+// The line with the drawing's own escapes kept and the rest made harmless:
+// whatever a host forgot to mend never drives the terminal.
+std::string drawable(std::string_view line) {
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = line.find('\x1b'); at != std::string_view::npos; at = line.find('\x1b', at + 1)) {
+        for (std::string_view own : kOwnEscapes) {
+            if (line.substr(at, own.size()) == own) {
+                out += TerminalFrontEnd::harmless(line.substr(done, at - done));
+                out += own;
+                done = at + own.size();
+                at = done - 1;
+                break;
+            }
         }
+    }
+    out += TerminalFrontEnd::harmless(line.substr(done));
+    return out;
+}
+
+// Splits text into the lines it shows as, each within the columns (none:
+// any length), each drawable.
+void addLines(const std::string& text, std::size_t columns, std::vector<std::string>& lines) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        for (std::string& piece :
+             TerminalFrontEnd::wrapLine(drawable(std::string_view(text).substr(start, end - start)), columns))
+            lines.push_back(std::move(piece));
+        if (end == std::string::npos)
+            return;
+        start = end + 1;
     }
 }
 
 }  // namespace
+
+std::string TerminalFrontEnd::harmless(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t start = i;
+        UChar32 c = 0;
+        // Negative for bytes that are no UTF-8, taken as ICU takes them.
+        U8_NEXT(bytes, i, length, c);
+        if (c == '\n')
+            out += '\n';
+        else if (c == '\t' || c == '\r' || c == '\v' || c == '\f')
+            out += ' ';
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            out += kControlMark;
+        else
+            out.append(text.substr(start, i - start));
+    }
+    return out;
+}
 
 std::string TerminalFrontEnd::pad(const std::string& text, std::size_t width) {
     std::size_t shown = 0;
@@ -288,20 +336,21 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
         addLines(hostPart.lines[i], columns, body);
     }
     for (const std::string& url : shot.openedURLs)
-        addLines("  Opened   " + url, columns, body);
+        addLines("  Opened   " + harmless(url), columns, body);
     // The questions, a modal list drawn `listRows` rows around its cursor.
     const auto questionLines = [&](long listRows) {
         Lines lines;
         for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
             std::string kind = ScreenPrompts::kindName(prompt.kind);
             kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-            std::string text = ScreenSnapshot::promptLine(prompt, "x");
+            std::string text = harmless(ScreenSnapshot::promptLine(prompt, "x"));
             if (prompt.kind == ScreenPrompts::Prompt::Kind::kBubble)
                 text += std::string(kDim) + "  (a key on the pad takes it away)" + kReset;
             addLines("  " + pad(kind, 9) + text, columns, lines);
             if (prompt.hasField)
                 addLines("           [" +
-                             (prompt.field.empty() ? std::string(kDim) + prompt.placeholder + kReset : prompt.field) +
+                             (prompt.field.empty() ? std::string(kDim) + harmless(prompt.placeholder) + kReset
+                                                   : harmless(prompt.field)) +
                              "_]  " + kDim + "type, Enter confirms, Esc cancels" + kReset,
                          columns, lines);
             const long rows = static_cast<long>(prompt.rows.size());
@@ -310,7 +359,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
             for (long i = first; i < rows && i < first + listRows; ++i) {
                 const bool here = prompt.kind == ScreenPrompts::Prompt::Kind::kModal && i == cursor;
                 addLines(std::string(here ? "         > " + std::string(kReverse) : "           ") +
-                             prompt.rows[static_cast<std::size_t>(i)] + (here ? kReverseOff : ""),
+                             harmless(prompt.rows[static_cast<std::size_t>(i)]) + (here ? kReverseOff : ""),
                          columns, lines);
             }
             if (rows > 0)
@@ -322,7 +371,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     };
     Lines questions = questionLines(kListRows);
     const Lines help = wrapped(std::string(kDim) + helpLine() + kReset);
-    const Lines said = status.empty() ? Lines{} : wrapped(status);
+    const Lines said = status.empty() ? Lines{} : wrapped(harmless(status));
 
     // The cursor ends on the line below the last, which must stay on screen
     // too, or the terminal scrolls. What a small terminal keeps, first to
