@@ -326,7 +326,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
         return lines;
     };
     const Lines title = wrapped(std::string(kReverse) + " " + host.title() + " " + kReverseOff);
-    // The host's lines, then the opened URLs; `focus` is where the focused row starts.
+    // The host's lines; `focus` is where the focused row starts.
     Lines body;
     std::optional<std::size_t> focus;
     const ScreenSnapshot::TerminalLines hostPart = shot.hostTerminalLines();
@@ -335,8 +335,17 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
             focus = body.size();
         addLines(hostPart.lines[i], columns, body);
     }
-    for (const std::string& url : shot.openedURLs)
-        addLines("  Opened   " + harmless(url), columns, body);
+    // Under them the opened URLs, oldest first, each in the lines it takes.
+    std::vector<Lines> opened;
+    std::size_t openedLines = 0;
+    for (const std::string& url : shot.openedURLs) {
+        opened.push_back(wrapped("  Opened   " + harmless(url)));
+        openedLines += opened.back().size();
+    }
+    // The line that stands for the URLs not shown.
+    const auto notShown = [&](std::size_t count) {
+        return wrapped("  Opened   " + std::string(kDim) + std::to_string(count) + " earlier not shown" + kReset);
+    };
     // The questions, a modal list drawn `listRows` rows around its cursor.
     const auto questionLines = [&](long listRows) {
         Lines lines;
@@ -376,9 +385,10 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     // The cursor ends on the line below the last, which must stay on screen
     // too, or the terminal scrolls. What a small terminal keeps, first to
     // last: the title, the questions, the focused row, the status, one help
-    // line, the rest of the body around the focus, the blank lines, the rest
-    // of the help. So the help is shortened first, and a question is never
-    // hidden under what it asks about.
+    // line, the rest of the host's lines around the focus, the URLs opened
+    // last, the blank lines, the rest of the help. So the help is shortened
+    // first, the URLs opened earliest go before any line of the host's, and
+    // a question is never hidden under what it asks about.
     std::size_t left = rows > 0 ? rows - 1 : std::numeric_limits<std::size_t>::max();
     const auto take = [&left](std::size_t wanted) {
         const std::size_t got = std::min(wanted, left);
@@ -392,7 +402,24 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     const std::size_t focusShown = take(focus && !body.empty() ? 1 : 0);
     const std::size_t saidShown = take(said.size());
     std::size_t helpShown = take(std::min<std::size_t>(help.size(), 1));
-    const std::size_t bodyShown = focusShown + take(body.size() - focusShown);
+    const std::size_t bodyRoom = focusShown + take(body.size() + openedLines - focusShown);
+    const std::size_t bodyShown = std::min(body.size(), bodyRoom);
+    // The URLs opened last that fit under the host's lines; when some do
+    // not, a line says how many (room for it is kept first).
+    Lines urls;
+    std::size_t kept = opened.size();
+    if (body.size() + openedLines <= bodyRoom) {
+        kept = 0;
+    } else if (const std::size_t countLines = notShown(opened.size()).size(); bodyShown + countLines <= bodyRoom) {
+        std::size_t spare = bodyRoom - bodyShown - countLines;
+        for (; kept > 0 && opened[kept - 1].size() <= spare; --kept)
+            spare -= opened[kept - 1].size();
+        urls = notShown(kept);
+    }
+    for (std::size_t i = kept; i < opened.size(); ++i)
+        urls.insert(urls.end(), opened[i].begin(), opened[i].end());
+    // Room the body did not use goes to the lines after it.
+    left += bodyRoom - bodyShown - urls.size();
     const bool blankUnderTitle = take(1) == 1;
     const bool blankOverHelp = (helpShown + saidShown > 0) && take(1) == 1;
     helpShown += take(help.size() - helpShown);
@@ -410,6 +437,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     if (blankUnderTitle)
         out += kLineEnd;
     put(body, first, bodyShown);
+    put(urls, 0, urls.size());
     put(questions, 0, questions.size());
     if (blankOverHelp)
         out += kLineEnd;

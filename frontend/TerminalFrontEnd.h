@@ -113,10 +113,12 @@ public:
     // screen ends before the terminal's last line, so the terminal never
     // wraps or scrolls what was drawn; a text's own line breaks start lines
     // of their own. When the lines do not fit, the help is shortened first,
-    // then the host's lines are drawn around the focused row (all of them
-    // from the top when it has none); the title, the questions, the focused
-    // row and the status stay. With no size known, lines are only split at
-    // their breaks. Texts from data are drawn harmless.
+    // then the URLs opened earliest make room (one line says how many are
+    // not shown), then the host's lines are drawn around the focused row
+    // (all of them from the top when it has none); the title, the
+    // questions, the focused row and the status stay. With no size known,
+    // lines are only split at their breaks. Texts from data are drawn
+    // harmless.
     std::string render(const ScreenSnapshot& shot, const std::string& status) const;
     void setTerminalSize(std::size_t columns, std::size_t rows);
     // The host's keys, then the keys every host has.

@@ -1159,6 +1159,58 @@ TEST(TerminalFrontEndTest, ALineOfTheHostsKeepsOnlyTheDrawingsOwnEscapes) {
         << screen;
 }
 
+TEST(TerminalFrontEndTest, TheURLsOpenedLastStayAndThoseBeforeAreCounted) {
+    LinesScreen shot;
+    for (int i = 0; i < 12; ++i)
+        shot.lines.push_back("  row " + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        shot.openedURLs.push_back("tel:555" + std::to_string(1000 + i));
+    PhoneScript phone;
+    TerminalFrontEnd terminal(phone, "");
+    struct Case {
+        const char* name;
+        std::size_t columns, rows;
+        std::size_t hostRows, urls;
+        // How many the count line says are not shown; 0 for no such line.
+        std::size_t counted;
+    };
+    const Case cases[] = {
+        {"all of it fits", 80, 60, 12, 20, 0},
+        {"80x24: the newest URLs under the host's lines", 80, 24, 12, 7, 13},
+        {"room for the host's lines and the count only", 80, 17, 12, 0, 20},
+        {"40x12: the host's lines cut, no URL", 40, 12, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setTerminalSize(c.columns, c.rows);
+        const std::vector<std::string> lines = drawnLines(terminal.render(shot, "the status"));
+        EXPECT_LT(lines.size(), c.rows);
+        std::vector<std::string> urls;
+        std::vector<std::string> counts;
+        std::size_t hostRows = 0;
+        for (const std::string& line : lines) {
+            if (line.rfind("  Opened   tel:", 0) == 0)
+                urls.push_back(line.substr(11));
+            else if (line.find("earlier not shown") != std::string::npos)
+                counts.push_back(line);
+            else
+                hostRows += line.rfind("  row ", 0) == 0;
+        }
+        EXPECT_EQ(hostRows, c.hostRows);
+        ASSERT_EQ(urls.size(), c.urls);
+        // The newest, in the order they were opened.
+        for (std::size_t i = 0; i < urls.size(); ++i)
+            EXPECT_EQ(urls[i], shot.openedURLs[shot.openedURLs.size() - urls.size() + i]);
+        if (c.counted == 0)
+            EXPECT_TRUE(counts.empty());
+        else
+            EXPECT_EQ(counts, std::vector<std::string>{"  Opened   " + std::string(TerminalFrontEnd::kDim) +
+                                                       std::to_string(c.counted) + " earlier not shown" +
+                                                       TerminalFrontEnd::kReset});
+        EXPECT_EQ(lines.back(), "the status");
+    }
+}
+
 TEST_F(FrontEndTest, KeysAreTakenOneAtATimeAndTheOnesAfterABlockingQuestionAnswerIt) {
     // The call button asks and waits, as a blocking question runs the loop nested.
     Ref<AlertAnswers> answers = make<AlertAnswers>();

@@ -40,6 +40,9 @@ protected:
     TempRoot root;
 };
 
+// The reverse video, the marks and the dim text the drawing uses.
+const std::string kReverse = "\x1b[7m";
+const std::string kReverseOff = "\x1b[27m";
 // What a control character of a text shows as, U+FFFD.
 const std::string kControlMark = "\xEF\xBF\xBD";
 
@@ -207,6 +210,28 @@ TEST_F(InteractivePhoneTest, AContactsNameHoldingEscapesDrivesNothingInTheTermin
     for (const nlohmann::json& row : screen["results"])
         found = found || row["name"] == name;
     EXPECT_TRUE(found) << screen["results"].dump();
+}
+
+TEST_F(InteractivePhoneTest, AtEightyByTwentyFourTheNewestCallStaysOnScreen) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    TerminalSession phone({kMobilePhone, "--root", root.path()}, 80, 24);
+    ASSERT_TRUE(phone.started());
+    ASSERT_TRUE(phone.waitFor(" Phone "));
+    phone.type("537");
+    ASSERT_TRUE(phone.waitFor("  > " + kReverse)) << phone.drawn();
+    // Fourteen calls of the selected row, then the speed dial of key 9.
+    phone.type(std::string(14, '\r') + "h9");
+    const std::string screen = phone.waitForScreenWith("Opened   tel:+14155550199");
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    const std::vector<std::string> lines = TerminalSession::linesOf(screen);
+    EXPECT_LT(lines.size(), 24u) << screen;
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    // The calls before it that no longer fit are counted.
+    EXPECT_NE(joined.find(" earlier not shown"), std::string::npos) << joined;
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
 }
 
 TEST_F(InteractivePhoneTest, ALongPasteEndsAndAKeyInItAnswersTheVoicemailQuestion) {

@@ -128,13 +128,21 @@ public:
             return "";
         return output.substr(start, output.find("\x1b[J", at) - start);
     }
-    // The lines of a screen (each ends in "erase to the end of the line").
+    // The lines of a screen (each ends in "erase to the end of the line"
+    // and a line end, which the terminal hands on as "\r\r\n": it puts a
+    // return before each line feed).
     static std::vector<std::string> linesOf(const std::string& screen) {
         std::vector<std::string> lines;
-        const std::string end = "\x1b[K\r\n";
+        const std::string end = "\x1b[K";
         std::size_t at = screen.rfind("\x1b[H") == std::string::npos ? 0 : screen.rfind("\x1b[H") + 3;
-        for (std::size_t next; (next = screen.find(end, at)) != std::string::npos; at = next + end.size())
+        for (std::size_t next; (next = screen.find(end, at)) != std::string::npos;) {
             lines.push_back(screen.substr(at, next - at));
+            at = next + end.size();
+            while (at < screen.size() && screen[at] == '\r')
+                ++at;
+            if (at < screen.size() && screen[at] == '\n')
+                ++at;
+        }
         return lines;
     }
     // How many characters a line shows: escapes show none, a UTF-8
