@@ -218,12 +218,21 @@ ScreenSnapshot::TerminalLines PhoneScreen::hostTerminalLines() const {
         return terminal;
     }
     if (quickForm) {
+        using Field = QuickFormOnScreen::Field;
         const QuickFormOnScreen& form = *quickForm;
-        lines.push_back(std::string("  ") + (form.kind == "sms" ? "SMS" : form.kind == "mail" ? "Mail" : "Mail composer") +
-                        "   To: " + safe(form.recipient));
+        // The field that takes typing is drawn reversed, a blank either
+        // side, and kept in view.
+        const auto field = [&](const std::string& prefix, const std::string& text, Field which) {
+            if (form.typing == which)
+                terminal.focus = lines.size();
+            const std::string value = " " + safe(text) + " ";
+            lines.push_back(prefix + (form.typing == which ? Terminal::kReverse + value + Terminal::kReverseOff : value));
+        };
+        field(std::string("  ") + (form.kind == "sms" ? "SMS" : form.kind == "mail" ? "Mail" : "Mail composer") + "   To:",
+              form.recipient, Field::kRecipient);
         if (form.kind != "sms")
-            lines.push_back("           Subject: " + safe(form.subject));
-        lines.push_back("           " + std::string(Terminal::kReverse) + " " + safe(form.text) + " " + Terminal::kReverseOff);
+            field("           Subject:", form.subject, Field::kSubject);
+        field("          ", form.text, Field::kText);
         if (!form.counter.empty())
             lines.push_back(std::string(Terminal::kDim) + "           " + safe(form.counter) + Terminal::kReset);
         std::string buttons = "          ";

@@ -1093,6 +1093,7 @@ TEST(TerminalFrontEndTest, TextsFromDataReachTheTerminalWithoutTheirEscapes) {
         {"a quick form",
          [](PhoneScreen& s) {
              s.quickForm = QuickFormOnScreen{"mail", kHostile, kHostile, kHostile, kHostile, {{kHostile, false}}};
+             s.quickForm->typing = QuickFormOnScreen::Field::kSubject;
          }},
         {"an alert", [](PhoneScreen& s) { s.prompts = {{Prompt::Kind::kAlert, kHostile, kHostile, {kHostile}}}; }},
         {"a sheet's progress",
@@ -1208,6 +1209,44 @@ TEST(TerminalFrontEndTest, TheURLsOpenedLastStayAndThoseBeforeAreCounted) {
                                                        std::to_string(c.counted) + " earlier not shown" +
                                                        TerminalFrontEnd::kReset});
         EXPECT_EQ(lines.back(), "the status");
+    }
+}
+
+TEST(TerminalFrontEndTest, TheFormsFieldThatTakesTypingIsTheOneDrawnReversedAndKeptInView) {
+    using Field = QuickFormOnScreen::Field;
+    const std::string on = TerminalFrontEnd::kReverse;
+    const std::string off = TerminalFrontEnd::kReverseOff;
+    struct Case {
+        const char* name;
+        std::string kind;
+        Field typing;
+        std::string reversed;  // the line drawn reversed; empty for none
+    };
+    const Case cases[] = {
+        {"the mail form opens on its Subject", "mail", Field::kSubject, "           Subject:" + on + " Lunch " + off},
+        {"Tab: the message", "mail", Field::kText, "          " + on + " At one " + off},
+        {"the address", "mail", Field::kRecipient, "  Mail   To:" + on + " ann@x.example " + off},
+        {"the SMS form's message", "sms", Field::kText, "          " + on + " At one " + off},
+        {"the composer takes no typing", "composer", Field::kNone, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneScreen shot;
+        shot.quickForm = QuickFormOnScreen{c.kind, "ann@x.example", "Lunch", "At one", "", {{"Send", true}}};
+        shot.quickForm->typing = c.typing;
+        const ScreenSnapshot::TerminalLines drawn = shot.hostTerminalLines();
+        std::vector<std::size_t> reversed;
+        for (std::size_t i = 0; i < drawn.lines.size(); ++i)
+            if (drawn.lines[i].find(on) != std::string::npos)
+                reversed.push_back(i);
+        if (c.reversed.empty()) {
+            EXPECT_TRUE(reversed.empty());
+            EXPECT_FALSE(drawn.focus);
+            continue;
+        }
+        ASSERT_EQ(reversed.size(), 1u);
+        EXPECT_EQ(drawn.lines[reversed[0]], c.reversed);
+        EXPECT_EQ(drawn.focus, reversed[0]);
     }
 }
 

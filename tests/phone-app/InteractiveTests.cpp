@@ -234,6 +234,36 @@ TEST_F(InteractivePhoneTest, AtEightyByTwentyFourTheNewestCallStaysOnScreen) {
     EXPECT_EQ(phone.waitForExit(), 0);
 }
 
+TEST_F(InteractivePhoneTest, TheMailFormsHighlightIsOnTheFieldThatTakesTheTyping) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    TerminalSession phone({kMobilePhone, "--root", root.path()}, 80, 24);
+    ASSERT_TRUE(phone.started());
+    ASSERT_TRUE(phone.waitFor(" Phone "));
+    phone.type("537");
+    ASSERT_TRUE(phone.waitFor("  > " + kReverse)) << phone.drawn();
+    // The form opens on its Subject: the Subject is drawn reversed, and
+    // what is typed goes there.
+    phone.type("*");
+    std::string screen = phone.waitForScreenWith("Subject:" + kReverse);
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    phone.type("Hi");
+    screen = phone.waitForScreenWith("Subject:" + kReverse + " Hi " + kReverseOff);
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    // Tab: the message takes the typing and the highlight.
+    phone.type("\tSee");
+    screen = phone.waitForScreenWith(kReverse + " See " + kReverseOff);
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    EXPECT_NE(screen.find("Subject: Hi "), std::string::npos) << screen;
+    std::size_t reversed = 0;
+    for (const std::string& line : TerminalSession::linesOf(screen))
+        reversed += line.find(kReverse) != std::string::npos;
+    EXPECT_EQ(reversed, 2u) << screen;  // the message, and the title bar
+    phone.type("\x1b");
+    EXPECT_TRUE(phone.waitFor("Search   On")) << phone.drawn();
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
+}
+
 TEST_F(InteractivePhoneTest, ALongPasteEndsAndAKeyInItAnswersTheVoicemailQuestion) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
     TerminalSession phone({kMobilePhone, "--root", root.path()});
