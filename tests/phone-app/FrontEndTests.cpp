@@ -1062,11 +1062,20 @@ TEST(TerminalFrontEndTest, AHarmlessTextKeepsItsLengthAndShowsItsControlsAsMarks
 }
 
 TEST(TerminalFrontEndTest, TextsFromDataReachTheTerminalWithoutTheirEscapes) {
-    using Prompt = ScreenPrompts::Prompt;
+    using Kind = ScreenPrompts::Prompt::Kind;
+    const auto prompt = [](Kind kind, const std::string& title, const std::string& message,
+                           std::vector<std::string> buttons) {
+        ScreenPrompts::Prompt made;
+        made.kind = kind;
+        made.title = title;
+        made.message = message;
+        made.buttons = std::move(buttons);
+        return made;
+    };
     struct Case {
         const char* name;
         std::function<void(PhoneScreen&)> put;
-        std::string status;
+        std::string status = "";
     };
     const Case cases[] = {
         {"a contact's name in the results, letters marked",
@@ -1095,24 +1104,24 @@ TEST(TerminalFrontEndTest, TextsFromDataReachTheTerminalWithoutTheirEscapes) {
              s.quickForm = QuickFormOnScreen{"mail", kHostile, kHostile, kHostile, kHostile, {{kHostile, false}}};
              s.quickForm->typing = QuickFormOnScreen::Field::kSubject;
          }},
-        {"an alert", [](PhoneScreen& s) { s.prompts = {{Prompt::Kind::kAlert, kHostile, kHostile, {kHostile}}}; }},
+        {"an alert", [&](PhoneScreen& s) { s.prompts = {prompt(Kind::kAlert, kHostile, kHostile, {kHostile})}; }},
         {"a sheet's progress",
-         [](PhoneScreen& s) {
-             s.prompts = {{Prompt::Kind::kSheet, "Updating", "", {}}};
+         [&](PhoneScreen& s) {
+             s.prompts = {prompt(Kind::kSheet, "Updating", "", {})};
              s.prompts[0].progress = kHostile;
          }},
         {"an alert's text field and its placeholder",
-         [](PhoneScreen& s) {
-             s.prompts = {{Prompt::Kind::kAlert, "Number", "", {"Cancel"}}, {Prompt::Kind::kAlert, "Number", "", {"OK"}}};
+         [&](PhoneScreen& s) {
+             s.prompts = {prompt(Kind::kAlert, "Number", "", {"Cancel"}), prompt(Kind::kAlert, "Number", "", {"OK"})};
              s.prompts[0].hasField = s.prompts[1].hasField = true;
              s.prompts[0].field = s.prompts[1].placeholder = kHostile;
          }},
         {"the rows of a modal list",
-         [](PhoneScreen& s) {
-             s.prompts = {{Prompt::Kind::kModal, "Contacts", "", {"Cancel"}}};
+         [&](PhoneScreen& s) {
+             s.prompts = {prompt(Kind::kModal, "Contacts", "", {"Cancel"})};
              s.prompts[0].rows = {kHostile, kHostile};
          }},
-        {"a callout", [](PhoneScreen& s) { s.prompts = {{Prompt::Kind::kCallout, kHostile, kHostile, {"icon"}}}; }},
+        {"a callout", [&](PhoneScreen& s) { s.prompts = {prompt(Kind::kCallout, kHostile, kHostile, {"icon"})}; }},
         {"an opened URL", [](PhoneScreen& s) { s.openedURLs = {kHostile}; }},
         {"the status", [](PhoneScreen&) {}, kHostile},
     };
