@@ -118,10 +118,12 @@ void FrontEndProgram::loadPlugins(const std::string& bundleIdentifier) {
         plugins.push_back({library.devicePath, library.loaded, library.error});
         if (options->json || interactive)
             continue;
+        // A file's name and the loader's error are printed harmless, as the screen is.
+        const std::string path = TerminalFrontEnd::harmless(library.devicePath);
         if (library.loaded)
-            std::printf("plugin: loaded %s\n", library.devicePath.c_str());
+            std::printf("plugin: loaded %s\n", path.c_str());
         else
-            std::printf("plugin: failed %s: %s\n", library.devicePath.c_str(), library.error.c_str());
+            std::printf("plugin: failed %s: %s\n", path.c_str(), TerminalFrontEnd::harmless(library.error).c_str());
     }
 }
 
@@ -162,7 +164,9 @@ int FrontEndProgram::run(FrontEndHost& host) {
             if (json.flush())
                 std::fputc('\n', stdout);
         } else {
-            std::fputs(shot->toText().c_str(), stdout);
+            // Printed where a terminal may show it: its texts from data made
+            // harmless (the JSON keeps them exact, escaped).
+            std::fputs(TerminalFrontEnd::harmless(shot->toText()).c_str(), stdout);
         }
         std::fflush(stdout);
     });

@@ -58,6 +58,13 @@ void JsonWriter::appendQuoted(std::string& out, std::string_view utf8) {
             ++i;
             continue;
         }
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            // The C1 controls, U+0080-U+009F: escaped like the others, so
+            // that the JSON on a terminal does not drive it.
+            appendEscape(out, static_cast<unsigned char>(utf8[i + 1]));
+            i += length;
+            continue;
+        }
         if (length > 1) {
             out.append(utf8.substr(i, length));
             i += length;

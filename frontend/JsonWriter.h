@@ -5,7 +5,9 @@
 //     json.text()  ->  {"display":"56"}
 // Commas are placed by the writer. Strings are UTF-8; a byte that is not
 // part of a well-formed UTF-8 sequence is written as U+FFFD, so the output is
-// always valid JSON whatever the text held.
+// always valid JSON whatever the text held. Control characters (C0, DEL and
+// U+0080-U+009F) are written as escapes: the text read back is the same, and
+// none of them reaches a terminal that shows the JSON.
 //
 // Given a file, the writer streams: it hands the text on in pieces of about
 // kPieceSize bytes as it goes and keeps only the piece not yet written, so a

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <cstdio>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <unicode/utf8.h>
 
 #include "foundation/DevicePaths.h"
 #include "frontend/ScreenPrompts.h"
@@ -135,23 +137,69 @@ public:
     }
 };
 
-// Splits text into the lines it shows as, each within the columns (none:
-// any length); other control bytes than Escape would move the cursor, so
-// they show as spaces.
-void addLines(const std::string& text, std::size_t columns, std::vector<std::string>& lines) {
-    std::string line;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n') {
-            for (std::string& piece : TerminalFrontEnd::wrapLine(line, columns))
-                lines.push_back(std::move(piece));
-            line.clear();
-        } else {
-            line += static_cast<unsigned char>(text[i]) < 0x20 && text[i] != '\x1b' ? ' ' : text[i];
+// The escapes of the drawing's own that a line may hold.
+constexpr std::string_view kOwnEscapes[] = {TerminalFrontEnd::kMark,    TerminalFrontEnd::kMarkOff,
+                                            TerminalFrontEnd::kReverse, TerminalFrontEnd::kReverseOff,
+                                            TerminalFrontEnd::kDim,     TerminalFrontEnd::kDimOff,
+                                            TerminalFrontEnd::kReset};
+
+// The line with the drawing's own escapes kept and the rest made harmless:
+// whatever a host forgot to mend never drives the terminal.
+std::string drawable(std::string_view line) {
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = line.find('\x1b'); at != std::string_view::npos; at = line.find('\x1b', at + 1)) {
+        for (std::string_view own : kOwnEscapes) {
+            if (line.substr(at, own.size()) == own) {
+                out += TerminalFrontEnd::harmless(line.substr(done, at - done));
+                out += own;
+                done = at + own.size();
+                at = done - 1;
+                break;
+            }
         }
+    }
+    out += TerminalFrontEnd::harmless(line.substr(done));
+    return out;
+}
+
+// Splits text into the lines it shows as, each within the columns (none:
+// any length), each drawable.
+void addLines(const std::string& text, std::size_t columns, std::vector<std::string>& lines) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        for (std::string& piece :
+             TerminalFrontEnd::wrapLine(drawable(std::string_view(text).substr(start, end - start)), columns))
+            lines.push_back(std::move(piece));
+        if (end == std::string::npos)
+            return;
+        start = end + 1;
     }
 }
 
 }  // namespace
+
+std::string TerminalFrontEnd::harmless(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t start = i;
+        UChar32 c = 0;
+        // Negative for bytes that are no UTF-8, taken as ICU takes them.
+        U8_NEXT(bytes, i, length, c);
+        if (c == '\n')
+            out += '\n';
+        else if (c == '\t' || c == '\r' || c == '\v' || c == '\f')
+            out += ' ';
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            out += kControlMark;
+        else
+            out.append(text.substr(start, i - start));
+    }
+    return out;
+}
 
 std::string TerminalFrontEnd::pad(const std::string& text, std::size_t width) {
     std::size_t shown = 0;
@@ -294,7 +342,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
         return lines;
     };
     const Lines title = wrapped(std::string(kReverse) + " " + host.title() + " " + kReverseOff);
-    // The host's lines, then the opened URLs; `focus` is where the focused row starts.
+    // The host's lines; `focus` is where the focused row starts.
     Lines body;
     std::optional<std::size_t> focus;
     const ScreenSnapshot::TerminalLines hostPart = shot.hostTerminalLines();
@@ -303,21 +351,31 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
             focus = body.size();
         addLines(hostPart.lines[i], columns, body);
     }
-    for (const std::string& url : shot.openedURLs)
-        addLines("  Opened   " + url, columns, body);
+    // Under them the opened URLs, oldest first, each in the lines it takes.
+    std::vector<Lines> opened;
+    std::size_t openedLines = 0;
+    for (const std::string& url : shot.openedURLs) {
+        opened.push_back(wrapped("  Opened   " + harmless(url)));
+        openedLines += opened.back().size();
+    }
+    // The line that stands for the URLs not shown.
+    const auto notShown = [&](std::size_t count) {
+        return wrapped("  Opened   " + std::string(kDim) + std::to_string(count) + " earlier not shown" + kReset);
+    };
     // The questions, a modal list drawn `listRows` rows around its cursor.
     const auto questionLines = [&](long listRows) {
         Lines lines;
         for (const ScreenPrompts::Prompt& prompt : shot.prompts) {
             std::string kind = ScreenPrompts::kindName(prompt.kind);
             kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-            std::string text = ScreenSnapshot::promptLine(prompt, "x");
+            std::string text = harmless(ScreenSnapshot::promptLine(prompt, "x"));
             if (prompt.kind == ScreenPrompts::Prompt::Kind::kBubble)
                 text += std::string(kDim) + "  (a key on the pad takes it away)" + kReset;
             addLines("  " + pad(kind, 9) + text, columns, lines);
             if (prompt.hasField)
                 addLines("           [" +
-                             (prompt.field.empty() ? std::string(kDim) + prompt.placeholder + kReset : prompt.field) +
+                             (prompt.field.empty() ? std::string(kDim) + harmless(prompt.placeholder) + kReset
+                                                   : harmless(prompt.field)) +
                              "_]  " + kDim + "type, Enter confirms, Esc cancels" + kReset,
                          columns, lines);
             const long rows = static_cast<long>(prompt.rows.size());
@@ -326,7 +384,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
             for (long i = first; i < rows && i < first + listRows; ++i) {
                 const bool here = prompt.kind == ScreenPrompts::Prompt::Kind::kModal && i == cursor;
                 addLines(std::string(here ? "         > " + std::string(kReverse) : "           ") +
-                             prompt.rows[static_cast<std::size_t>(i)] + (here ? kReverseOff : ""),
+                             harmless(prompt.rows[static_cast<std::size_t>(i)]) + (here ? kReverseOff : ""),
                          columns, lines);
             }
             if (rows > 0)
@@ -338,14 +396,15 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     };
     Lines questions = questionLines(kListRows);
     const Lines help = wrapped(std::string(kDim) + helpLine() + kReset);
-    const Lines said = status.empty() ? Lines{} : wrapped(status);
+    const Lines said = status.empty() ? Lines{} : wrapped(harmless(status));
 
     // The cursor ends on the line below the last, which must stay on screen
     // too, or the terminal scrolls. What a small terminal keeps, first to
     // last: the title, the questions, the focused row, the status, one help
-    // line, the rest of the body around the focus, the blank lines, the rest
-    // of the help. So the help is shortened first, and a question is never
-    // hidden under what it asks about.
+    // line, the rest of the host's lines around the focus, the URLs opened
+    // last, the blank lines, the rest of the help. So the help is shortened
+    // first, the URLs opened earliest go before any line of the host's, and
+    // a question is never hidden under what it asks about.
     std::size_t left = rows > 0 ? rows - 1 : std::numeric_limits<std::size_t>::max();
     const auto take = [&left](std::size_t wanted) {
         const std::size_t got = std::min(wanted, left);
@@ -359,7 +418,24 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     const std::size_t focusShown = take(focus && !body.empty() ? 1 : 0);
     const std::size_t saidShown = take(said.size());
     std::size_t helpShown = take(std::min<std::size_t>(help.size(), 1));
-    const std::size_t bodyShown = focusShown + take(body.size() - focusShown);
+    const std::size_t bodyRoom = focusShown + take(body.size() + openedLines - focusShown);
+    const std::size_t bodyShown = std::min(body.size(), bodyRoom);
+    // The URLs opened last that fit under the host's lines; when some do
+    // not, a line says how many (room for it is kept first).
+    Lines urls;
+    std::size_t kept = opened.size();
+    if (body.size() + openedLines <= bodyRoom) {
+        kept = 0;
+    } else if (const std::size_t countLines = notShown(opened.size()).size(); bodyShown + countLines <= bodyRoom) {
+        std::size_t spare = bodyRoom - bodyShown - countLines;
+        for (; kept > 0 && opened[kept - 1].size() <= spare; --kept)
+            spare -= opened[kept - 1].size();
+        urls = notShown(kept);
+    }
+    for (std::size_t i = kept; i < opened.size(); ++i)
+        urls.insert(urls.end(), opened[i].begin(), opened[i].end());
+    // Room the body did not use goes to the lines after it.
+    left += bodyRoom - bodyShown - urls.size();
     const bool blankUnderTitle = take(1) == 1;
     const bool blankOverHelp = (helpShown + saidShown > 0) && take(1) == 1;
     helpShown += take(help.size() - helpShown);
@@ -377,6 +453,7 @@ std::string TerminalFrontEnd::render(const ScreenSnapshot& shot, const std::stri
     if (blankUnderTitle)
         out += kLineEnd;
     put(body, first, bodyShown);
+    put(urls, 0, urls.size());
     put(questions, 0, questions.size());
     if (blankOverHelp)
         out += kLineEnd;

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/RunLoop.h"
@@ -55,13 +56,17 @@ public:
     static constexpr long kListRows = 8;
 
     // The escapes the drawing uses: marked letters (bold, underlined), a
-    // selected row (reverse video), dim help text.
+    // selected row (reverse video), dim help text. They are the only escapes
+    // a drawn line keeps (see harmless).
     static constexpr const char* kMark = "\x1b[1;4m";
     static constexpr const char* kMarkOff = "\x1b[22;24m";
     static constexpr const char* kReverse = "\x1b[7m";
     static constexpr const char* kReverseOff = "\x1b[27m";
     static constexpr const char* kDim = "\x1b[2m";
+    static constexpr const char* kDimOff = "\x1b[22m";
     static constexpr const char* kReset = "\x1b[0m";
+    // What a control character of a text shows as.
+    static constexpr const char* kControlMark = "\xEF\xBF\xBD";  // U+FFFD
 
     using Key = TerminalKey;
 
@@ -79,6 +84,16 @@ public:
     // The text padded with spaces to `width` characters (not bytes), so
     // names in any script line up; at least one space follows it.
     static std::string pad(const std::string& text, std::size_t width);
+    // A text from data (a name, a server's answer, a file) made harmless
+    // for the terminal: a tab, a carriage return, a vertical tab and a form
+    // feed show as blanks, line breaks stay (the drawing starts a line
+    // there), every other control character (C0, DEL, U+0080-U+009F) and
+    // every byte that is no UTF-8 shows as kControlMark. Each character
+    // stays one of the same UTF-16 length, so highlights counted in the
+    // text still fit. A host applies it to every text from data before it
+    // adds escapes of its own; the drawing applies it once more to whatever
+    // lies between the escapes above, so no other escape reaches the terminal.
+    static std::string harmless(std::string_view text);
     // The line in lines of at most `columns` characters on screen (escapes
     // take none), broken after the last blank that fits, else where it is
     // full; 0 columns: the line as it is.
@@ -99,10 +114,12 @@ public:
     // screen ends before the terminal's last line, so the terminal never
     // wraps or scrolls what was drawn; a text's own line breaks start lines
     // of their own. When the lines do not fit, the help is shortened first,
-    // then the host's lines are drawn around the focused row (all of them
-    // from the top when it has none); the title, the questions, the focused
-    // row and the status stay. With no size known, lines are only split at
-    // their breaks.
+    // then the URLs opened earliest make room (one line says how many are
+    // not shown), then the host's lines are drawn around the focused row
+    // (all of them from the top when it has none); the title, the
+    // questions, the focused row and the status stay. With no size known,
+    // lines are only split at their breaks. Texts from data are drawn
+    // harmless.
     std::string render(const ScreenSnapshot& shot, const std::string& status) const;
     void setTerminalSize(std::size_t columns, std::size_t rows);
     // The host's keys, then the keys every host has.

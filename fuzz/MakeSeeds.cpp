@@ -338,6 +338,8 @@ void texts() {
          std::string(1, '\0') + piece("56\x1b[A\x1b[B\r") + piece("h5\x1b" "7") + piece("x\x7fpq"));
     seed("terminal-keys", "typing", std::string(1, '\1') + piece("hello\tworld\r") + piece("\x1b\x1b[1;5C") + piece("\x7f"));
     seed("terminal-keys", "split-escape", std::string(1, '\x10') + piece("\x1b") + piece("[") + piece("A"));
+    seed("terminal-keys", "controls", std::string(1, '\x18') + piece("Eve\x1b]2;t\x07\xC2\x9B" "2J\x9B\t\r\n") +
+                                          piece("\xE2\x82" "a\xC0\xAF\x7f"));
 
     seed("phone-script", "search", "5 6");
     seed("phone-script", "speed-dial", "hold:4 tap:0 type:5551234 tap:1");

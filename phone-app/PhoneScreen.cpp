@@ -190,13 +190,17 @@ void PhoneScreen::writeHostJSON(JsonWriter& json) const {
 
 ScreenSnapshot::TerminalLines PhoneScreen::hostTerminalLines() const {
     using Terminal = TerminalFrontEnd;
+    // Every text here comes from the app's data or the person's typing: it
+    // is made harmless before the drawing's own escapes are put around it.
+    const auto safe = [](const std::string& text) { return Terminal::harmless(text); };
     TerminalLines terminal;
     std::vector<std::string>& lines = terminal.lines;
     lines.push_back("  Tab      " + tab);
-    lines.push_back("  Number   " + (completion ? completion->typed + Terminal::kDim + completion->rest + "\x1b[22m"
-                                             : display));
+    lines.push_back("  Number   " + (completion ? safe(completion->typed) + Terminal::kDim + safe(completion->rest) +
+                                                      Terminal::kDimOff
+                                                : safe(display)));
     if (!displayName.empty() || !displayLabel.empty())
-        lines.push_back("           " + displayName + (displayLabel.empty() ? "" : "  " + displayLabel));
+        lines.push_back("           " + safe(displayName) + (displayLabel.empty() ? "" : "  " + safe(displayLabel)));
     if (inCall)
         lines.push_back("  Call     going on");
     lines.push_back("");
@@ -207,24 +211,33 @@ ScreenSnapshot::TerminalLines PhoneScreen::hostTerminalLines() const {
         for (std::size_t i = 0; i < shown.slots.size(); ++i) {
             const GridOnScreen::Slot& slot = shown.slots[i];
             std::string index = i < 10 ? std::to_string(i) : i == 10 ? "*" : "#";
-            lines.push_back("    " + index + "  " + Terminal::pad(slot.empty ? "-" : slot.name, 24) +
+            lines.push_back("    " + index + "  " + Terminal::pad(slot.empty ? "-" : safe(slot.name), 24) +
                             (slot.editable ? "[x]" : ""));
         }
         lines.push_back("");
         return terminal;
     }
     if (quickForm) {
+        using Field = QuickFormOnScreen::Field;
         const QuickFormOnScreen& form = *quickForm;
-        lines.push_back(std::string("  ") + (form.kind == "sms" ? "SMS" : form.kind == "mail" ? "Mail" : "Mail composer") +
-                        "   To: " + form.recipient);
+        // The field that takes typing is drawn reversed, a blank either
+        // side, and kept in view.
+        const auto field = [&](const std::string& prefix, const std::string& text, Field which) {
+            if (form.typing == which)
+                terminal.focus = lines.size();
+            const std::string value = " " + safe(text) + " ";
+            lines.push_back(prefix + (form.typing == which ? Terminal::kReverse + value + Terminal::kReverseOff : value));
+        };
+        field(std::string("  ") + (form.kind == "sms" ? "SMS" : form.kind == "mail" ? "Mail" : "Mail composer") + "   To:",
+              form.recipient, Field::kRecipient);
         if (form.kind != "sms")
-            lines.push_back("           Subject: " + form.subject);
-        lines.push_back("           " + std::string(Terminal::kReverse) + " " + form.text + " " + Terminal::kReverseOff);
+            field("           Subject:", form.subject, Field::kSubject);
+        field("          ", form.text, Field::kText);
         if (!form.counter.empty())
-            lines.push_back(std::string(Terminal::kDim) + "           " + form.counter + Terminal::kReset);
+            lines.push_back(std::string(Terminal::kDim) + "           " + safe(form.counter) + Terminal::kReset);
         std::string buttons = "          ";
         for (const QuickFormOnScreen::Button& b : form.buttons)
-            buttons += std::string(" ") + (b.enabled ? "" : Terminal::kDim) + "[" + b.title + "]" +
+            buttons += std::string(" ") + (b.enabled ? "" : Terminal::kDim) + "[" + safe(b.title) + "]" +
                        (b.enabled ? "" : Terminal::kReset);
         lines.push_back(buttons);
         lines.push_back("");
@@ -232,14 +245,16 @@ ScreenSnapshot::TerminalLines PhoneScreen::hostTerminalLines() const {
     }
     if (!searchViewAttached)
         return terminal;
-    lines.push_back(std::string("  Search   ") + (searchMode ? "On " : "Off") + "   [" + searchText + "]");
+    lines.push_back(std::string("  Search   ") + (searchMode ? "On " : "Off") + "   [" + safe(searchText) + "]");
     for (const Result& result : results) {
         const bool isSelected = selected == result.row;
         std::string row = isSelected ? std::string("  > ") + Terminal::kReverse : std::string("    ");
-        std::string name = markedText(result.name, result.highlights, Terminal::kMark, Terminal::kMarkOff);
+        // One character for one of the same UTF-16 length: the marks still fit.
+        const std::string plainName = safe(result.name);
+        std::string name = markedText(plainName, result.highlights, Terminal::kMark, Terminal::kMarkOff);
         // Padding counts what is shown: the name without its escapes.
-        std::size_t escapes = name.size() - result.name.size();
-        row += Terminal::pad(name, 24 + escapes) + Terminal::pad(result.label, 10) + result.number;
+        std::size_t escapes = name.size() - plainName.size();
+        row += Terminal::pad(name, 24 + escapes) + Terminal::pad(safe(result.label), 10) + safe(result.number);
         if (isSelected) {
             row += Terminal::kReverseOff;
             terminal.focus = lines.size();

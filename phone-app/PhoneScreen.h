@@ -84,7 +84,8 @@ public:
     // buttons [{title, enabled}]} or null), grid (GridOnScreen.h), inCall,
     // sentMessages [{address, text, sent}].
     void writeHostJSON(JsonWriter& json) const override;
-    // Focused: the selected result's line.
+    // Focused: the selected result's line, or the open form's field that
+    // takes typing, drawn reversed.
     TerminalLines hostTerminalLines() const override;
     std::optional<long> focusRow() const override { return selected; }
 };

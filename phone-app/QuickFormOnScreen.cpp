@@ -97,11 +97,21 @@ std::optional<QuickFormOnScreen> QuickFormOnScreen::find(UIView* root) {
     if (!open)
         return std::nullopt;
     form.kind = isClass(open, kSmsFormClass) ? "sms" : "mail";
-    if (auto* to = dynamic_cast<UITextField*>(open->viewWithTag(1).get()))
-        form.recipient = to->text();
+    Ref<UIView> to = open->viewWithTag(1);
+    if (auto* field = dynamic_cast<UITextField*>(to.get()))
+        form.recipient = field->text();
     form.subject = textOf(open, "subject");
     form.text = textOf(open, "message");
     form.counter = textOf(open, "counter");
+    UIView* typing = UITextView::currentFirstResponder();
+    if (!typing)
+        typing = UITextField::currentFirstResponder();
+    if (typing && typing == to.get())
+        form.typing = Field::kRecipient;
+    else if (typing && typing == open->viewWithAccessibilityIdentifier("subject").get())
+        form.typing = Field::kSubject;
+    else if (typing && typing == open->viewWithAccessibilityIdentifier("message").get())
+        form.typing = Field::kText;
     for (UIButton* button : buttonsOf(open))
         form.buttons.push_back({button->currentTitle(), button->isEnabled()});
     return form;

@@ -25,12 +25,17 @@ struct QuickFormOnScreen {
         bool enabled = true;
     };
 
+    // The form's fields a person types into.
+    enum class Field { kNone, kRecipient, kSubject, kText };
+
     std::string kind;  // "sms", "mail", or "composer" for the system's mail composer
     std::string recipient;
     std::string subject;
     std::string text;
     std::string counter;
     std::vector<Button> buttons;
+    // The field that takes typing now; kNone when none of the form's does.
+    Field typing = Field::kNone;
 
     // The open form or composer over the root; the composer when both are.
     static std::optional<QuickFormOnScreen> find(UIView* root);

@@ -7,6 +7,7 @@
 
 #include "HostBundle.h"
 #include "frontend/HostOptions.h"
+#include "frontend/TerminalFrontEnd.h"
 #include "PhoneAppClasses.h"
 #include "SpringBoard.h"
 #include "foundation/DevicePaths.h"
@@ -30,10 +31,12 @@ int main(int argc, char** argv) {
     HostBundle::install(SpringBoard::kBundlePath, SpringBoard::kBundleIdentifier, "SpringBoard", "SpringBoard");
     PhoneAppClasses::registerSpringBoardClasses();
     for (const PluginLoader::Library& library : PluginLoader::loadLibrariesForBundle(SpringBoard::kBundleIdentifier)) {
+        // A file's name and the loader's error are printed harmless, as the Phone app prints them.
+        const std::string path = TerminalFrontEnd::harmless(library.devicePath);
         if (library.loaded)
-            std::printf("plugin: loaded %s\n", library.devicePath.c_str());
+            std::printf("plugin: loaded %s\n", path.c_str());
         else
-            std::printf("plugin: failed %s: %s\n", library.devicePath.c_str(), library.error.c_str());
+            std::printf("plugin: failed %s: %s\n", path.c_str(), TerminalFrontEnd::harmless(library.error).c_str());
     }
     Ref<SpringBoard> springBoard = make<SpringBoard>();
     std::printf("springboard: up\n");

@@ -10,6 +10,7 @@
 #include "frontend/JsonWriter.h"
 #include "frontend/OnScreen.h"
 #include "frontend/ScreenPrompts.h"
+#include "frontend/TerminalFrontEnd.h"
 #include "frontend/WidgetScreen.h"
 #include "system/SystemLog.h"
 #include "system/SystemNotifications.h"
@@ -162,6 +163,10 @@ public:
 
     TerminalLines hostTerminalLines() const override {
         TerminalLines shown{lines(true), std::nullopt};
+        // Titles, rows and pages hold texts from files and servers; the
+        // lines have no escapes of their own.
+        for (std::string& line : shown.lines)
+            line = TerminalFrontEnd::harmless(line);
         // The table's lines mark the focused row alone with "> ".
         for (std::size_t i = 0; i < shown.lines.size() && !shown.focus; ++i)
             if (shown.lines[i].rfind("> ", 0) == 0)

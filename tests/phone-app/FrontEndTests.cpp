@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unicode/unistr.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -42,6 +44,7 @@
 #include "uikit/UITextView.h"
 #include "foundation/PropertyList.h"
 #include "support/RunCommand.h"
+#include "support/TerminalSession.h"
 
 namespace {
 
@@ -276,6 +279,10 @@ TEST(JsonWriterTest, StringsAreEscapedSoAnyTextStaysValidJson) {
         {"line\nfeed\ttab\rreturn", "\"line\\nfeed\\ttab\\rreturn\"", "line\nfeed\ttab\rreturn"},
         {std::string("nul\0bell\a", 9), "\"nul\\u0000bell\\u0007\"", std::string("nul\0bell\a", 9)},
         {"\x7f", "\"\\u007f\"", "\x7f"},
+        // The C1 controls too, escaped: a terminal showing the JSON takes
+        // no CSI from it, the text read back is the same.
+        {"\xC2\x9B" "2J\xC2\x80\xC2\x9F\xC2\xA0", "\"\\u009b2J\\u0080\\u009f\xC2\xA0\"",
+         "\xC2\x9B" "2J\xC2\x80\xC2\x9F\xC2\xA0"},
         {"טליה כהן", "\"טליה כהן\"", "טליה כהן"},
         {"😀", "\"😀\"", "😀"},
         // Bytes that are no UTF-8 become U+FFFD, one per byte.
@@ -1019,6 +1026,236 @@ TEST(TerminalFrontEndTest, ASmallTerminalKeepsTheQuestionsAndTheFocusedRowAndSho
         const std::vector<std::string> help = TerminalFrontEnd::wrapLine(
             std::string(TerminalFrontEnd::kDim) + terminal.helpLine() + TerminalFrontEnd::kReset, c.columns);
         EXPECT_EQ(joined.find(help.back()) != std::string::npos, c.wholeHelp) << joined;
+    }
+}
+
+// A text from a contact, a server or a file that would drive the terminal:
+// a window title and a clipboard write (OSC), a cleared screen (CSI), the
+// drawing's own reverse video, the C1 CSI (U+009B) and a lone byte 0x9B,
+// which some terminals take as a CSI too.
+const std::string kHostile = "Eve\x1b]2;owned\x07\x1b[2J\x1b[7m\xC2\x9B" "31m\x1b]52;c;b3duZWQ=\x07\x9B" "1mX";
+
+TEST(TerminalFrontEndTest, AHarmlessTextKeepsItsLengthAndShowsItsControlsAsMarks) {
+    const std::string mark = TerminalFrontEnd::kControlMark;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"letters of any script, an emoji, a no-break space", "Ann טליה 😀\xC2\xA0.", "Ann טליה 😀\xC2\xA0."},
+        {"an OSC that sets the title", "\x1b]2;owned\x07", mark + "]2;owned" + mark},
+        {"a CSI that clears the screen", "\x1b[2J", mark + "[2J"},
+        {"the C1 CSI", "\xC2\x9B" "2J", mark + "2J"},
+        {"a lone 0x9B", "a\x9B" "2J", "a" + mark + "2J"},
+        {"DEL and NUL", std::string("a\x7f\0b", 4), "a" + mark + mark + "b"},
+        {"tabs and returns show as blanks, line breaks stay", "a\tb\rc\nd\ve\ff", "a b c\nd e f"},
+        {"a sequence cut short is one mark", "a\xE2\x82" "b", "a" + mark + "b"},
+        {"an overlong slash", "\xC0\xAF", mark + mark},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TerminalFrontEnd::harmless(c.text), c.shown);
+        // As long as ICU reads the text (highlights are counted so).
+        EXPECT_EQ(icu::UnicodeString::fromUTF8(c.text).length(), icu::UnicodeString::fromUTF8(c.shown).length());
+    }
+}
+
+TEST(TerminalFrontEndTest, TextsFromDataReachTheTerminalWithoutTheirEscapes) {
+    using Kind = ScreenPrompts::Prompt::Kind;
+    const auto prompt = [](Kind kind, const std::string& title, const std::string& message,
+                           std::vector<std::string> buttons) {
+        ScreenPrompts::Prompt made;
+        made.kind = kind;
+        made.title = title;
+        made.message = message;
+        made.buttons = std::move(buttons);
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PhoneScreen&)> put;
+        std::string status = "";
+    };
+    const Case cases[] = {
+        {"a contact's name in the results, letters marked",
+         [](PhoneScreen& s) {
+             s.searchViewAttached = true;
+             s.results = {{0, kHostile, "mobile", "555", {{0, 3}}}, {1, kHostile, "home", "556", {{0, 3}}}};
+             s.resultCount = 2;
+             s.selected = 1;
+         }},
+        {"a result's label and number",
+         [](PhoneScreen& s) {
+             s.searchViewAttached = true;
+             s.results = {{0, "Ann", kHostile, kHostile, {}}};
+             s.resultCount = 1;
+         }},
+        {"the search text", [](PhoneScreen& s) { s.searchViewAttached = true, s.searchText = kHostile; }},
+        {"the name and label over the display", [](PhoneScreen& s) { s.displayName = s.displayLabel = kHostile; }},
+        {"a completed number", [](PhoneScreen& s) { s.completion = PhoneScreen::Completion{kHostile, kHostile}; }},
+        {"a tile of the photo grid",
+         [](PhoneScreen& s) {
+             s.grid = GridOnScreen{};
+             s.grid->slots = {{kHostile, 1, false, true}};
+         }},
+        {"a quick form",
+         [](PhoneScreen& s) {
+             s.quickForm = QuickFormOnScreen{"mail", kHostile, kHostile, kHostile, kHostile, {{kHostile, false}}};
+             s.quickForm->typing = QuickFormOnScreen::Field::kSubject;
+         }},
+        {"an alert", [&](PhoneScreen& s) { s.prompts = {prompt(Kind::kAlert, kHostile, kHostile, {kHostile})}; }},
+        {"a sheet's progress",
+         [&](PhoneScreen& s) {
+             s.prompts = {prompt(Kind::kSheet, "Updating", "", {})};
+             s.prompts[0].progress = kHostile;
+         }},
+        {"an alert's text field and its placeholder",
+         [&](PhoneScreen& s) {
+             s.prompts = {prompt(Kind::kAlert, "Number", "", {"Cancel"}), prompt(Kind::kAlert, "Number", "", {"OK"})};
+             s.prompts[0].hasField = s.prompts[1].hasField = true;
+             s.prompts[0].field = s.prompts[1].placeholder = kHostile;
+         }},
+        {"the rows of a modal list",
+         [&](PhoneScreen& s) {
+             s.prompts = {prompt(Kind::kModal, "Contacts", "", {"Cancel"})};
+             s.prompts[0].rows = {kHostile, kHostile};
+         }},
+        {"a callout", [&](PhoneScreen& s) { s.prompts = {prompt(Kind::kCallout, kHostile, kHostile, {"icon"})}; }},
+        {"an opened URL", [](PhoneScreen& s) { s.openedURLs = {kHostile}; }},
+        {"the status", [](PhoneScreen&) {}, kHostile},
+    };
+    PhoneScript phone;
+    TerminalFrontEnd terminal(phone, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneScreen shot;
+        c.put(shot);
+        terminal.setTerminalSize(0, 0);
+        const std::string screen = terminal.render(shot, c.status);
+        EXPECT_EQ(TerminalSession::foreignControl(screen), "") << screen;
+        // Mended where it came in: even the escape that is the drawing's own
+        // shows as text, and the words are all there.
+        EXPECT_NE(screen.find(TerminalFrontEnd::kControlMark + std::string("[7m")), std::string::npos) << screen;
+        EXPECT_NE(screen.find("]52;c;b3duZWQ="), std::string::npos) << screen;
+        // Broken into lines where the terminal is full, as well.
+        terminal.setTerminalSize(20, 0);
+        EXPECT_EQ(TerminalSession::foreignControl(terminal.render(shot, c.status)), "");
+    }
+    // The letters marked in a name whose controls came before them stay
+    // the same letters.
+    PhoneScreen shot;
+    shot.searchViewAttached = true;
+    shot.results = {{0, "\x1b\xC2\x9BKestrel", "mobile", "555", {{2, 5}}}};
+    terminal.setTerminalSize(0, 0);
+    const std::string mark = TerminalFrontEnd::kControlMark;
+    EXPECT_NE(terminal.render(shot, "").find(mark + mark + TerminalFrontEnd::kMark + "Kes" + TerminalFrontEnd::kMarkOff),
+              std::string::npos);
+}
+
+TEST(TerminalFrontEndTest, ALineOfTheHostsKeepsOnlyTheDrawingsOwnEscapes) {
+    // The last line of defence: a host line that was not mended.
+    LinesScreen shot;
+    shot.lines = {std::string(TerminalFrontEnd::kReverse) + "\x1b]0;owned\x07 \x1b[2J\x1b[?1049h\xC2\x85\x9B" +
+                  TerminalFrontEnd::kReverseOff};
+    PhoneScript phone;
+    TerminalFrontEnd terminal(phone, "");
+    const std::string screen = terminal.render(shot, "");
+    EXPECT_EQ(TerminalSession::foreignControl(screen), "") << screen;
+    const std::string mark = TerminalFrontEnd::kControlMark;
+    EXPECT_NE(screen.find(std::string(TerminalFrontEnd::kReverse) + mark + "]0;owned" + mark + " " + mark + "[2J" +
+                          mark + "[?1049h" + mark + mark + TerminalFrontEnd::kReverseOff),
+              std::string::npos)
+        << screen;
+}
+
+TEST(TerminalFrontEndTest, TheURLsOpenedLastStayAndThoseBeforeAreCounted) {
+    LinesScreen shot;
+    for (int i = 0; i < 12; ++i)
+        shot.lines.push_back("  row " + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        shot.openedURLs.push_back("tel:555" + std::to_string(1000 + i));
+    PhoneScript phone;
+    TerminalFrontEnd terminal(phone, "");
+    struct Case {
+        const char* name;
+        std::size_t columns, rows;
+        std::size_t hostRows, urls;
+        // How many the count line says are not shown; 0 for no such line.
+        std::size_t counted;
+    };
+    const Case cases[] = {
+        {"all of it fits", 80, 60, 12, 20, 0},
+        {"80x24: the newest URLs under the host's lines", 80, 24, 12, 7, 13},
+        {"room for the host's lines and the count only", 80, 17, 12, 0, 20},
+        {"40x12: the host's lines cut, no URL", 40, 12, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.setTerminalSize(c.columns, c.rows);
+        const std::vector<std::string> lines = drawnLines(terminal.render(shot, "the status"));
+        EXPECT_LT(lines.size(), c.rows);
+        std::vector<std::string> urls;
+        std::vector<std::string> counts;
+        std::size_t hostRows = 0;
+        for (const std::string& line : lines) {
+            if (line.rfind("  Opened   tel:", 0) == 0)
+                urls.push_back(line.substr(11));
+            else if (line.find("earlier not shown") != std::string::npos)
+                counts.push_back(line);
+            else
+                hostRows += line.rfind("  row ", 0) == 0;
+        }
+        EXPECT_EQ(hostRows, c.hostRows);
+        ASSERT_EQ(urls.size(), c.urls);
+        // The newest, in the order they were opened.
+        for (std::size_t i = 0; i < urls.size(); ++i)
+            EXPECT_EQ(urls[i], shot.openedURLs[shot.openedURLs.size() - urls.size() + i]);
+        if (c.counted == 0)
+            EXPECT_TRUE(counts.empty());
+        else
+            EXPECT_EQ(counts, std::vector<std::string>{"  Opened   " + std::string(TerminalFrontEnd::kDim) +
+                                                       std::to_string(c.counted) + " earlier not shown" +
+                                                       TerminalFrontEnd::kReset});
+        EXPECT_EQ(lines.back(), "the status");
+    }
+}
+
+TEST(TerminalFrontEndTest, TheFormsFieldThatTakesTypingIsTheOneDrawnReversedAndKeptInView) {
+    using Field = QuickFormOnScreen::Field;
+    const std::string on = TerminalFrontEnd::kReverse;
+    const std::string off = TerminalFrontEnd::kReverseOff;
+    struct Case {
+        const char* name;
+        std::string kind;
+        Field typing;
+        std::string reversed;  // the line drawn reversed; empty for none
+    };
+    const Case cases[] = {
+        {"the mail form opens on its Subject", "mail", Field::kSubject, "           Subject:" + on + " Lunch " + off},
+        {"Tab: the message", "mail", Field::kText, "          " + on + " At one " + off},
+        {"the address", "mail", Field::kRecipient, "  Mail   To:" + on + " ann@x.example " + off},
+        {"the SMS form's message", "sms", Field::kText, "          " + on + " At one " + off},
+        {"the composer takes no typing", "composer", Field::kNone, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneScreen shot;
+        shot.quickForm = QuickFormOnScreen{c.kind, "ann@x.example", "Lunch", "At one", "", {{"Send", true}}};
+        shot.quickForm->typing = c.typing;
+        const ScreenSnapshot::TerminalLines drawn = shot.hostTerminalLines();
+        std::vector<std::size_t> reversed;
+        for (std::size_t i = 0; i < drawn.lines.size(); ++i)
+            if (drawn.lines[i].find(on) != std::string::npos)
+                reversed.push_back(i);
+        if (c.reversed.empty()) {
+            EXPECT_TRUE(reversed.empty());
+            EXPECT_FALSE(drawn.focus);
+            continue;
+        }
+        ASSERT_EQ(reversed.size(), 1u);
+        EXPECT_EQ(drawn.lines[reversed[0]], c.reversed);
+        EXPECT_EQ(drawn.focus, reversed[0]);
     }
 }
 

@@ -2,6 +2,7 @@
 // pseudo-terminal, the drawing read back.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "db/SQLiteDatabase.h"
 #include "platform/TempRoot.h"
 #include "support/RunCommand.h"
 #include "support/TerminalSession.h"
@@ -37,6 +39,29 @@ protected:
     }
     TempRoot root;
 };
+
+// The reverse video, the marks and the dim text the drawing uses.
+const std::string kReverse = "\x1b[7m";
+const std::string kReverseOff = "\x1b[27m";
+// What a control character of a text shows as, U+FFFD.
+const std::string kControlMark = "\xEF\xBF\xBD";
+
+// The sample device's first Kestrel (found by 5 3 7) takes a family name
+// that would set the terminal's title, clear its screen, write its
+// clipboard and turn on reverse video, with a C1 CSI and a lone 0x9B.
+const std::string kHostileName = "\x1b]2;owned\x07\x1b[2J\x1b[7m\xC2\x9B" "31m\x1b]52;c;b3duZWQ=\x07\x9B" "1mVane";
+
+void giveKestrelAHostileName(const std::string& folder) {
+    SQLiteDatabase book;
+    ASSERT_TRUE(book.open(folder + "/var/mobile/Library/AddressBook/AddressBook.sqlitedb",
+                          SQLiteDatabase::OpenMode::ReadWrite));
+    std::optional<SQLiteStatement> rename = book.prepare(
+        "UPDATE ABPerson SET Last = ? WHERE ROWID = (SELECT MIN(ROWID) FROM ABPerson WHERE First = 'Kestrel')");
+    ASSERT_TRUE(rename);
+    ASSERT_TRUE(rename->bindText(1, kHostileName));
+    ASSERT_TRUE(rename->execute());
+    ASSERT_EQ(book.changes(), 1);
+}
 
 TEST_F(InteractivePhoneTest, KeysTypedWhileTheAppStartsReachTheSearchOnceTheDialerIsUp) {
     ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
@@ -151,6 +176,92 @@ TEST_F(InteractivePhoneTest, ASmallTerminalShowsTheSelectedRowAndTheImportQuesti
         phone.type("1q");
         EXPECT_EQ(phone.waitForExit(), 0);
     }
+}
+
+TEST_F(InteractivePhoneTest, AContactsNameHoldingEscapesDrivesNothingInTheTerminal) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    ASSERT_NO_FATAL_FAILURE(giveKestrelAHostileName(root.path()));
+    TerminalSession phone({kMobilePhone, "--root", root.path()}, 80, 24);
+    ASSERT_TRUE(phone.started());
+    ASSERT_TRUE(phone.waitFor(" Phone "));
+    phone.type("537");
+    // The name shows with its controls as marks, its words as they are
+    // (after "Kes", the letters typed, marked).
+    const std::string shown = "trel " + kControlMark + "]2;owned" + kControlMark + kControlMark + "[2J" + kControlMark +
+                              "[7m" + kControlMark + "31m";
+    EXPECT_FALSE(phone.waitForScreenWith(shown).empty()) << phone.drawn();
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
+    EXPECT_EQ(TerminalSession::foreignControl(phone.drawn()), "");
+
+    // A script prints the same screen as text lines, harmless too; its
+    // JSON keeps the name exact.
+    const std::string keys = " --keys 'wait:1 5 del 5 3 7 wait:1'";
+    const std::string text = runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + keys);
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+    EXPECT_EQ(TerminalSession::foreignControl(text), "");
+    const nlohmann::json screen = nlohmann::json::parse(
+        runCommand(shellQuoted(kMobilePhone) + " --root " + shellQuoted(root.path()) + keys + " --json"), nullptr, false);
+    ASSERT_TRUE(screen.is_object());
+    // The lone byte is no UTF-8: the address book reads it as U+FFFD.
+    std::string name = "Kestrel " + kHostileName;
+    name.replace(name.rfind('\x9B'), 1, kControlMark);
+    bool found = false;
+    for (const nlohmann::json& row : screen["results"])
+        found = found || row["name"] == name;
+    EXPECT_TRUE(found) << screen["results"].dump();
+}
+
+TEST_F(InteractivePhoneTest, AtEightyByTwentyFourTheNewestCallStaysOnScreen) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    TerminalSession phone({kMobilePhone, "--root", root.path()}, 80, 24);
+    ASSERT_TRUE(phone.started());
+    ASSERT_TRUE(phone.waitFor(" Phone "));
+    phone.type("537");
+    ASSERT_TRUE(phone.waitFor("  > " + kReverse)) << phone.drawn();
+    // Fourteen calls of the selected row, then the speed dial of key 9.
+    phone.type(std::string(14, '\r') + "h9");
+    const std::string screen = phone.waitForScreenWith("Opened   tel:+14155550199");
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    const std::vector<std::string> lines = TerminalSession::linesOf(screen);
+    EXPECT_LT(lines.size(), 24u) << screen;
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    // The calls before it that no longer fit are counted.
+    EXPECT_NE(joined.find(" earlier not shown"), std::string::npos) << joined;
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
+}
+
+TEST_F(InteractivePhoneTest, TheMailFormsHighlightIsOnTheFieldThatTakesTheTyping) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    TerminalSession phone({kMobilePhone, "--root", root.path()}, 80, 24);
+    ASSERT_TRUE(phone.started());
+    ASSERT_TRUE(phone.waitFor(" Phone "));
+    phone.type("537");
+    ASSERT_TRUE(phone.waitFor("  > " + kReverse)) << phone.drawn();
+    // The form opens on its Subject: the Subject is drawn reversed, and
+    // what is typed goes there.
+    phone.type("*");
+    std::string screen = phone.waitForScreenWith("Subject:" + kReverse);
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    phone.type("Hi");
+    screen = phone.waitForScreenWith("Subject:" + kReverse + " Hi " + kReverseOff);
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    // Tab: the message takes the typing and the highlight.
+    phone.type("\tSee");
+    screen = phone.waitForScreenWith(kReverse + " See " + kReverseOff);
+    EXPECT_FALSE(screen.empty()) << phone.drawn();
+    EXPECT_NE(screen.find("Subject: Hi "), std::string::npos) << screen;
+    std::size_t reversed = 0;
+    for (const std::string& line : TerminalSession::linesOf(screen))
+        reversed += line.find(kReverse) != std::string::npos;
+    EXPECT_EQ(reversed, 2u) << screen;  // the message, and the title bar
+    phone.type("\x1b");
+    EXPECT_TRUE(phone.waitFor("Search   On")) << phone.drawn();
+    phone.type("q");
+    EXPECT_EQ(phone.waitForExit(), 0);
 }
 
 TEST_F(InteractivePhoneTest, ALongPasteEndsAndAKeyInItAnswersTheVoicemailQuestion) {

@@ -83,6 +83,23 @@ TEST_F(HostProcessTest, SpringBoardLoadsThePluginButHasNoPhoneApp) {
               "springboard: up\n");
 }
 
+TEST_F(HostProcessTest, APlugInsFileNameIsPrintedHarmless) {
+    // A library that is none, named to set the terminal's title and clear its screen.
+    const std::string name = "Evil\x1b]2;owned\x07\x1b[2J";
+    std::filesystem::create_directories(root.host(kFolder));
+    ASSERT_TRUE(root.write(kFolder + "/" + name + ".dylib", "no library"));
+    PlistArray bundles{PlistValue("com.apple.mobilephone"), PlistValue("com.apple.springboard")};
+    PlistDictionary filter{{"Filter", PlistValue(PlistDictionary{{"Bundles", PlistValue(bundles)}})}};
+    ASSERT_TRUE(PropertyList::writeFile(kFolder + "/" + name + ".plist", PlistValue(filter), PropertyList::Format::Xml));
+    const std::string shown = "Evil\xEF\xBF\xBD]2;owned\xEF\xBF\xBD\xEF\xBF\xBD[2J.dylib";
+    for (const std::string& out : {mobilePhone("6.1", ""), runCommand(shellQuoted(kSpringBoard) + " --root " +
+                                                                      shellQuoted(root.path()))}) {
+        EXPECT_NE(out.find("plugin: failed " + kFolder + "/" + shown + ": "), std::string::npos) << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+        EXPECT_EQ(out.find('\x07'), std::string::npos) << out;
+    }
+}
+
 TEST_F(HostProcessTest, BadCommandLinesAreRefused) {
     for (const std::string& arguments : {std::string(""), std::string("--root"), std::string("--keys 5"),
                                          std::string("--root /tmp --keys dial"), std::string("--colour red")}) {

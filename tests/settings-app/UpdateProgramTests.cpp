@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "NetworkFixture.h"
+#include "support/TerminalSession.h"
 
 namespace {
 
@@ -105,6 +106,34 @@ TEST_F(UpdateProgramTest, FindsInstallsAndListsMoreApps) {
     EXPECT_EQ(screen["alerts"][0]["message"], "Alpha");
     EXPECT_EQ(screen["alerts"][0]["buttons"], nlohmann::json::array({"Cancel", "Get it"}));
     EXPECT_GE(server.hits("/version.txt"), 4);
+}
+
+TEST_F(UpdateProgramTest, TextsFromTheServersDriveNothingInTheTerminal) {
+    // The version text over plain HTTP and a feed entry's name (an escape
+    // written as a character reference, another raw in CDATA) would set the
+    // window's title, clear the screen and write the clipboard; C1 CSI too.
+    server.route("/version.txt", {200, "9.0\x1b]2;owned\x07\x1b[2J\xC2\x9B" "31m\n" + server.url() + "/x.deb\n"});
+    server.route("/MoreGames/velqodialer.xml",
+                 {200, "<TABLEENTRIES><ENTRY><IMAGEURL>none</IMAGEURL><LINKURL>[Get it]http://127.0.0.1/a</LINKURL>"
+                       "<LINKYOUTUBEURL>none</LINKYOUTUBEURL><NAME>Alpha&#27;]52;c;b3duZWQ=&#7;"
+                       "<![CDATA[\x1b[2J\x1b[7mBeta]]></NAME></ENTRY></TABLEENTRIES>"});
+    const std::string mark = "\xEF\xBF\xBD";  // what a control shows as, U+FFFD
+    TerminalSession settings({kProgram, "--root", root.path()}, 80, 24);
+    ASSERT_TRUE(settings.started());
+    // The offer at launch names the version, its controls shown as marks.
+    EXPECT_FALSE(settings.waitForScreenWith("Version 9.0" + mark + "]2;owned" + mark + mark + "[2J" + mark + "31m").empty())
+        << settings.drawn();
+    // Cancel; the More Apps tab; its entry tapped names it.
+    settings.type("0tt");
+    ASSERT_TRUE(settings.waitFor("title: More Apps")) << settings.drawn();
+    ASSERT_TRUE(settings.waitFor("> entry 0")) << settings.drawn();
+    settings.type("\r");
+    EXPECT_FALSE(settings.waitForScreenWith("Alpha" + mark + "]52;c;b3duZWQ=" + mark + mark + "[2J" + mark + "[7mBeta")
+                     .empty())
+        << settings.drawn();
+    settings.type("0q");
+    EXPECT_EQ(settings.waitForExit(), 0);
+    EXPECT_EQ(TerminalSession::foreignControl(settings.drawn()), "");
 }
 
 }  // namespace

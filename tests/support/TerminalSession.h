@@ -139,13 +139,21 @@ public:
             return "";
         return output.substr(start, output.find("\x1b[J", at) - start);
     }
-    // The lines of a screen (each ends in "erase to the end of the line").
+    // The lines of a screen (each ends in "erase to the end of the line"
+    // and a line end, which the terminal hands on as "\r\r\n": it puts a
+    // return before each line feed).
     static std::vector<std::string> linesOf(const std::string& screen) {
         std::vector<std::string> lines;
-        const std::string end = "\x1b[K\r\n";
+        const std::string end = "\x1b[K";
         std::size_t at = screen.rfind("\x1b[H") == std::string::npos ? 0 : screen.rfind("\x1b[H") + 3;
-        for (std::size_t next; (next = screen.find(end, at)) != std::string::npos; at = next + end.size())
+        for (std::size_t next; (next = screen.find(end, at)) != std::string::npos;) {
             lines.push_back(screen.substr(at, next - at));
+            at = next + end.size();
+            while (at < screen.size() && screen[at] == '\r')
+                ++at;
+            if (at < screen.size() && screen[at] == '\n')
+                ++at;
+        }
         return lines;
     }
     // How many characters a line shows: escapes show none, a UTF-8
@@ -162,6 +170,42 @@ public:
             shown += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
         }
         return shown;
+    }
+
+    // The first control character in what a front end drew that is not
+    // one of its own sequences, described with what follows it; empty when
+    // there is none. Its own: the marks, reverse video, dim, resets, cursor
+    // home, the erasures, the cursor hidden and the screen cleared as it
+    // starts, the cursor shown as it ends; line ends. Escapes, C0 and DEL,
+    // the C1 controls U+0080-U+009F and bytes that are no UTF-8 are foreign.
+    static std::string foreignControl(const std::string& drawn) {
+        static const char* const kOwn[] = {"\x1b[1;4m", "\x1b[22;24m", "\x1b[7m", "\x1b[27m", "\x1b[2m",
+                                           "\x1b[22m",  "\x1b[0m",     "\x1b[H",  "\x1b[K",  "\x1b[J",
+                                           "\x1b[?25l\x1b[2J", "\x1b[?25h"};
+        const auto at = [&](std::size_t i) { return static_cast<unsigned char>(drawn[i]); };
+        for (std::size_t i = 0; i < drawn.size();) {
+            const unsigned char c = at(i);
+            if (c == '\x1b') {
+                const std::size_t before = i;
+                for (const char* own : kOwn)
+                    if (drawn.compare(i, std::char_traits<char>::length(own), own) == 0) {
+                        i += std::char_traits<char>::length(own);
+                        break;
+                    }
+                if (i != before)
+                    continue;
+            }
+            const std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                              : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+            bool wellFormed = length > 0 && i + length <= drawn.size();
+            for (std::size_t k = 1; wellFormed && k < length; ++k)
+                wellFormed = (at(i + k) & 0xC0) == 0x80;
+            const bool control = (c < 0x20 && c != '\r' && c != '\n') || c == 0x7F || (c == 0xC2 && wellFormed && at(i + 1) <= 0x9F);
+            if (!wellFormed || control)
+                return "byte " + std::to_string(c) + " at " + std::to_string(i) + " before: " + drawn.substr(i + 1, 24);
+            i += length;
+        }
+        return "";
     }
 
 private:
