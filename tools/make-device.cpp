@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
             std::printf("make-device: finished the build cut short in %s; device root ready\n", at);
         } else if (contents.holdsDeviceRoot()) {
             std::printf("make-device: undid the build cut short in %s, whose new device root was not complete; the "
-                        "device root there is as it was (add --reset to build it anew)\n", at);
+                        "device root there is as it was%s\n", at, reset ? "" : " (add --reset to build it anew)");
         } else {
             std::printf("make-device: removed the build cut short in %s, whose new device root was not complete\n",
                         at);

@@ -883,7 +883,8 @@ TEST_F(DeviceBuilderTest, MakeDeviceRunAgainFinishesOrUndoesABuildCutShort) {
     const std::vector<Case> cases = {
         {"killed as the old root moved out", true, 5, "", {finished}, Case::kTheBuildsRoot},
         {"killed as the new root was built", true, 1, "", {undid}, Case::kAsItWas},
-        {"killed as the new root was built, --reset", true, 1, "--reset", {undid, ready}, Case::kBuiltAnew},
+        {"killed as the new root was built, --reset", true, 1, "--reset",
+         {undid.substr(0, undid.find(" (add --reset")), ready}, Case::kBuiltAnew},
         {"a first build killed", false, 2, "",
          {"make-device: removed the build cut short in %, whose new device root was not complete", ready},
          Case::kBuiltAnew},

@@ -3,12 +3,13 @@
 // root is the entries at its top that make-device writes and the programs
 // write below: "Applications", "Library", "private" and "var". Beside them,
 // while a build runs, stand its work folders, whose names all start with
-// kWorkFolderPrefix (the programs refuse a folder that holds one). Whatever
-// else a folder holds is someone else's: nothing here removes or writes it.
+// kWorkFolderPrefix (the programs refuse a folder that holds one, see
+// frontend/HostOptions.h). Whatever else a folder holds is someone else's:
+// nothing here removes or writes it.
 //
-// A build goes in steps, each one call to the file system, so that a kill
-// between any two leaves a state that recover() brings to a whole device
-// root: the old one while the new one was not complete, else the new one.
+// A build goes in these steps, in an order such that wherever a kill stops
+// it, recover() brings the folder to a whole device root: the old one while
+// the new one was not complete, else the new one. Only renames move entries.
 //   1. The new root is built in the work folder ".make-device-new".
 //   2. ".make-device-old" is made: from here on the build is finished.
 //   3. The old root's entries move into it, one by one.
@@ -52,9 +53,9 @@ using StepHook = std::function<void()>;
 // holds a device root and nothing else, in the steps above: `build` makes
 // the new one in a work folder, and only when it succeeds do its entries
 // take the place of the old device root's, which are removed. False, with
-// the reason in `error`, when something fails: before step 2 the folder is
-// as it was; the old entries go back where they were if one of them cannot
-// move; after that the work folders stay for recover() to finish.
+// the reason in `error`, when something fails: before step 2 the device
+// root is as it was (a missing folder is left empty); after it the work
+// folders stay for recover() to finish.
 [[nodiscard]] bool rebuild(const std::string& folder, const std::function<bool(const std::string&)>& build,
                            std::string* error, const StepHook& afterStep = {});
 
