@@ -855,7 +855,7 @@ TEST_F(DeviceBuilderTest, ARecoveryTouchesNothingItDoesNotKnow) {
 TEST_F(DeviceBuilderTest, MakeDeviceRunAgainFinishesOrUndoesABuildCutShort) {
     const fs::path fresh = root / "fresh", used = root / "used";
     ASSERT_EQ(makeDevice("--root " + shellQuoted(fresh.string())).exitStatus, 0);
-    ASSERT_EQ(makeDevice("--root " + shellQuoted(used.string())).exitStatus, 0);
+    fs::copy(fresh, used, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     ASSERT_NO_FATAL_FAILURE(usePhone(used));
     const Tree freshTree = snapshot(fresh), usedTree = snapshot(used);
     // The build killed: a copy of the fresh device as its new root. Its steps:
