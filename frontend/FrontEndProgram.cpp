@@ -75,10 +75,10 @@ FrontEndProgram::FrontEndProgram(const char* programName, int argc, char** argv,
     }
     if (options)
         script = ScreenScript::parse(options->keys, words, &error);
-    // Checked before anything is written: a folder that is no device root
-    // stays as it is.
-    if (options && script && !HostOptions::isDeviceRoot(options->root))
-        error = HostOptions::noDeviceRoot(options->root);
+    // Checked before anything is written: a folder that is no device root,
+    // or one that make-device is building anew, stays as it is.
+    if (options && script)
+        error = HostOptions::refusalOf(options->root);
     // The 4-inch phones came with 6.0.
     if (options && script && error.empty() && HostOptions::screenHeight(options->screen).value_or(480) > 480 &&
         UIDevice::versionValue(options->systemVersion.empty() ? UIDevice::currentDevice()->systemVersion()

@@ -64,3 +64,18 @@ std::string HostOptions::noDeviceRoot(const std::string& root) {
         return "no device root at " + root + "; make one in a new folder with build/default/tools/make-device --root DIR";
     return "no device root at " + root + "; make one with build/default/tools/make-device --root " + root;
 }
+
+bool HostOptions::holdsWorkFolder(const std::string& root) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind(kWorkFolderPrefix, 0) == 0)
+            return true;
+    return false;
+}
+
+std::string HostOptions::refusalOf(const std::string& root) {
+    if (!root.empty() && holdsWorkFolder(root))
+        return "a build of the device root at " + root + " was cut short; finish it with "
+               "build/default/tools/make-device --root " + root;
+    return isDeviceRoot(root) ? std::string() : noDeviceRoot(root);
+}

@@ -38,4 +38,14 @@ struct HostOptions {
     // The error for a folder that is none, with the way to make one: there,
     // when it is missing or empty, else in a new folder.
     static std::string noDeviceRoot(const std::string& root);
+    // make-device builds a device root anew beside the old one, in work
+    // folders whose names start with this, and then swaps the two; a build
+    // cut short leaves them, and the root half old, half new, until
+    // make-device runs there again.
+    static constexpr const char* kWorkFolderPrefix = ".make-device-";
+    static bool holdsWorkFolder(const std::string& root);
+    // Why the programs do not run on the folder, with the way out: a build
+    // cut short there, or no device root; empty for a device root. Nothing
+    // is written into the folder either way.
+    static std::string refusalOf(const std::string& root);
 };

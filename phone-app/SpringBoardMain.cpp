@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     std::optional<HostOptions> options = HostOptions::parse(argc, argv, &error);
     if (options && !options->keys.empty())
         error = "--keys is MobilePhone's";
-    else if (options && !HostOptions::isDeviceRoot(options->root))
-        error = HostOptions::noDeviceRoot(options->root);
+    else if (options)
+        error = HostOptions::refusalOf(options->root);
     if (!options || !error.empty()) {
         std::fprintf(stderr, "SpringBoard: %s\nusage: SpringBoard --root DIR [--system-version V]\n", error.c_str());
         return 2;

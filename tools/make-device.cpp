@@ -8,11 +8,14 @@
 // then name numbers that few of them have).
 //
 // DIR is a new or empty folder. One that already holds a device root is left
-// as it is, since a person's changes live there; --reset builds it anew.
+// as it is, since a person's changes live there; --reset builds it anew. A
+// build is made beside and then takes the old root's place (DeviceRootFolder.h):
+// the next run finishes or undoes one cut short, and says so.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ constexpr const char* kHelp =
     "Builds the sample device in DIR, a new or empty folder, with the built plug-in installed:\n"
     "one person's phone, used for a while.\n"
     "  --root DIR      where; a folder that already holds a device root is left as it is\n"
+    "                  (a build there cut short is finished, or undone when its new root was not complete)\n"
     "  --reset         builds the device root in DIR anew: everything changed on it is lost\n"
     "  --contacts N    an address book of N synthetic contacts instead of the sample's\n"
     "  --first-start   a phone on which the add-on has never started (help bubble, search mode off)\n";
@@ -53,6 +57,15 @@ bool buildDevice(const std::string& root, SampleDevice::Start start, int contact
         return false;
     }
     return true;
+}
+
+// A build that failed: what went wrong, and, when it got as far as moving
+// the old root aside, the way to finish it.
+int failed(const std::string& root, std::string error) {
+    if (DeviceRootFolder::survey(root).isCutShort())
+        error += "; run make-device --root " + root + " again to finish it";
+    std::fprintf(stderr, "make-device: building the device root in %s failed: %s\n", root.c_str(), error.c_str());
+    return 1;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -95,34 +108,55 @@ int main(int argc, char** argv) {
         return usage();
 
     const char* at = root.c_str();
-    const DeviceRootFolder::Contents contents = DeviceRootFolder::survey(root);
+    DeviceRootFolder::Contents contents = DeviceRootFolder::survey(root);
     if (contents.unreadable) {
         std::fprintf(stderr, "make-device: %s is no folder that can be read; nothing changed\n", at);
         return 1;
     }
-    if (contents.isEmpty()) {
-        if (!buildDevice(root, start, contacts))
+    if (contents.isCutShort()) {
+        // A build killed half way: first a whole device root again, the new
+        // one if it was complete, else the one that was there.
+        std::string error;
+        const std::optional<DeviceRootFolder::Recovery> recovery = DeviceRootFolder::recover(root, &error);
+        if (!recovery) {
+            std::fprintf(stderr, "make-device: the build cut short in %s could be neither finished nor undone: %s\n",
+                         at, error.c_str());
             return 1;
-    } else if (!contents.holdsDeviceRoot()) {
+        }
+        contents = DeviceRootFolder::survey(root);
+        if (*recovery == DeviceRootFolder::Recovery::kFinished) {
+            std::printf("make-device: finished the build cut short in %s; device root ready\n", at);
+        } else if (contents.holdsDeviceRoot()) {
+            std::printf("make-device: undid the build cut short in %s, whose new device root was not complete; the "
+                        "device root there is as it was%s\n", at, reset ? "" : " (add --reset to build it anew)");
+        } else {
+            std::printf("make-device: removed the build cut short in %s, whose new device root was not complete\n",
+                        at);
+        }
+        std::fflush(stdout);
+        // A plain run ends with the device root there; --reset goes on to build it anew.
+        if (!reset && contents.holdsDeviceRoot())
+            return 0;
+    }
+    if (!contents.isEmpty() && !contents.holdsDeviceRoot()) {
         std::fprintf(stderr, "make-device: %s is not empty and holds no device root; nothing changed (give a new or "
                              "empty folder)\n", at);
         return 1;
-    } else if (!reset) {
+    }
+    if (contents.holdsDeviceRoot() && !reset) {
         std::fprintf(stderr, "make-device: %s already holds a device root; nothing changed (give a new folder, or add "
                              "--reset to build it anew, losing what was changed on it)\n", at);
         return 1;
-    } else if (!contents.otherEntries.empty()) {
+    }
+    if (contents.holdsDeviceRoot() && !contents.otherEntries.empty()) {
         std::fprintf(stderr, "make-device: %s holds more than a device root (%s); nothing changed (move those away, or "
                              "give a new folder)\n", at, joined(contents.otherEntries).c_str());
         return 1;
-    } else {
-        std::string error;
-        if (!DeviceRootFolder::rebuild(
-                root, [&](const std::string& folder) { return buildDevice(folder, start, contacts); }, &error)) {
-            std::fprintf(stderr, "make-device: building the device root in %s anew failed: %s\n", at, error.c_str());
-            return 1;
-        }
     }
+    std::string error;
+    if (!DeviceRootFolder::rebuild(
+            root, [&](const std::string& folder) { return buildDevice(folder, start, contacts); }, &error))
+        return failed(root, error);
     std::printf("make-device: device root ready in %s\n", at);
     return 0;
 }

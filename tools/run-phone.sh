@@ -4,7 +4,7 @@
 # Phone app with the plug-in on it, in the terminal. The build shows its
 # progress and the time it has taken on one line, and its output only when it
 # fails (kept in build/run-phone.log). A device root made before is used as
-# it is.
+# it is (once a build of it that was cut short is finished or undone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -51,8 +51,9 @@ if ! { cmake --preset default && cmake --build --preset default -j "$(nproc)" --
 fi
 root="${VELQO_ROOT:-sample-device}"
 # The mobile user's home marks a device root; make-device builds one in a new
-# or empty folder and says why it will not in any other.
-if [ ! -d "$root/var/mobile" ]; then
+# or empty folder and says why it will not in any other. Its work folders
+# mark a build of one that was cut short, which it finishes or undoes.
+if [ ! -d "$root/var/mobile" ] || compgen -G "$root/.make-device-*" >/dev/null; then
   build/default/tools/make-device --root "$root" >>"$log"
 fi
 exec build/default/phone-app/MobilePhone --root "$root" "$@"

@@ -142,6 +142,19 @@ std::string PackageUpdateSheet::savedPath() const {
 
 std::string PackageUpdateSheet::temporaryPath(const std::string& path) { return path + ".part"; }
 
+void PackageUpdateSheet::removeLeftoverDownload() {
+    // Only a plain package name, as start() keeps it.
+    const std::optional<std::string> name = Shared::readString(kDownloadKey);
+    if (!name || packageFileName("file:///" + *name) != name)
+        return;
+    const std::string path = temporaryPath(downloadFolder() + "/" + *name);
+    // A file or a link, never a folder.
+    if (::unlink(DevicePaths::map(path).c_str()) == 0)
+        NSLog("Package update: removed %s, left by a download that was cut short", path.c_str());
+    else if (errno != ENOENT)
+        NSLog("Package update: cannot remove %s", path.c_str());
+}
+
 bool PackageUpdateSheet::openTemporaryFile() {
     closeTemporaryFile(Temporary::kRemove);
     const std::string path = temporaryPath(savedPath());

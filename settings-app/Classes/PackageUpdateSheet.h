@@ -5,8 +5,11 @@
 // The package streams into a private (0600) temporary file beside its own
 // name (temporaryPath), which it takes only once the download and its
 // signature are complete; a download that fails or is cancelled removes the
-// temporary file, so no partial package ever bears the package's name. A
-// package longer than kMaximumLength is not downloaded.
+// temporary file, so no partial package ever bears the package's name, and
+// so does the app's end (abortDownload). The temporary file of a download
+// that a kill cut short goes at the app's next start
+// (removeLeftoverDownload). A package longer than kMaximumLength is not
+// downloaded.
 //
 // A package is installed only when it is authentic: its detached Ed25519
 // signature, published beside it (the package URL with ".sig" added), is
@@ -85,6 +88,9 @@ public:
     static std::string downloadFolder();
     // Where the download of the package at `path` streams to until it is complete.
     static std::string temporaryPath(const std::string& path);
+    // Deletes the temporary file of the last download this app started (its
+    // name kept under kDownloadKey), if it is still there; nothing else.
+    static void removeLeftoverDownload();
     // The Ed25519 public key packages must be signed for, as 64 hexadecimal
     // digits; empty (the default) leaves every package unverifiable.
     static void setPublicKey(const std::string& hex);

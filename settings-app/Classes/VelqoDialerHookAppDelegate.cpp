@@ -8,6 +8,7 @@
 
 #include "MGTableTabViewController.h"
 #include "MainController.h"
+#include "PackageUpdateSheet.h"
 #include "ShareSettings.h"
 #include "Shared.h"
 #include "analytics/AnalyticsClient.h"
@@ -101,6 +102,8 @@ bool VelqoDialerHookAppDelegate::didFinishLaunchingWithOptions(UIApplication*) {
                        Shared::localizeString("Velqo Dialer Library is missing!\nThe application may not work "
                                               "properly.\nPlease reinstall."));
     }
+    // A download that a kill cut short at the last run left its temporary file.
+    PackageUpdateSheet::removeLeftoverDownload();
     showAllViews();
     SystemProcesses::killAll("MobilePhone");
     return true;
@@ -111,8 +114,12 @@ void VelqoDialerHookAppDelegate::applicationDidEnterBackground(UIApplication* ap
 }
 
 void VelqoDialerHookAppDelegate::applicationWillTerminate(UIApplication*) {
-    if (MainController* main = mainScreen.get())
+    if (MainController* main = mainScreen.get()) {
         main->save();
+        // A download still under way ends with the app, and so does its temporary file.
+        if (PackageUpdateSheet* sheet = main->packageUpdateSheet())
+            sheet->abortDownload();
+    }
     if (needRestart)
         SystemProcesses::killAll("MobilePhone");
     if (respring) {

@@ -1,9 +1,11 @@
 #pragma once
 // The settings app's application delegate: launch (window, the iPod
 // refusal, the plug-in check, the three tabs, the photo-favourites
-// databases, the Phone app's artwork, the Phone app kill) and exit (every
-// screen saved, then the Phone app and, after a main-switch change,
-// SpringBoard restarted so the plug-in reads the new settings).
+// databases, the Phone app's artwork, the Phone app kill, the temporary file
+// of a download a kill cut short removed) and exit (every screen saved, an
+// update's download under way cancelled, then the Phone app and, after a
+// main-switch change, SpringBoard restarted so the plug-in reads the new
+// settings).
 //
 // The restart flags go from NO to YES at the first change that sets them
 // and never back while the app runs.

@@ -1498,6 +1498,20 @@ TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIs
     const std::string other = root.path() + "/other";
     std::filesystem::create_directories(other);
     std::ofstream(other + "/notes.txt") << "mine";
+    // make-device killed as it swapped a new device root for the old: the
+    // old one's home already moved into its work folder, and, later, the new
+    // root in place with the old one not yet removed.
+    const std::string halfOld = root.path() + "/half-old";
+    std::filesystem::create_directories(halfOld + "/Applications");
+    std::filesystem::create_directories(halfOld + "/.make-device-old/var/mobile");
+    std::filesystem::create_directories(halfOld + "/.make-device-new/var/mobile");
+    const std::string newPlaced = root.path() + "/new-placed";
+    std::filesystem::create_directories(newPlaced + "/var/mobile");
+    std::filesystem::create_directories(newPlaced + "/.make-device-old/var/mobile");
+    const auto cutShort = [](const std::string& folder) {
+        return "MobilePhone: a build of the device root at " + folder +
+               " was cut short; finish it with build/default/tools/make-device --root " + folder + " (see --help)";
+    };
     struct Case {
         const char* name;
         std::string arguments;
@@ -1514,6 +1528,10 @@ TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIs
         {"a folder of other files", "--root " + shellQuoted(other) + " --keys 5",
          "MobilePhone: no device root at " + other + "; make one in a new folder with build/default/tools/make-device "
          "--root DIR (see --help)"},
+        {"a build cut short, half the old root moved out", "--root " + shellQuoted(halfOld) + " --keys 5",
+         cutShort(halfOld)},
+        {"a build cut short, the new root in place", "--root " + shellQuoted(newPlaced) + " --keys 5",
+         cutShort(newPlaced)},
         {"an unknown word", "--root " + shellQuoted(root.path()) + " --keys 'tap:one'",
          "MobilePhone: unknown step \"tap:one\" (see --help)"},
         {"an unknown option", "--colour red", "MobilePhone: unknown option --colour (see --help)"},
@@ -1529,6 +1547,8 @@ TEST_F(MobilePhoneProgramTest, RefusesInOneLineAndWritesNothingIntoAFolderThatIs
     EXPECT_TRUE(std::filesystem::is_empty(empty));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other), std::filesystem::directory_iterator()), 1);
     EXPECT_FALSE(std::filesystem::exists(root.path() + "/nowhere"));
+    EXPECT_FALSE(std::filesystem::exists(newPlaced + "/var/log"));
+    EXPECT_TRUE(std::filesystem::is_empty(newPlaced + "/var/mobile"));
 }
 
 // --- With the plug-in, on the sample device ------------------------------------

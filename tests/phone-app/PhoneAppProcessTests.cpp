@@ -111,6 +111,13 @@ TEST_F(HostProcessTest, BadCommandLinesAreRefused) {
     std::filesystem::create_directories(empty);
     EXPECT_NE(std::system((shellQuoted(kSpringBoard) + " --root " + shellQuoted(empty) + " >/dev/null 2>&1").c_str()), 0);
     EXPECT_TRUE(std::filesystem::is_empty(empty));
+    // And one where make-device's build of a new root was cut short.
+    const std::string cutShort = root.path() + "/cut-short";
+    std::filesystem::create_directories(cutShort + "/var/mobile");
+    std::filesystem::create_directories(cutShort + "/.make-device-new");
+    EXPECT_NE(std::system((shellQuoted(kSpringBoard) + " --root " + shellQuoted(cutShort) + " >/dev/null 2>&1").c_str()),
+              0);
+    EXPECT_TRUE(std::filesystem::is_empty(cutShort + "/var/mobile"));
 }
 
 }  // namespace

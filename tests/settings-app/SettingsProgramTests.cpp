@@ -319,12 +319,20 @@ TEST_F(SettingsProgramTest, AnErrorIsOneLineThatPointsToItsOwnHelp) {
     };
     const std::string empty = root.path() + "/empty";
     std::filesystem::create_directories(empty);
+    // make-device killed as the new device root took the old one's place.
+    const std::string cutShort = root.path() + "/cut-short";
+    std::filesystem::create_directories(cutShort + "/var/mobile");
+    std::filesystem::create_directories(cutShort + "/.make-device-placing/Applications");
+    std::filesystem::create_directories(cutShort + "/.make-device-old/Applications");
     const std::vector<Case> cases = {
         {"a word of the Phone app's", "--root " + shellQuoted(root.path()) + " --keys 'hold:5'",
          "VelqoDialerHook: unknown step \"hold:5\" (see --help)"},
         {"an empty folder", "--root " + shellQuoted(empty) + " --keys quit",
          "VelqoDialerHook: no device root at " + empty + "; make one with build/default/tools/make-device --root " +
              empty + " (see --help)"},
+        {"a build cut short", "--root " + shellQuoted(cutShort) + " --keys quit",
+         "VelqoDialerHook: a build of the device root at " + cutShort +
+             " was cut short; finish it with build/default/tools/make-device --root " + cutShort + " (see --help)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +343,7 @@ TEST_F(SettingsProgramTest, AnErrorIsOneLineThatPointsToItsOwnHelp) {
         EXPECT_EQ(out, c.error + "\n");
     }
     EXPECT_TRUE(std::filesystem::is_empty(empty));
+    EXPECT_TRUE(std::filesystem::is_empty(cutShort + "/var/mobile"));
     // Its help lists its own words and keys.
     const std::string help = runCommand(shellQuoted(kSettingsApp) + " --help");
     for (const char* word : {"row:TEXT", "toggle:TEXT", "space", "Enter"})

@@ -323,6 +323,77 @@ TEST_F(UpdateTest, ProgressWithAndWithoutLengthAndCancelMidStream) {
     }
 }
 
+// The app's end (q, a signal, a script's end) cancels a download under way
+// and its temporary file goes; the rest of the package, sent later, goes
+// into no file.
+TEST_F(UpdateTest, TheAppsEndCancelsADownloadUnderWay) {
+    const std::string body(4000, 'x');
+    server.route(kPackagePath, {200, body, true, 2000});
+    serveVersion("6.12\n" + packageURL());
+    launchAndSettle();
+    acceptUpdate();
+    runUntil([] { return sheetPrompt().progress == "50%"; });
+    ASSERT_EQ(root.read(kPartPath), body.substr(0, 2000));
+    quit();
+    EXPECT_FALSE(std::filesystem::exists(root.host(kPartPath)));
+    server.release();
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(root.host(kPartPath)));
+    EXPECT_FALSE(std::filesystem::exists(root.host(kSavedPath)));
+    EXPECT_EQ(server.hits(std::string(kPackagePath) + ".sig"), 0);
+}
+
+// A download killed with the app (kill -9, a second Ctrl-C) leaves its
+// temporary file: the next start removes it, with or without a network and
+// before any check answers. Only the temporary file of the download the app
+// recorded goes, and only a file: the package itself waits for a check's
+// answer, as before.
+TEST_F(UpdateTest, TheNextStartRemovesTheTemporaryFileOfADownloadKilledWithTheApp) {
+    constexpr const char* kOtherPart = "/Applications/VelqoDialer.app/other.deb.part";
+    struct Case {
+        const char* name;
+        std::string recorded;  // the name kept under the download key
+        bool aFolder;          // the temporary file's name is a folder's
+        bool network;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"without a network", "velqo_6.12.deb", false, false, true},
+        {"with one, the check stalled", "velqo_6.12.deb", false, true, true},
+        {"another download recorded", "velqo_6.11.deb", false, false, false},
+        {"a name out of the folder recorded", "../VelqoDialer.app/velqo_6.12.deb", false, false, false},
+        {"a folder of that name", "velqo_6.12.deb", true, false, false},
+    };
+    // The launch check, when there is one, gets no answer while the start is looked at.
+    server.route("/version.txt", {200, "6.12\n" + packageURL(), true, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root.host(kPartPath));
+        if (c.aFolder)
+            std::filesystem::create_directories(root.host(std::string(kPartPath) + "/inside"));
+        else
+            ASSERT_TRUE(root.write(kPartPath, ""));
+        ASSERT_TRUE(root.write(kSavedPath, "a package"));
+        ASSERT_TRUE(root.write(kOtherPart, "another download's"));
+        if (c.network)
+            ASSERT_TRUE(setNetworkReachable(root));
+        else
+            std::filesystem::remove(root.host(SCNetworkReachability::kSettingsPath));
+        startFreshApp();
+        Shared::writeValue(PackageUpdateSheet::kDownloadKey, PlistValue(c.recorded));
+        launch();
+        loop().runUntilIdle();
+        EXPECT_NE(std::filesystem::exists(root.host(kPartPath)), c.removed);
+        EXPECT_TRUE(std::filesystem::exists(root.host(kSavedPath)));
+        EXPECT_TRUE(std::filesystem::exists(root.host(kOtherPart)));
+        EXPECT_EQ(Shared::readString(PackageUpdateSheet::kDownloadKey), c.recorded);
+        if (c.aFolder)
+            EXPECT_TRUE(std::filesystem::exists(root.host(std::string(kPartPath) + "/inside")));
+        quit();
+    }
+    server.release();
+}
+
 TEST_F(UpdateTest, APackageOverTheLimitIsNotDownloaded) {
     const std::string good = buildPackage(PackageUpdateSheet::kPackageName, {{kInstalledFile, "6.12"}});
     ASSERT_FALSE(good.empty());
@@ -409,10 +480,10 @@ TEST_F(UpdateTest, TheBadgeStaysOnTheIconUntilALaunchCheckFindsNoNewerVersion) {
 
 // The answer's package URL comes over plain HTTP: deleting the file it names
 // would let anyone on the way choose which file of the app's folder goes.
-// So the launch clean-up deletes only the download this app recorded (and
-// the temporary file of one that never ended), whatever the URL names, an
-// empty URL included; and, as for any clean-up, only after an answer of
-// status 200.
+// So the launch clean-up deletes only the download this app recorded,
+// whatever the URL names, an empty URL included; and only after an answer of
+// status 200. (The temporary file of a download that never ended goes at
+// every start, whatever the answer.)
 TEST_F(UpdateTest, TheLaunchCleanUpDeletesOnlyTheRecordedDownload) {
     struct Case {
         const char* name;
@@ -438,7 +509,7 @@ TEST_F(UpdateTest, TheLaunchCleanUpDeletesOnlyTheRecordedDownload) {
         serveVersion("6.11\n" + c.answeredURL, c.status);
         launchAndSettle();
         EXPECT_NE(std::filesystem::exists(root.host(kSavedPath)), c.deletes);
-        EXPECT_NE(std::filesystem::exists(root.host(kPartPath)), c.deletes);
+        EXPECT_FALSE(std::filesystem::exists(root.host(kPartPath)));
         EXPECT_NE(Shared::readString(PackageUpdateSheet::kDownloadKey).has_value(), c.deletes);
         EXPECT_TRUE(std::filesystem::exists(root.host("/Applications/VelqoDialer.app/Info.plist")));
         EXPECT_TRUE(std::filesystem::exists(root.host("/Applications/x")));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -19,6 +20,7 @@
 #include "foundation/DevicePaths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "frontend/HostOptions.h"
 #include "support/RunCommand.h"
 #include "uikit/UIImage.h"
 
@@ -517,7 +519,8 @@ Tree snapshot(const fs::path& folder) {
     if (!fs::exists(folder))
         return entries;
     for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
-        const std::string name = fs::relative(it->path(), folder).string();
+        // By its own path: a link is not followed to where it points.
+        const std::string name = it->path().lexically_relative(folder).string();
         if (it->is_symlink()) {
             entries[name] = "link to " + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
@@ -556,6 +559,20 @@ void usePhone(const fs::path& device) {
     DevicePaths::setRoot("");
 }
 
+// A device root as make-device builds it, but for the time the packaged
+// artwork archive carries, which is when it was made.
+void expectAsBuilt(Tree tree, const Tree& built) {
+    const std::string archive = "var/mobile/Library/VelqoDialer/packages/mpartwork4.org.zip";
+    ASSERT_EQ(tree.count(archive), 1u);
+    tree[archive] = built.at(archive);
+    for (const auto& [name, bytes] : tree)
+        if (built.count(name) == 0 || built.at(name) != bytes)
+            ADD_FAILURE() << "not as on a new device: " << name;
+    for (const auto& [name, bytes] : built)
+        if (tree.count(name) == 0)
+            ADD_FAILURE() << "missing: " << name;
+}
+
 TEST_F(DeviceBuilderTest, MakeDeviceLeavesAFolderThatHoldsADeviceRootAsItIs) {
     const fs::path device = root / "phone";
     ASSERT_EQ(makeDevice("--root " + shellQuoted(device.string())).exitStatus, 0);
@@ -584,19 +601,8 @@ TEST_F(DeviceBuilderTest, MakeDeviceResetBuildsAUsedDeviceRootAnew) {
     EXPECT_EQ(reset.exitStatus, 0);
     EXPECT_EQ(reset.out, "make-device: device root ready in " + device.string() + "\n");
     // Everything as on a device just built: the person's changes and the
-    // programs' files are gone, and no work folder is left. The packaged
-    // artwork archive carries the time it was made.
-    Tree rebuilt = snapshot(device);
-    const Tree expected = snapshot(fresh);
-    const std::string archive = "var/mobile/Library/VelqoDialer/packages/mpartwork4.org.zip";
-    ASSERT_EQ(rebuilt.count(archive), 1u);
-    rebuilt[archive] = expected.at(archive);
-    for (const auto& [name, bytes] : rebuilt)
-        if (expected.count(name) == 0 || expected.at(name) != bytes)
-            ADD_FAILURE() << "not as on a new device: " << name;
-    for (const auto& [name, bytes] : expected)
-        if (rebuilt.count(name) == 0)
-            ADD_FAILURE() << "missing: " << name;
+    // programs' files are gone, and no work folder is left.
+    expectAsBuilt(snapshot(device), snapshot(fresh));
 }
 
 TEST_F(DeviceBuilderTest, MakeDeviceBuildsOnlyInANewOrEmptyFolderAndResetsOnlyADeviceRoot) {
@@ -618,6 +624,8 @@ TEST_F(DeviceBuilderTest, MakeDeviceBuildsOnlyInANewOrEmptyFolderAndResetsOnlyAD
         {"a bare home, --reset", {"var/mobile/"}, "--reset", 0, "device root ready in "},
         {"a device root beside someone else's files, --reset", {"var/mobile/", "notes.txt"}, "--reset", 1,
          " holds more than a device root (notes.txt); nothing changed"},
+        {"a work folder of no build's", {"var/mobile/", ".make-device-mine/"}, "", 1,
+         " could be neither finished nor undone: .make-device-mine is no work folder of make-device's (move it away)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,18 +673,246 @@ TEST_F(DeviceBuilderTest, ARebuildTakesTheOldDeviceRootsPlaceOnlyOnceTheNewOneIs
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(snapshot(device), before);
 
-    // What a rebuild cut short left goes too.
-    fs::create_directories(device / ".make-device-old/var");
-    EXPECT_TRUE(DeviceRootFolder::rebuild(
-        device.string(),
-        [](const std::string& folder) {
-            fs::create_directories(fs::path(folder) / "var/log");
-            std::ofstream(fs::path(folder) / "var/log/syslog") << "new";
-            return true;
-        },
-        &error))
-        << error;
+    // What a build cut short left is recover()'s to finish or undo, never a
+    // rebuild's to remove: it may hold the only copy of the old root.
+    fs::create_directories(device / ".make-device-old/Library");
+    const Tree cutShort = snapshot(device);
+    const auto build = [](const std::string& folder) {
+        fs::create_directories(fs::path(folder) / "var/log");
+        std::ofstream(fs::path(folder) / "var/log/syslog") << "new";
+        return true;
+    };
+    EXPECT_FALSE(DeviceRootFolder::rebuild(device.string(), build, &error));
+    EXPECT_EQ(snapshot(device), cutShort);
+    fs::remove_all(device / ".make-device-old");
+    EXPECT_TRUE(DeviceRootFolder::rebuild(device.string(), build, &error)) << error;
     EXPECT_EQ(snapshot(device), (Tree{{"var", "folder"}, {"var/log", "folder"}, {"var/log/syslog", "new"}}));
+}
+
+// Stops `work` right after its step number `killAt` (the first is 1), as a
+// kill would: by an exception that nothing on the way catches, while the
+// steps clean nothing up as it unwinds. True when it came; false when the
+// work ended before it.
+bool killedAtStep(int killAt, const std::function<void(const DeviceRootFolder::StepHook&)>& work) {
+    struct Killed {};
+    int step = 0;
+    try {
+        work([&] {
+            if (++step == killAt)
+                throw Killed{};
+        });
+    } catch (const Killed&) {
+        return true;
+    }
+    return false;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A device root of every entry make-device writes, each holding `text`.
+void writeSmallRoot(const fs::path& folder, const std::string& text) {
+    writeFile(folder / "Applications/VelqoDialer.app/Info.plist", text);
+    writeFile(folder / "Library/MobileSubstrate/DynamicLibraries/VelqoDialerLib.plist", text);
+    writeFile(folder / "var/mobile/Library/Preferences/com.velqo.dialer.plist", text);
+    fs::create_directories(folder / "private");
+    fs::create_directory_symlink("../var", folder / "private/var");
+}
+
+// A kill at any step of a build leaves a folder that the programs refuse
+// and that recover() makes whole: the old root, byte for byte, while the new
+// one was not complete (the build's first three steps: its folder made, the
+// build half done, then all done), else the new one. A kill during that
+// recovery leaves the same for the next one to finish.
+TEST_F(DeviceBuilderTest, AKillAtAnyStepOfABuildLeavesWhatTheNextRunMakesWhole) {
+    const fs::path reference = root / "reference";
+    writeSmallRoot(reference / "new", "new");
+    const Tree built = snapshot(reference / "new");
+    // The build: half the new root, a step, then the rest.
+    const auto buildHalting = [](const DeviceRootFolder::StepHook& step) {
+        return [&step](const std::string& folder) {
+            writeFile(fs::path(folder) / "var/log/syslog", "new");
+            step();
+            fs::remove(fs::path(folder) / "var/log/syslog");
+            fs::remove(fs::path(folder) / "var/log");
+            writeSmallRoot(folder, "new");
+            return true;
+        };
+    };
+    constexpr int kStepsUndone = 3;
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> old;  // the folder before the build
+        bool oldIsDeviceRoot;
+        int steps;  // every step of the build
+    };
+    const Case cases[] = {
+        {"a device root", [](const fs::path& folder) { writeSmallRoot(folder, "old"); }, true, 19},
+        {"a bare home", [](const fs::path& folder) { fs::create_directories(folder / "var/mobile"); }, true, 13},
+        {"an empty folder", [](const fs::path& folder) { fs::create_directories(folder); }, false, 11},
+    };
+    const fs::path device = root / "phone";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(device);
+        c.old(device);
+        const Tree old = snapshot(device);
+        const auto cutShortAt = [&](int step) {
+            fs::remove_all(device);
+            c.old(device);
+            return killedAtStep(step, [&](const DeviceRootFolder::StepHook& hook) {
+                std::string error;
+                (void)DeviceRootFolder::rebuild(device.string(), buildHalting(hook), &error, hook);
+            });
+        };
+        ASSERT_FALSE(cutShortAt(c.steps + 1));  // the whole build runs
+        ASSERT_EQ(snapshot(device), built);
+        ASSERT_TRUE(cutShortAt(c.steps));  // killed after its last step: done all the same
+        EXPECT_EQ(snapshot(device), built);
+        EXPECT_FALSE(DeviceRootFolder::survey(device.string()).isCutShort());
+
+        for (int step = 1; step < c.steps; ++step) {
+            SCOPED_TRACE("killed after step " + std::to_string(step));
+            ASSERT_TRUE(cutShortAt(step));
+            ASSERT_TRUE(DeviceRootFolder::survey(device.string()).isCutShort());
+            EXPECT_EQ(HostOptions::refusalOf(device.string()),
+                      "a build of the device root at " + device.string() +
+                          " was cut short; finish it with build/default/tools/make-device --root " + device.string());
+            const bool undone = step <= kStepsUndone;
+            std::string error;
+            EXPECT_EQ(DeviceRootFolder::recover(device.string(), &error),
+                      undone ? DeviceRootFolder::Recovery::kUndone : DeviceRootFolder::Recovery::kFinished)
+                << error;
+            EXPECT_EQ(snapshot(device), undone ? old : built);
+            // The programs run on it again (but for an empty folder).
+            EXPECT_EQ(HostOptions::refusalOf(device.string()).empty(), !undone || c.oldIsDeviceRoot);
+        }
+
+        // A recovery killed at each of its steps, from a build cut short half
+        // way through and from one whose old root has begun to move out: the
+        // next recovery ends it as the first would have.
+        for (int step : {2, kStepsUndone + 2}) {
+            for (int again = 1;; ++again) {
+                SCOPED_TRACE("killed after step " + std::to_string(step) + ", its recovery after step " +
+                             std::to_string(again));
+                ASSERT_TRUE(cutShortAt(step));
+                if (!killedAtStep(again, [&](const DeviceRootFolder::StepHook& hook) {
+                        std::string error;
+                        (void)DeviceRootFolder::recover(device.string(), &error, hook);
+                    }))
+                    break;
+                std::string error;
+                ASSERT_TRUE(DeviceRootFolder::recover(device.string(), &error)) << error;
+                EXPECT_EQ(snapshot(device), step <= kStepsUndone ? old : built);
+            }
+        }
+    }
+}
+
+// Work folders in no state a build leaves are left as they are, and so is
+// whatever else the folder holds.
+TEST_F(DeviceBuilderTest, ARecoveryTouchesNothingItDoesNotKnow) {
+    const fs::path device = root / "phone";
+    struct Case {
+        const char* name;
+        std::vector<std::string> folders;
+        std::optional<DeviceRootFolder::Recovery> recovery;  // nullopt: refused
+    };
+    const Case cases[] = {
+        {"a work folder of no build's", {".make-device-mine"}, std::nullopt},
+        {"both forms of the new root", {".make-device-new", ".make-device-placing"}, std::nullopt},
+        {"an unfinished build beside someone else's file", {".make-device-new"}, DeviceRootFolder::Recovery::kUndone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(device);
+        writeSmallRoot(device, "old");
+        writeFile(device / "notes.txt", "mine");
+        const Tree before = snapshot(device);
+        for (const std::string& folder : c.folders)
+            writeFile(device / folder / "var/mobile/notes", "work");
+        std::string error;
+        const std::optional<DeviceRootFolder::Recovery> recovery = DeviceRootFolder::recover(device.string(), &error);
+        if (!c.recovery) {
+            EXPECT_FALSE(recovery);
+            EXPECT_FALSE(error.empty());
+            EXPECT_TRUE(DeviceRootFolder::survey(device.string()).isCutShort());
+            for (const std::string& folder : c.folders)
+                EXPECT_TRUE(fs::exists(device / folder / "var/mobile/notes")) << folder;
+        } else {
+            EXPECT_EQ(recovery, c.recovery) << error;
+            EXPECT_EQ(snapshot(device), before);
+        }
+    }
+}
+
+// make-device run again where a build was killed: a plain run finishes it
+// when its new root was complete, else undoes it, and says so in one line;
+// with --reset, or in a folder that then is empty, it goes on to build.
+TEST_F(DeviceBuilderTest, MakeDeviceRunAgainFinishesOrUndoesABuildCutShort) {
+    const fs::path fresh = root / "fresh", used = root / "used";
+    ASSERT_EQ(makeDevice("--root " + shellQuoted(fresh.string())).exitStatus, 0);
+    fs::copy(fresh, used, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    ASSERT_NO_FATAL_FAILURE(usePhone(used));
+    const Tree freshTree = snapshot(fresh), usedTree = snapshot(used);
+    // The build killed: a copy of the fresh device as its new root. Its steps:
+    // the new folder made, the new root built, the old folder made, the old
+    // root's entries moved out one by one...
+    const auto copyOfFresh = [&](const std::string& folder) {
+        std::error_code ec;
+        fs::copy(fresh, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        return !ec;
+    };
+
+    struct Case {
+        const char* name;
+        bool used;   // the build's folder: the used device, else an empty one
+        int killAt;  // the step the build was killed after
+        const char* options;
+        std::vector<std::string> says;  // the lines printed; % stands for the folder
+        enum { kAsItWas, kTheBuildsRoot, kBuiltAnew } ends;
+    };
+    const std::string finished = "make-device: finished the build cut short in %; device root ready";
+    const std::string undid =
+        "make-device: undid the build cut short in %, whose new device root was not complete; the device root there "
+        "is as it was (add --reset to build it anew)";
+    const std::string ready = "make-device: device root ready in %";
+    const std::vector<Case> cases = {
+        {"killed as the old root moved out", true, 5, "", {finished}, Case::kTheBuildsRoot},
+        {"killed as the new root was built", true, 1, "", {undid}, Case::kAsItWas},
+        {"killed as the new root was built, --reset", true, 1, "--reset",
+         {undid.substr(0, undid.find(" (add --reset")), ready}, Case::kBuiltAnew},
+        {"a first build killed", false, 2, "",
+         {"make-device: removed the build cut short in %, whose new device root was not complete", ready},
+         Case::kBuiltAnew},
+    };
+    const fs::path device = root / "phone";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(device);
+        if (c.used)
+            fs::copy(used, device, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        ASSERT_TRUE(killedAtStep(c.killAt, [&](const DeviceRootFolder::StepHook& hook) {
+            std::string error;
+            (void)DeviceRootFolder::rebuild(device.string(), copyOfFresh, &error, hook);
+        }));
+        const ToolRun again = makeDevice(std::string(c.options) + " --root " + shellQuoted(device.string()));
+        EXPECT_EQ(again.exitStatus, 0);
+        std::string says;
+        for (std::string line : c.says)
+            says += line.replace(line.find('%'), 1, device.string()) + "\n";
+        EXPECT_EQ(again.out, says);
+        const Tree tree = snapshot(device);
+        if (c.ends == Case::kAsItWas)
+            EXPECT_EQ(tree, usedTree);
+        else if (c.ends == Case::kTheBuildsRoot)
+            EXPECT_EQ(tree, freshTree);
+        else
+            expectAsBuilt(tree, freshTree);
+    }
 }
 
 TEST_F(DeviceBuilderTest, MakeDeviceHelpNamesEveryOption) {

@@ -132,6 +132,17 @@ TEST_F(RunPhoneScriptTest, TheSampleDeviceIsMadeOnFirstUseAndThenUsedAsItIs) {
     EXPECT_TRUE(next.printed("\nMobilePhone --root sample-device\n")) << next.out;
     EXPECT_EQ(fileBytes(preferences), "changed by the settings app");
     EXPECT_TRUE(fs::exists(project / "sample-device/var/mobile/Media/Screenshots/screen-1.png"));
+
+    // A build of it anew killed before the new root was complete: make-device
+    // undoes it, and the Phone app starts on the root as it was.
+    writeFile(project / "sample-device/.make-device-new/var/mobile/half", "half");
+    const ScriptRun afterAKill = run();
+    EXPECT_EQ(afterAKill.exitStatus, 0) << afterAKill.out;
+    EXPECT_TRUE(afterAKill.printed("\nMobilePhone --root sample-device\n")) << afterAKill.out;
+    EXPECT_FALSE(fs::exists(project / "sample-device/.make-device-new"));
+    EXPECT_EQ(fileBytes(preferences), "changed by the settings app");
+    EXPECT_NE(fileBytes(project / "build/run-phone.log").find("make-device: undid the build cut short in sample-device"),
+              std::string::npos);
 }
 
 TEST_F(RunPhoneScriptTest, AnotherRootIsMadeOnlyInANewOrEmptyFolder) {
