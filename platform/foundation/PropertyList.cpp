@@ -882,9 +882,9 @@ std::optional<PlistValue> parse(const std::string& bytes) {
     } else {
         // Not libplist's XML reader: it takes time quadratic in the
         // entities of a text.
-        bool overBudget = false;
-        value = XmlPropertyList::parse(bytes, kMaxObjects, kMaxDepth, overBudget);
-        if (overBudget)
+        bool pastBudget = false;
+        value = XmlPropertyList::parse(bytes, kMaxObjects, kMaxDepth, pastBudget);
+        if (pastBudget)
             logOverBudget();
     }
     if (!value)
