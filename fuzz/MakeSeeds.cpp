@@ -100,6 +100,15 @@ void propertyLists(const fs::path& data) {
     seed("property-list", "entities.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><string>a &amp; b &#x5D0;</string>"
          "<string><![CDATA[<x>]]></string><integer>0x10</integer><real>-1e308</real><false/></array></plist>\n");
+    // A speed-dial file of one long text of markup characters, each a
+    // reference in XML: libplist's reader took time quadratic in them.
+    std::string markup;
+    for (int i = 0; i < 15000; ++i)
+        markup += "&<>";
+    seed("property-list", "markup-speed-dial.xml",
+         PropertyList::serialize(PlistValue(PlistDictionary{{"1", PlistValue("0501234567;12;0")},
+                                                            {"2", PlistValue(markup)}}),
+                                 PropertyList::Format::Xml));
 }
 
 // ---- string tables ---------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "foundation/BinaryPropertyList.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
+#include "foundation/XmlPropertyList.h"
 
 // ---- PlistValue ------------------------------------------------------------
 
@@ -440,8 +441,9 @@ plist_t toNode(const PlistValue& v, int depth, bool& failed) {
     return nullptr;
 }
 
-// libplist parses nesting by recursion, so a deep enough file would exhaust
-// the stack. These scans measure the nesting first, without recursion.
+// libplist parses nesting by recursion, so a deep enough binary file would
+// exhaust the stack. These scans measure the nesting first, without
+// recursion; the XML one spares the parser a document past the budget.
 
 uint64_t readBigEndian(const std::string& bytes, size_t offset, size_t size) {
     uint64_t v = 0;
@@ -630,7 +632,8 @@ Check checkBinary(const std::string& bytes, int limit) {
 
 // Values are counted by their opening tags (keys too, as the binary form
 // counts them), so the XML form keeps the same budget; its bytes are bounded
-// by the file's size.
+// by the file's size. A quick look before the document is parsed, which
+// markup inside attribute values can mislead: the reader counts again.
 Check checkXml(const std::string& text, int limit) {
     auto isTag = [&](size_t at, const char* name) {
         const size_t length = std::char_traits<char>::length(name);
@@ -847,6 +850,15 @@ const char* overBudget(const PlistValue& value) {
 
 namespace PropertyList {
 
+namespace {
+
+void logOverBudget() {
+    NSLog("Property list refused: it holds more than %llu values, %llu bytes or %d levels",
+          static_cast<unsigned long long>(kMaxObjects), static_cast<unsigned long long>(kMaxBytes), kMaxDepth);
+}
+
+}  // namespace
+
 std::optional<PlistValue> parse(const std::string& bytes) {
     if (bytes.empty())
         return std::nullopt;
@@ -856,19 +868,25 @@ std::optional<PlistValue> parse(const std::string& bytes) {
                         : binary                 ? checkBinary(bytes, kMaxDepth)
                                                  : checkXml(bytes, kMaxDepth);
     if (check == Check::kOverBudget)
-        NSLog("Property list refused: it holds more than %llu values, %llu bytes or %d levels",
-              static_cast<unsigned long long>(kMaxObjects), static_cast<unsigned long long>(kMaxBytes), kMaxDepth);
+        logOverBudget();
     if (check != Check::kWithin)
         return std::nullopt;
-    plist_t raw = nullptr;
-    if (binary)
+    std::optional<PlistValue> value;
+    if (binary) {
+        plist_t raw = nullptr;
         plist_from_bin(bytes.data(), length, &raw);
-    else
-        plist_from_xml(bytes.data(), length, &raw);
-    Node root(raw);
-    if (!root)
-        return std::nullopt;
-    std::optional<PlistValue> value = fromNode(root.get(), 0);
+        Node root(raw);
+        if (!root)
+            return std::nullopt;
+        value = fromNode(root.get(), 0);
+    } else {
+        // Not libplist's XML reader: it takes time quadratic in the
+        // entities of a text.
+        bool pastBudget = false;
+        value = XmlPropertyList::parse(bytes, kMaxObjects, kMaxDepth, pastBudget);
+        if (pastBudget)
+            logOverBudget();
+    }
     if (!value)
         return std::nullopt;
     if (const char* problem = overBudget(*value)) {
