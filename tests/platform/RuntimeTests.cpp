@@ -301,10 +301,11 @@ TEST(Runtime, FieldsAreReadByNameAndType) {
     EXPECT_EQ(object_getIvar<Object*>(counter.get(), "_buddy"), std::optional<Object*>(nullptr));
 }
 
-// An object kept in a static is let go while the process exits, after the
-// statics its class's first use made: its class, its replaced dealloc and
-// the original kept under the prefix are all still there, so the teardown
-// runs whole (and, under the sanitizers, reads no freed memory).
+// An object kept in a static that was made before its class was first used
+// is let go late in the process's exit, after the statics made by that first
+// use: its class, its replaced dealloc and the original kept under the
+// prefix are all still there, so the teardown runs whole (and, under the
+// sanitizers, reads no freed memory).
 TEST(Runtime, AnObjectKeptInAStaticIsLetGoWholeAtExit) {
     int status = -1;
     const std::string out = runCommand(shellQuoted(std::string(VELQO_BINARY_DIR) + "/tests/release_at_exit_host"), &status);
