@@ -36,8 +36,9 @@ struct Log {
 };
 
 Log& appLog() {
-    static Log log;
-    return log;
+    // Never destroyed: an object let go while the process exits may still log.
+    static auto* log = new Log;
+    return *log;
 }
 
 std::string words(const std::string& arg) {

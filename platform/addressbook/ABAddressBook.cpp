@@ -22,8 +22,9 @@ std::mutex& registryMutex() {
     return m;
 }
 std::vector<ABAddressBook*>& registry() {
-    static std::vector<ABAddressBook*> books;
-    return books;
+    // Never destroyed: a book let go while the process exits still leaves it.
+    static auto* books = new std::vector<ABAddressBook*>;
+    return *books;
 }
 
 void leaveRegistry(ABAddressBook* book) {

@@ -11,8 +11,10 @@ std::mutex& rootMutex() {
 }
 
 std::string& rootStorage() {
-    static std::string r;
-    return r;
+    // Never destroyed: a file written or a line logged while the process
+    // exits (by an object let go then) still finds the device root.
+    static auto* r = new std::string;
+    return *r;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "runtime/Class.h"
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -12,12 +11,12 @@ namespace {
 // One lock for the registry and every class's tables: they change rarely
 // (at load and when a plug-in installs replacements) and are read often.
 std::shared_mutex& runtimeMutex() {
-    static auto* m = new std::shared_mutex;  // outlives static classes at exit
+    static auto* m = new std::shared_mutex;  // never destroyed, as the classes
     return *m;
 }
 
 std::map<std::string, Class*>& registry() {
-    static auto* classes = new std::map<std::string, Class*>;
+    static auto* classes = new std::map<std::string, Class*>;  // never destroyed, as the classes
     return *classes;
 }
 
@@ -39,15 +38,6 @@ Class::Class(std::string name, Class* superclass, MethodRegistration registerMet
     if (taken)
         NSLog("runtime: a class named \"%s\" is already registered; the new one stays unregistered",
               className.c_str());
-}
-
-Class::~Class() {
-    std::unique_lock lock(runtimeMutex());
-    if (!registered)
-        return;
-    auto it = registry().find(className);
-    if (it != registry().end() && it->second == this)
-        registry().erase(it);
 }
 
 bool Class::isSubclassOf(const Class& other) const {
@@ -74,10 +64,12 @@ std::vector<Class*> Class::allClasses() {
 Class* Class::registerClass(const std::string& name, Class* superclass) {
     if (name.empty() || named(name))
         return nullptr;
-    auto cls = std::make_unique<Class>(name, superclass);
-    if (!cls->registered)
-        return nullptr;  // lost a race for the name
-    return cls.release();  // classes live as long as the process
+    auto* cls = new Class(name, superclass);
+    if (!cls->registered) {
+        delete cls;  // lost a race for the name
+        return nullptr;
+    }
+    return cls;
 }
 
 bool Class::addMethod(const std::string& selector, IMP imp) {

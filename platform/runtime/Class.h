@@ -15,6 +15,12 @@
 // with REGISTER_OBJECT_CLASS(Name) in its source file, or call its
 // staticClass() from a registration function. A class known only to the
 // runtime (no C++ type) is made with Class::registerClass.
+//
+// Class objects, and with them their tables and the registry, are never
+// destroyed: an object let go while the process exits (held by a static,
+// or by a thread still running) still finds its class and its methods, and
+// so does a plug-in's code called then. The destructor is private so that
+// no class can be made as a static that exit would destroy.
 
 #include <map>
 #include <string>
@@ -33,7 +39,6 @@ public:
     // class and must not ask for it through staticClass() (that is still
     // being made).
     Class(std::string name, Class* superclass, MethodRegistration registerMethods = nullptr);
-    ~Class();
     Class(const Class&) = delete;
     Class& operator=(const Class&) = delete;
 
@@ -95,6 +100,9 @@ public:
 private:
     using Table = std::map<std::string, IMP>;
 
+    // Only a class that lost its name to another is ever destroyed.
+    ~Class() = default;
+
     [[nodiscard]] bool addIvarReader(const std::string& name, IMP reader);
     static IMP lookupIn(const Class* start, Table Class::*table, const std::string& key);
     void noteMethod(const std::string& selector) const;
@@ -119,27 +127,27 @@ private:
 
 // Declares the runtime class of an Object subclass. Use inside the class body:
 //   class UIView : public Object { OBJECT_CLASS(UIView, Object) ... };
-#define OBJECT_CLASS(Name, Super)                                   \
-public:                                                             \
-    static Class& staticClass() {                                   \
-        static Class cls(#Name, &Super::staticClass());             \
-        return cls;                                                 \
-    }                                                               \
-    Class& getClass() const override { return staticClass(); }      \
-                                                                    \
+#define OBJECT_CLASS(Name, Super)                                    \
+public:                                                              \
+    static Class& staticClass() {                                    \
+        static Class* cls = new Class(#Name, &Super::staticClass()); \
+        return *cls;                                                 \
+    }                                                                \
+    Class& getClass() const override { return staticClass(); }       \
+                                                                     \
 private:
 
 // As OBJECT_CLASS, for a class whose runtime methods, class methods or
 // fields are registered by its own `static void registerMethods(Class&)`,
 // which runs when the class object is made.
-#define OBJECT_CLASS_WITH_METHODS(Name, Super)                                  \
-public:                                                                         \
-    static Class& staticClass() {                                               \
-        static Class cls(#Name, &Super::staticClass(), &Name::registerMethods); \
-        return cls;                                                             \
-    }                                                                           \
-    Class& getClass() const override { return staticClass(); }                  \
-                                                                                \
+#define OBJECT_CLASS_WITH_METHODS(Name, Super)                                               \
+public:                                                                                      \
+    static Class& staticClass() {                                                            \
+        static Class* cls = new Class(#Name, &Super::staticClass(), &Name::registerMethods); \
+        return *cls;                                                                         \
+    }                                                                                        \
+    Class& getClass() const override { return staticClass(); }                               \
+                                                                                             \
 private:
 
 // Registers a class when its library loads, so it can be found by name

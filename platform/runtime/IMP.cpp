@@ -16,8 +16,8 @@ const IMP::ValueType& IMP::resultType() const {
 }
 
 const std::vector<IMP::ValueType>& IMP::argumentTypes() const {
-    static const std::vector<ValueType> none;
-    return types ? types->arguments : none;
+    static const auto* none = new std::vector<ValueType>;  // never destroyed, as the classes' IMPs
+    return types ? types->arguments : *none;
 }
 
 bool IMP::callWithValues(Object* self, const std::string& what, const std::vector<std::any>& arguments,

@@ -299,8 +299,9 @@ private:
         IMP imp;
         imp.signature = &typeid(R(Args...));
         imp.function = std::make_shared<const std::function<R(Object*, Args...)>>(std::move(fn));
-        static const Types types{valueType<R>(), {valueType<Args>()...}, &callValues<R, Args...>};
-        imp.types = &types;
+        // Never destroyed: an IMP kept in a class's table outlives static destruction.
+        static const Types* types = new Types{valueType<R>(), {valueType<Args>()...}, &callValues<R, Args...>};
+        imp.types = types;
         imp.makeForwarder = [](const Class* start, const std::string& selector) {
             return fromNormal<R, Args...>(
                 std::function<R(Object*, Args...)>([start, selector](Object* self, Args... args) -> R {

@@ -50,8 +50,8 @@ void registerObjectMethods(Class& cls) {
 }  // namespace
 
 Class& Object::staticClass() {
-    static Class cls("Object", nullptr, &registerObjectMethods);
-    return cls;
+    static Class* cls = new Class("Object", nullptr, &registerObjectMethods);
+    return *cls;
 }
 
 Class& Object::getClass() const { return staticClass(); }

@@ -8,8 +8,9 @@
 namespace {
 
 WeakRef<UITextField>& firstResponder() {
-    static WeakRef<UITextField> current;
-    return current;
+    // Never destroyed: a field let go while the process exits still resigns.
+    static auto* current = new WeakRef<UITextField>;
+    return *current;
 }
 
 }  // namespace

@@ -9,8 +9,9 @@ REGISTER_OBJECT_CLASS(UITextView)
 namespace {
 
 WeakRef<UITextView>& firstTextView() {
-    static WeakRef<UITextView> current;
-    return current;
+    // Never destroyed: a text view let go while the process exits still resigns.
+    static auto* current = new WeakRef<UITextView>;
+    return *current;
 }
 
 }  // namespace

@@ -12,13 +12,15 @@
 #include "uikit/UIViewController.h"
 
 namespace {
+// Never destroyed: a dealloc that runs while the process exits may still
+// look for the windows.
 WeakRef<UIWindow>& currentKeyWindow() {
-    static WeakRef<UIWindow> window;
-    return window;
+    static auto* window = new WeakRef<UIWindow>;
+    return *window;
 }
 std::vector<WeakRef<UIWindow>>& madeWindows() {
-    static std::vector<WeakRef<UIWindow>> list;
-    return list;
+    static auto* list = new std::vector<WeakRef<UIWindow>>;
+    return *list;
 }
 }  // namespace
 

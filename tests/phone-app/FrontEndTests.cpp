@@ -2008,4 +2008,25 @@ TEST_F(SampleDeviceTest, TheFavoritesTabOffersTheImportOnceAndYesTakesThePhoneFa
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(*mark, "NO");
 }
+
+// With an empty favourites database, a script that ends with the picture
+// picker open lets the grid's data go only as the program exits: the
+// program still ends cleanly (under the sanitizers too) and leaves the file
+// as it was.
+TEST_F(SampleDeviceTest, AScriptEndingInThePicturePickerOverAnEmptyFavouritesFileEndsCleanly) {
+    ASSERT_NO_FATAL_FAILURE(makeSampleDevice());
+    const std::string favourites = root.path() + "/var/mobile/Library/VelqoDialer/avatars/Userinfo.db";
+    std::filesystem::resize_file(favourites, 0);
+    // The first start asks about the import (No); the later ones go straight
+    // to the grid.
+    for (const char* keys : {"tab:favorites wait:1 tap:1 tile:3 pick:2", "tab:favorites wait:1 tile:3 pick:2"}) {
+        SCOPED_TRACE(keys);
+        Json screen = phone(keys);  // exits with status 0
+        const Json& prompts = screen["alerts"];
+        ASSERT_FALSE(prompts.array.empty());
+        EXPECT_EQ(prompts.array.back()["kind"].string, "modal");
+        EXPECT_EQ(prompts.array.back()["title"].string, "Select a picture");
+        EXPECT_EQ(std::filesystem::file_size(favourites), 0u);
+    }
+}
 }  // namespace

@@ -8,6 +8,7 @@
 #include "runtime/Messaging.h"
 #include "runtime/Ref.h"
 #include "runtime/Substrate.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -298,6 +299,21 @@ TEST(Runtime, FieldsAreReadByNameAndType) {
     counter->owned = nullptr;
     // A weak field whose object is gone reads as none.
     EXPECT_EQ(object_getIvar<Object*>(counter.get(), "_buddy"), std::optional<Object*>(nullptr));
+}
+
+// An object kept in a static that was made before its class was first used
+// is let go late in the process's exit, after the statics made by that first
+// use: its class, its replaced dealloc and the original kept under the
+// prefix are all still there, so the teardown runs whole (and, under the
+// sanitizers, reads no freed memory).
+TEST(Runtime, AnObjectKeptInAStaticIsLetGoWholeAtExit) {
+    int status = -1;
+    const std::string out = runCommand(shellQuoted(std::string(VELQO_BINARY_DIR) + "/tests/release_at_exit_host"), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out,
+              "main ends\n"
+              "replaced dealloc of ExitProbe, kept in a static\n"
+              "dealloc ExitProbe\n");
 }
 
 }  // namespace

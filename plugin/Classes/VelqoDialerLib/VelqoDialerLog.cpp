@@ -11,8 +11,9 @@ std::mutex& logMutex() {
 }
 
 std::deque<std::string>& keptLines() {
-    static std::deque<std::string> lines;
-    return lines;
+    // Never destroyed: the plug-in's code may still log while the process exits.
+    static auto* lines = new std::deque<std::string>;
+    return *lines;
 }
 
 }  // namespace
