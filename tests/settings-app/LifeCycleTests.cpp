@@ -350,7 +350,7 @@ TEST_F(LifeCycleTest, EmptyStoreDefaultsOfEveryScreenAreWrittenAtExit) {
     EXPECT_TRUE(std::filesystem::exists(root.host(UISpeedDialView::kSpeedDialPath)));
 }
 
-TEST_F(LifeCycleTest, WrongTypesAndAnUnreadablePreferencesFile) {
+TEST_F(LifeCycleTest, WrongTypesInThePreferencesFileCountAsAbsent) {
     installPlugin();
     writePrefs({{"VelqoDialerEnabled", PlistValue(PlistArray{})}, {"FacedeckEnabled", PlistValue(true)},
                 {"NumberOfVisibleRows", PlistValue(PlistDictionary{})}});
@@ -361,15 +361,49 @@ TEST_F(LifeCycleTest, WrongTypesAndAnUnreadablePreferencesFile) {
     EXPECT_EQ(text(top<UICustomizeView>(), 0, 0), "Visible Rows: 2");
     quit();
     EXPECT_EQ(pref("VelqoDialerEnabled"), PlistValue("YES"));
+}
 
-    // A file that is no property list stays as it is.
-    ASSERT_TRUE(root.write(kPrefsPath, "not a property list"));
+TEST_F(LifeCycleTest, AnUnreadablePreferencesFileIsSetAsideOnlyForAChange) {
+    installPlugin();
+    const std::string bytes = "not a property list";
+    const std::string aside = std::string(kPrefsPath) + ".unreadable";
+    ASSERT_TRUE(root.write(kPrefsPath, bytes));
+
+    // Looked at, nothing changed: the file stays as it is.
     startFreshApp();
     ASSERT_TRUE(launch());
-    EXPECT_TRUE(switchOn(mainScreen(), 0, 0));
+    EXPECT_TRUE(switchOn(mainScreen(), 0, 0));  // read as empty: the default
+    tap(mainScreen(), 1, 0);
+    delegate->nav()->popViewControllerAnimated(false);
+    quit();
+    EXPECT_EQ(root.read(kPrefsPath), bytes);
+    EXPECT_FALSE(std::filesystem::exists(root.host(aside)));
+    EXPECT_FALSE(delegate->saveFailed());
+
+    // A change: the file is kept beside a new one that holds the change.
+    startFreshApp();
+    ASSERT_TRUE(launch());
     flip(mainScreen(), 0, 0);
     quit();
-    EXPECT_EQ(root.read(kPrefsPath), "not a property list");
+    EXPECT_FALSE(delegate->saveFailed());
+    EXPECT_EQ(root.read(aside), bytes);
+    EXPECT_EQ(pref("VelqoDialerEnabled"), PlistValue("NO"));
+    EXPECT_EQ(pref("ShakeToSearch"), PlistValue("YES"));  // the other switches as shown
+    EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath("~/Library/Preferences"),
+              (std::vector<std::string>{"com.velqo.dialer.plist", "com.velqo.dialer.plist.unreadable"}));
+
+    // No free name to set it aside under: the change is not saved, and the
+    // app says so.
+    ASSERT_TRUE(root.write(kPrefsPath, bytes));
+    for (int n = 1; n < NSFileManager::kMaxSetAside; ++n)
+        ASSERT_TRUE(root.write(std::string(kPrefsPath) + "." + std::to_string(n) + ".unreadable", "earlier"));
+    startFreshApp();
+    ASSERT_TRUE(launch());
+    flip(mainScreen(), 0, 0);
+    quit();
+    EXPECT_TRUE(delegate->saveFailed());
+    EXPECT_EQ(root.read(kPrefsPath), bytes);
+    EXPECT_EQ(root.read(aside), bytes);
 }
 
 TEST_F(LifeCycleTest, QuickSmsSwitchGreysTheCharactersRowAndLargeArrowsTheMailSwitch) {
