@@ -19,6 +19,7 @@
 #include "db/SQLiteDatabase.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
+#include "support/SharedPropertyList.h"
 #include "support/TestZip.h"
 #include "system/ZipArchive.h"
 #include "uikit/UIImageView.h"
@@ -404,6 +405,26 @@ TEST_F(LifeCycleTest, AnUnreadablePreferencesFileIsSetAsideOnlyForAChange) {
     EXPECT_TRUE(delegate->saveFailed());
     EXPECT_EQ(root.read(kPrefsPath), bytes);
     EXPECT_EQ(root.read(aside), bytes);
+}
+
+TEST_F(LifeCycleTest, AChangeThePreferencesFileCannotHoldIsNotSavedAndTheAppSaysSo) {
+    installPlugin();
+    // A list of one text referred to so often that the file holds as many
+    // values as a property list may (the dictionary, the key, the list and
+    // its items): it is read, but no key can be added to it.
+    SharedPropertyList shared;
+    const uint32_t key = shared.text("Shared");
+    const uint32_t leaf = shared.text("x");
+    const std::string bytes = shared.file(shared.dictionary(
+        {{key, shared.array(std::vector<uint32_t>(PropertyList::kMaxObjects - 3, leaf))}}));
+    ASSERT_TRUE(root.write(kPrefsPath, bytes));
+    startFreshApp();
+    ASSERT_TRUE(launch());
+    flip(mainScreen(), 0, 0);
+    quit();
+    EXPECT_TRUE(delegate->saveFailed());
+    EXPECT_TRUE(root.read(kPrefsPath) == bytes);
+    EXPECT_FALSE(std::filesystem::exists(root.host(std::string(kPrefsPath) + ".unreadable")));
 }
 
 TEST_F(LifeCycleTest, QuickSmsSwitchGreysTheCharactersRowAndLargeArrowsTheMailSwitch) {

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/NSLog.h"
+#include "foundation/NSFileManager.h"
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "support/RunCommand.h"
@@ -434,31 +434,6 @@ namespace {
 
 constexpr const char* kPrefs = "~/Library/Preferences/com.velqo.dialer.plist";
 
-// A binary file with 1,024 references to the leaf text, each object written
-// once, beside the entries of `values` (texts and integers).
-std::string withSharedText(const PlistDictionary& values, const std::string& leaf) {
-    SharedPropertyList file;
-    std::vector<std::pair<uint32_t, uint32_t>> entries;
-    for (const auto& [key, value] : values) {
-        const uint32_t name = file.text(key);
-        if (const std::string* text = value.string())
-            entries.emplace_back(name, file.text(*text));
-        else
-            entries.emplace_back(name, file.integer(static_cast<uint32_t>(value.integerValue())));
-    }
-    entries.emplace_back(file.text("Shared"), file.doubling(file.text(leaf), 10));
-    return file.file(file.dictionary(entries));
-}
-
-// The same as a value.
-PlistValue withSharedTextValue(PlistDictionary values, const std::string& leaf) {
-    PlistValue copies(leaf);
-    for (int i = 0; i < 10; ++i)
-        copies = PlistValue(PlistArray{copies, copies});
-    values["Shared"] = copies;
-    return PlistValue(std::move(values));
-}
-
 }  // namespace
 
 TEST_F(SettingsProgramTest, AnUnreadablePreferencesFileIsKeptBesideTheNewOneThePhoneAppReads) {
@@ -466,38 +441,46 @@ TEST_F(SettingsProgramTest, AnUnreadablePreferencesFileIsKeptBesideTheNewOneTheP
     std::string noise(2048, '\0');
     for (char& byte : noise)
         byte = static_cast<char>(random() & 0xff);
+    // 1,024 references to 16 KB of "&": 16 MB read, but 80 MB in XML, where
+    // every "&" takes five bytes. Refused, since what is read must be
+    // writable in either format.
+    SharedPropertyList shared;
+    const uint32_t smartSearch = shared.text("SmartSearch");
+    const uint32_t yes = shared.text("YES");
+    const uint32_t key = shared.text("Shared");
+    const uint32_t copies = shared.doubling(shared.text(std::string(16 * 1024, '&')), 10);
+    const std::string overXml = shared.file(shared.dictionary({{smartSearch, yes}, {key, copies}}));
     struct Case {
         const char* name;
         std::string bytes;
+        const char* refusal;  // logged by the settings app
     };
     const Case cases[] = {
-        {"random bytes", noise},
-        // 16 MB of "&" read, but 80 MB in XML: refused, as what is read must
-        // be writable in either format.
-        {"shared text over the XML budget",
-         withSharedText({{"SmartSearch", PlistValue("YES")}}, std::string(16 * 1024, '&'))},
+        {"random bytes", noise, ""},
+        {"shared text over the XML budget", overXml, "Property list refused: its XML form is too large"},
     };
     const std::string aside = std::string(kPrefs) + ".unreadable";
+    const std::string log = "/var/log/syslog";
+
+    // Looked at, nothing changed: the file stays as it is.
+    ASSERT_TRUE(root.write(kPrefs, noise));
+    int status = -1;
+    ASSERT_TRUE(run(kSettingsApp, "tab:About", &status).is_object());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(root.read(kPrefs) == noise);
+    EXPECT_FALSE(std::filesystem::exists(root.host(aside)));
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(root.host(aside));
+        std::filesystem::remove(root.host(log));
         ASSERT_TRUE(root.write(kPrefs, c.bytes));
-        {
-            NSLogCapture refused;
-            ASSERT_EQ(PropertyList::readFile(kPrefs), std::nullopt);
-        }
-
-        // Looked at, nothing changed: the file stays as it is.
-        int status = -1;
-        ASSERT_TRUE(run(kSettingsApp, "tab:About", &status).is_object());
-        EXPECT_EQ(status, 0);
-        EXPECT_TRUE(root.read(kPrefs) == c.bytes);
-        EXPECT_FALSE(std::filesystem::exists(root.host(aside)));
 
         // A change: the bytes kept beside the new file, which holds it and
         // the switches as the app showed them.
         ASSERT_TRUE(run(kSettingsApp, "row:Search_Options toggle:One_Click_Search back quit", &status).is_object());
         EXPECT_EQ(status, 0);
+        EXPECT_NE(root.read(log).find(c.refusal), std::string::npos);
         EXPECT_TRUE(root.read(aside) == c.bytes);
         EXPECT_EQ(pref("SmartSearch"), PlistValue("NO"));
         EXPECT_EQ(pref("VelqoDialerEnabled"), PlistValue("YES"));
@@ -514,53 +497,48 @@ TEST_F(SettingsProgramTest, AnUnreadablePreferencesFileIsKeptBesideTheNewOneTheP
     }
 }
 
-TEST_F(SettingsProgramTest, AChangeThePreferencesFileCannotHoldIsSaidOnLeaving) {
-    // The sample's preferences with 1,024 references to a text of "&", and
-    // a text that makes their XML form exactly as large as a property list
-    // may be: read, but "Shake To Search" turned on (NO to YES, one byte
-    // more) cannot be written.
-    std::optional<PlistValue> sample = PropertyList::readFile(kPrefs);
-    ASSERT_TRUE(sample && sample->dictionary());
-    PlistDictionary values = *sample->dictionary();
-    values["ShakeToSearch"] = PlistValue("NO");
-    values["Padding"] = PlistValue("");
-    const std::string leaf((PropertyList::kMaxBytes - (1u << 20)) / (5 << 10), '&');
-    const std::optional<uint64_t> unpadded =
-        PropertyList::writtenSize(withSharedTextValue(values, leaf), PropertyList::Format::Xml);
-    ASSERT_TRUE(unpadded && *unpadded < PropertyList::kMaxBytes);
-    values["Padding"] = PlistValue(std::string(PropertyList::kMaxBytes - *unpadded, 'x'));
-    ASSERT_EQ(PropertyList::writtenSize(withSharedTextValue(values, leaf), PropertyList::Format::Xml),
-              PropertyList::kMaxBytes);
-    const std::string bytes = withSharedText(values, leaf);
+TEST_F(SettingsProgramTest, AChangeThatCannotBeSavedIsSaidOnLeaving) {
+    // A preferences file that cannot be read, and no name free to set it
+    // aside under: the change cannot be written.
+    const std::string bytes = "not a property list";
     ASSERT_TRUE(root.write(kPrefs, bytes));
-    ASSERT_NE(PropertyList::readFile(kPrefs), std::nullopt);
+    for (int n = 0; n < NSFileManager::kMaxSetAside; ++n)
+        ASSERT_TRUE(root.write(std::string(kPrefs) + (n == 0 ? "" : "." + std::to_string(n)) + ".unreadable",
+                               "earlier"));
     const std::string error = "VelqoDialerHook: the changes were not saved: cannot write " +
                               root.host("/var/mobile/Library/Preferences/com.velqo.dialer.plist") + " (" +
                               root.host("/var/log/syslog") + " says why)";
 
-    // A script: its screen, then the one error line and exit status 1.
+    // A script: its screen on stdout, the one error line on stderr, exit
+    // status 1.
     int status = 0;
-    const std::string command = shellQuoted(kSettingsApp) + " --root " + shellQuoted(root.path()) +
-                                " --json --keys " + shellQuoted("toggle:Shake_To_Search quit");
-    const std::string out = runCommand("(" + command + " 2>&1 >/dev/null)", &status);
+    const std::string errors = root.path() + "/errors";
+    const std::string screen = runCommand("(" + shellQuoted(kSettingsApp) + " --root " + shellQuoted(root.path()) +
+                                              " --json --keys " + shellQuoted("toggle:Shake_To_Search quit") +
+                                              " 2>" + shellQuoted(errors) + ")",
+                                          &status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(nlohmann::json::parse(screen, nullptr, false).is_object());
+    const std::string out = root.read("/errors");
     // (A sanitizer build may add its own report below the line.)
-    EXPECT_EQ(out.substr(0, out.find('\n')), error);
-    // The file as it was (the keys other screens saved are written again).
-    EXPECT_EQ(pref("ShakeToSearch"), PlistValue("NO"));
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), error + "\n");
+    EXPECT_EQ(root.read(kPrefs), bytes);
+
     // The terminal: the line comes once the screen is gone.
     TerminalSession settings({kSettingsApp, "--root", root.path()});
     ASSERT_TRUE(settings.started());
     ASSERT_TRUE(settings.waitFor(" Velqo Dialer "));
     settings.type("\x1b[B\x1b[B\x1b[B\x1b[B ");
-    ASSERT_TRUE(settings.waitFor("> Shake To Search  [ON]")) << settings.drawn();
+    ASSERT_TRUE(settings.waitFor("> Shake To Search  [OFF]")) << settings.drawn();
     settings.type("q");
     EXPECT_EQ(settings.waitForExit(), 1);
     const std::string& drawn = settings.drawn();
     const size_t restored = drawn.rfind("\x1b[?25h");
     ASSERT_NE(restored, std::string::npos);
     EXPECT_NE(drawn.find(error, restored), std::string::npos) << drawn.substr(restored);
-    EXPECT_EQ(pref("ShakeToSearch"), PlistValue("NO"));
-    EXPECT_FALSE(std::filesystem::exists(root.host(std::string(kPrefs) + ".unreadable")));
+    EXPECT_EQ(root.read(kPrefs), bytes);
+    // A run that changes nothing has nothing to say.
+    EXPECT_TRUE(run(kSettingsApp, "tab:About", &status).is_object());
+    EXPECT_EQ(status, 0);
 }
