@@ -97,8 +97,9 @@ bool isNeedRestart() {
 }
 
 bool synchronizePreferences() {
-    return NSUserDefaults::standardUserDefaults().synchronize(isNeedRestart() ? NSUserDefaults::UnreadableFile::kSetAside
-                                                                             : NSUserDefaults::UnreadableFile::kKeep);
+    using UnreadableFile = NSUserDefaults::UnreadableFile;
+    return NSUserDefaults::standardUserDefaults().synchronize(isNeedRestart() ? UnreadableFile::kSetAside
+                                                                             : UnreadableFile::kKeep);
 }
 
 }  // namespace SettingsTable
