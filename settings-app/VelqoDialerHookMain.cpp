@@ -8,6 +8,8 @@
 // the app, by q, Ctrl-C or a closed terminal, by the word quit or at the
 // end of a script, runs its exit: every screen saved, the Phone app (and
 // SpringBoard) asked to restart. A question still open is not answered.
+// When a change cannot be written to the preferences file, leaving says so
+// in one line on stderr and the exit status is 1.
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +21,9 @@
 #include "VelqoDialerHookAppDelegate.h"
 #include "facebook/FBLoginDialog.h"
 #include "facebook/Facebook.h"
+#include "foundation/DevicePaths.h"
 #include "foundation/NSBundle.h"
+#include "foundation/NSUserDefaults.h"
 #include "frontend/FrontEndProgram.h"
 #include "security/SecKeychain.h"
 #include "uikit/UIApplication.h"
@@ -47,6 +51,8 @@ constexpr const char* kUsage =
     "  script words: row:TEXT toggle:TEXT back share tab:N move:S.R-S.R pick:N type:TEXT wait:S tap:N quit\n"
     "               (a blank in a row's text is written _); a step that finds nothing to act on (no such\n"
     "               row, button, tab or picker row on screen) ends the script with a one-line error, exit 1\n"
+    "  leaving:     q, quit or a script's end saves every screen; a change the preferences file cannot\n"
+    "               take is said in one line on stderr, exit 1\n"
     "  terminal: arrows focus, Enter tap (on a row with a switch: flip it), space flip the switch, b back,\n"
     "            s share, t tab, m move, digits answer, an open picker: arrows spin it, p PNG (Ctrl-P\n"
     "            while typing), q quit\n";
@@ -94,7 +100,17 @@ int main(int argc, char** argv) {
     delegate->didFinishLaunchingWithOptions(app.get());
 
     SettingsScript host(*app, *delegate);
-    const int status = program.run(host);
+    int status = program.run(host);
     host.quit();
+    // The save runs as the app leaves, after the terminal's screen is gone
+    // (or the script's is printed): a change it could not write is said here.
+    if (delegate->saveFailed()) {
+        const std::string file =
+            DevicePaths::map(NSUserDefaults::pathForDomain(NSUserDefaults::standardUserDefaults().domain()));
+        std::fprintf(stderr, "VelqoDialerHook: the changes were not saved: cannot write %s (%s says why)\n",
+                     file.c_str(), DevicePaths::map(FrontEndProgram::kSystemLog).c_str());
+        if (status == 0)
+            status = 1;
+    }
     return status;
 }

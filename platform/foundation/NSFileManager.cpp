@@ -198,3 +198,18 @@ bool NSFileManager::moveItemAtPath(const std::string& from, const std::string& t
         return false;
     return ::rename(DevicePaths::map(from).c_str(), DevicePaths::map(to).c_str()) == 0;
 }
+
+std::optional<std::string> NSFileManager::moveItemAsideAtPath(const std::string& path) {
+    bool isDirectory = false;
+    if (!fileExistsAtPath(path, &isDirectory) || isDirectory)
+        return std::nullopt;
+    for (int n = 0; n < kMaxSetAside; ++n) {
+        const std::string aside = path + (n == 0 ? "" : "." + std::to_string(n)) + ".unreadable";
+        if (fileExistsAtPath(aside))
+            continue;
+        if (!moveItemAtPath(path, aside))
+            return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
+}

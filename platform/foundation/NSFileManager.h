@@ -55,6 +55,16 @@ public:
     // something is at the destination already.
     [[nodiscard]] static bool moveItemAtPath(const std::string& from, const std::string& to);
 
+    // How many items set aside may stand beside one path.
+    static constexpr int kMaxSetAside = 100;
+    // Sets aside a file that cannot be read, its bytes kept, so a new one may
+    // take its place: renames it to the first free name of
+    // "<path>.unreadable", "<path>.1.unreadable", ... "<path>.99.unreadable",
+    // so nothing set aside before is ever replaced. The new path; nullopt,
+    // the file left where it is, when it is missing or a folder, no name is
+    // free or the rename fails.
+    [[nodiscard]] static std::optional<std::string> moveItemAsideAtPath(const std::string& path);
+
     // Sets the permission bits (07777) of a file or folder.
     [[nodiscard]] static bool setPosixPermissions(const std::string& path, unsigned mode);
     // The permission bits; nullopt when nothing is there.

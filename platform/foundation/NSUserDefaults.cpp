@@ -6,6 +6,8 @@
 
 #include "foundation/DevicePaths.h"
 #include "foundation/NSBundle.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSLog.h"
 
 namespace {
 
@@ -46,8 +48,8 @@ std::string formatReal(double d) {
 }  // namespace
 
 NSUserDefaults::NSUserDefaults(std::string domain) : domainName(std::move(domain)) {
-    // An unreadable file reads as empty here; synchronize() still refuses to
-    // replace it.
+    // An unreadable file reads as empty here; synchronize() still never
+    // replaces it.
     if (auto stored = PropertyList::readDictionaryForUpdate(pathForDomain(domainName)))
         values = std::move(*stored);
 }
@@ -144,12 +146,23 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) {
     changes.insert_or_assign(key, PlistValue());
 }
 
-bool NSUserDefaults::synchronize() {
+bool NSUserDefaults::synchronize(UnreadableFile unreadable) {
     std::lock_guard lock(mutex);
     const std::string path = pathForDomain(domainName);
     auto stored = PropertyList::readDictionaryForUpdate(path);
-    if (!stored)
-        return false;
+    if (!stored) {
+        // Set aside only for a change to write: with none, the file stays.
+        if (unreadable == UnreadableFile::kKeep || changes.empty())
+            return false;
+        std::optional<std::string> aside = NSFileManager::moveItemAsideAtPath(path);
+        if (!aside) {
+            NSLog("Preferences file %s cannot be read nor moved aside; it is left as it is", path.c_str());
+            return false;
+        }
+        NSLog("Preferences file %s cannot be read; kept as %s, a new file takes its place", path.c_str(),
+              aside->c_str());
+        stored.emplace();
+    }
     if (changes.empty()) {
         values = std::move(*stored);
         return true;

@@ -6,7 +6,10 @@
 // and kept in memory; changes reach the file at synchronize(), which merges
 // them into what the file holds by then (another process may have written
 // other keys meanwhile). A file that exists but does not hold a property-list
-// dictionary is never overwritten: synchronize() fails and keeps the changes.
+// dictionary (or one the reader refuses) reads as empty and is never
+// overwritten: synchronize() fails and keeps the changes, or, when told to,
+// sets the file aside beside it (its bytes kept) and writes the changes into
+// a new one.
 
 #include <map>
 #include <mutex>
@@ -51,8 +54,13 @@ public:
     void setObject(const PlistValue& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
+    // What synchronize does with a file that cannot be read.
+    enum class UnreadableFile {
+        kKeep,      // leaves it as it is and fails
+        kSetAside,  // with changes to write: NSFileManager::moveItemAsideAtPath, then a new file
+    };
     // Writes the changes (atomically) and takes in what else the file holds.
-    [[nodiscard]] bool synchronize();
+    [[nodiscard]] bool synchronize(UnreadableFile unreadable = UnreadableFile::kKeep);
 
     PlistDictionary dictionaryRepresentation() const;
 

@@ -133,7 +133,8 @@ std::optional<PlistValue> readFile(const std::string& devicePath);
 // The dictionary a writer should start from before rewriting a file: an
 // empty one when the file is missing or empty, the file's dictionary when it
 // parses as one, and nullopt when the file holds something else. A nullopt
-// file must be left alone, so that no stored data is lost.
+// file must never be written over, so that no stored data is lost (a writer
+// may set it aside first, NSFileManager::moveItemAsideAtPath).
 std::optional<PlistDictionary> readDictionaryForUpdate(const std::string& devicePath);
 
 // The bytes of the value in the format; empty when the value cannot be

@@ -120,8 +120,8 @@ bool FacedeckViewController::importPhoneFavorites() {
 void FacedeckViewController::showFirstAppearanceDialog() {
     Ref<FacedeckViewController> self(this);
     const std::string path = JBVelqoDialerWrapper::kPreferencesPath;
-    // Unreadable counts as empty: the offer is made, and the writer leaves
-    // such a file alone.
+    // Unreadable counts as empty: the offer is made, and the writer sets
+    // such a file aside for a new one.
     std::optional<PlistDictionary> settings = PropertyList::readDictionaryForUpdate(path);
     if (settings && settings->count(kAppearedKey))
         return;

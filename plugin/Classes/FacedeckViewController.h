@@ -9,10 +9,12 @@
 // creation, when the preferences file has no "FacedeckAppeared". The mark is
 // written before the question, so the offer is made once even when the
 // Phone app ends while it is open; a preferences file that exists but cannot
-// be read is never rewritten. "Yes" reads the Phone app's favourites file
-// first and, when it has a list, empties the slots and fills slot i from
-// favourite i (the first twelve; a favourite whose contact is gone leaves
-// its slot empty); without such a file the slots stay as they were.
+// be read counts as empty, and the mark goes into a new file, the old one
+// kept beside it (JBVelqoDialerWrapper::saveSettingsValue). "Yes" reads the
+// Phone app's favourites file first and, when it has a list, empties the
+// slots and fills slot i from favourite i (the first twelve; a favourite
+// whose contact is gone leaves its slot empty); without such a file the
+// slots stay as they were.
 //
 // Runtime methods (for the Phone app, which does not include this header):
 //   shouldSnapshot, prepareForSnapshot, contentView, viewWillBeDisplayed,

@@ -6,6 +6,7 @@
 
 #include "ModalPresentation.h"
 #include "PersonInfo.h"
+#include "PluginLog.h"
 #include "UICalloutViewEx.h"
 #include "VelqoTheme.h"
 #include "addressbook/ABAddressBook.h"
@@ -29,6 +30,22 @@ std::string preferencesPath() { return DevicePaths::expandTilde(JBVelqoDialerWra
 // A failed write leaves the old file in place.
 bool writePreferences(const PlistDictionary& settings) {
     return PropertyList::writeFile(preferencesPath(), PlistValue(settings), PropertyList::Format::Binary);
+}
+
+// What a write of a key starts from. A file that cannot be read counts as
+// empty, as for the readers: it is set aside beside itself (its bytes kept)
+// so the write makes a new one; nullopt when it cannot be moved.
+std::optional<PlistDictionary> preferencesForWrite() {
+    const std::string path = preferencesPath();
+    if (std::optional<PlistDictionary> settings = PropertyList::readDictionaryForUpdate(path))
+        return settings;
+    std::optional<std::string> aside = NSFileManager::moveItemAsideAtPath(path);
+    if (!aside) {
+        VelqoDialerLib::NSLog("Cannot move %s aside; it is left as it is", path.c_str());
+        return std::nullopt;
+    }
+    VelqoDialerLib::NSLog("%s cannot be read; kept as %s", path.c_str(), aside->c_str());
+    return PlistDictionary();
 }
 
 }  // namespace
@@ -119,7 +136,7 @@ std::string JBVelqoDialerWrapper::dialerLocalizeString(const std::string& key) {
 
 PlistDictionary JBVelqoDialerWrapper::getMainSettingsDictionary() {
     // Unreadable counts as empty here, so every key takes its default; the
-    // writers below look again and leave such a file alone.
+    // writers below look again and set such a file aside before a write.
     return PropertyList::readDictionaryForUpdate(preferencesPath()).value_or(PlistDictionary());
 }
 
@@ -128,7 +145,7 @@ void JBVelqoDialerWrapper::saveSettingsValue(const std::string& value, const std
 }
 
 bool JBVelqoDialerWrapper::writeSettingsValue(const std::string& value, const std::string& key) {
-    std::optional<PlistDictionary> settings = PropertyList::readDictionaryForUpdate(preferencesPath());
+    std::optional<PlistDictionary> settings = preferencesForWrite();
     if (!settings)
         return false;
     (*settings)[key] = PlistValue(value);
@@ -136,6 +153,7 @@ bool JBVelqoDialerWrapper::writeSettingsValue(const std::string& value, const st
 }
 
 void JBVelqoDialerWrapper::saveSettingsValue(std::nullptr_t, const std::string& key) {
+    // A file that cannot be read holds no key to remove: it stays as it is.
     std::optional<PlistDictionary> settings = PropertyList::readDictionaryForUpdate(preferencesPath());
     if (!settings)
         return;

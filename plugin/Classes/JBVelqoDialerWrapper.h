@@ -88,9 +88,11 @@ public:
     // empty (every key absent) when it cannot be read as a dictionary.
     PlistDictionary getMainSettingsDictionary() override;
     // Rewrites the preferences file with the one key changed and every other
-    // key kept with its type; a file that cannot be read is left alone.
+    // key kept with its type. A file that cannot be read is first moved
+    // aside to its first free ".unreadable" name (its bytes kept), and the
+    // new file holds the one key.
     void saveSettingsValue(const std::string& value, const std::string& key) override;
-    // A nil value: removes the key.
+    // A nil value: removes the key (a file that cannot be read stays).
     void saveSettingsValue(std::nullptr_t, const std::string& key);
     // The writer behind saveSettingsValue, for the plug-in's other keys
     // (the photo grid's "FacedeckAppeared"); false when nothing was written.

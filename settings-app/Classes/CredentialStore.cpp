@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "SettingsTable.h"
 #include "foundation/NSDate.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSUserDefaults.h"
@@ -43,7 +44,7 @@ std::optional<std::string> CredentialStore::read(const std::string& name) {
         return text;
     }
     defaults.removeObjectForKey(name);
-    if (!defaults.synchronize())
+    if (!SettingsTable::synchronizePreferences())
         NSLog("Cannot write the preferences file");
     return text;
 }

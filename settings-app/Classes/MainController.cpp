@@ -9,7 +9,6 @@
 #include "UISpeedDialView.h"
 #include "analytics/AnalyticsClient.h"
 #include "foundation/NSLog.h"
-#include "foundation/NSUserDefaults.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
@@ -67,7 +66,7 @@ bool MainController::isVelqoDialerEnabled() {
     return mainOptions[0]->boolValue();
 }
 
-void MainController::save() {
+bool MainController::save() {
     if (speedDial)
         speedDial->save();
     if (languages)
@@ -78,8 +77,12 @@ void MainController::save() {
         customize->save();
     for (const Ref<Option>& option : mainOptions)
         option->save();
-    if (!NSUserDefaults::standardUserDefaults().synchronize())
-        NSLog("Cannot write the preferences file");
+    if (SettingsTable::synchronizePreferences())
+        return true;
+    NSLog("Cannot write the preferences file");
+    // A run that changed nothing loses nothing (a file that cannot be read
+    // is then left as it is).
+    return !SettingsTable::isNeedRestart();
 }
 
 void MainController::switchEm(UISwitch& sender) {

@@ -48,8 +48,10 @@ public:
     void viewWillAppear(bool animated) override;
     // The stored "VelqoDialerEnabled" read again.
     bool isVelqoDialerEnabled();
-    // The open option screens and all eight switches written, then one synchronize.
-    void save();
+    // The open option screens and all eight switches written, then one
+    // synchronize. False when a change made in this run did not reach the
+    // preferences file (logged).
+    [[nodiscard]] bool save();
     // Recommending the product (MainController+Share.cpp).
     static constexpr int kShareSheetTag = 33;
     enum ComposeService { kComposeFacebook = 0, kComposeTwitter = 1, kComposeSinaWeibo = 2 };

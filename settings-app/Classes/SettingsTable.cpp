@@ -3,6 +3,7 @@
 #include "VelqoDialerHookAppDelegate.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSLog.h"
+#include "foundation/NSUserDefaults.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIApplication.h"
 
@@ -88,6 +89,17 @@ void setNeedRestart() {
 void setNeedRespring() {
     if (VelqoDialerHookAppDelegate* app = VelqoDialerHookAppDelegate::current())
         app->setNeedRespring(true);
+}
+
+bool isNeedRestart() {
+    VelqoDialerHookAppDelegate* app = VelqoDialerHookAppDelegate::current();
+    return app && app->isNeedRestart();
+}
+
+bool synchronizePreferences() {
+    using UnreadableFile = NSUserDefaults::UnreadableFile;
+    return NSUserDefaults::standardUserDefaults().synchronize(isNeedRestart() ? UnreadableFile::kSetAside
+                                                                             : UnreadableFile::kKeep);
 }
 
 }  // namespace SettingsTable

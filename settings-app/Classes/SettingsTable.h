@@ -44,5 +44,13 @@ Ref<UIImage> bundleImage(const std::string& fileName);
 // The app delegate's restart flags.
 void setNeedRestart();
 void setNeedRespring();
+// Whether this run made a change: every change marks the Phone app for
+// restart. False without the app's delegate.
+bool isNeedRestart();
+// Synchronizes the user defaults, the one way the settings app does. A
+// preferences file that cannot be read is set aside for a new one (its bytes
+// kept beside it) only once this run has made a change; a run that changes
+// nothing leaves it as it is. False when the changes did not reach the file.
+[[nodiscard]] bool synchronizePreferences();
 
 }  // namespace SettingsTable

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "SettingsTable.h"
 #include "foundation/DevicePaths.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
@@ -43,7 +44,7 @@ NSUserDefaults& store() {
 }
 
 void synchronizeStore() {
-    if (!store().synchronize())
+    if (!SettingsTable::synchronizePreferences())
         NSLog("Cannot write the preferences file; the changes are kept for the next try");
 }
 

@@ -4,7 +4,6 @@
 #include "Shared.h"
 #include "UIVisibleRowsView.h"
 #include "foundation/NSLog.h"
-#include "foundation/NSUserDefaults.h"
 #include "uikit/UINavigationController.h"
 
 namespace {
@@ -43,7 +42,7 @@ void UICustomizeView::save() {
         option->save();
     if (visibleRows)
         visibleRows->save();
-    if (!NSUserDefaults::standardUserDefaults().synchronize())
+    if (!SettingsTable::synchronizePreferences())
         NSLog("Cannot write the preferences file");
 }
 

@@ -3,7 +3,6 @@
 #include "SettingsTable.h"
 #include "Shared.h"
 #include "foundation/NSLog.h"
-#include "foundation/NSUserDefaults.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ UIKeypadOptionsView* UIKeypadOptionsView::init() {
 void UIKeypadOptionsView::save() {
     for (const Ref<Option>& option : keypadOptions)
         option->save();
-    if (!NSUserDefaults::standardUserDefaults().synchronize())
+    if (!SettingsTable::synchronizePreferences())
         NSLog("Cannot write the preferences file");
     SettingsTable::setNeedRestart();
 }

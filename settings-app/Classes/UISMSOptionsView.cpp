@@ -5,7 +5,6 @@
 #include "SettingsTable.h"
 #include "Shared.h"
 #include "foundation/NSLog.h"
-#include "foundation/NSUserDefaults.h"
 #include "foundation/PreferenceValue.h"
 #include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
@@ -24,7 +23,7 @@ UISMSOptionsView* UISMSOptionsView::init() {
 void UISMSOptionsView::save() {
     for (const Ref<Option>& option : smsOptions)
         option->save();
-    if (!NSUserDefaults::standardUserDefaults().synchronize())
+    if (!SettingsTable::synchronizePreferences())
         NSLog("Cannot write the preferences file");
 }
 

@@ -6,7 +6,6 @@
 #include "addressbook/ABPerson.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
-#include "foundation/NSUserDefaults.h"
 #include "foundation/PreferenceValue.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIFont.h"
@@ -110,13 +109,12 @@ void UISpeedDialView::save() {
     if (unreadableFile || !PropertyList::readDictionaryForUpdate(kSpeedDialPath)) {
         // Never written over unedited; with edits, kept beside the new file.
         if (!editedKeys.empty()) {
-            const std::string aside = std::string(kSpeedDialPath) + ".unreadable";
-            if (NSFileManager::fileExistsAtPath(aside))
-                (void)NSFileManager::removeItemAtPath(aside);
-            if (!NSFileManager::moveItemAtPath(kSpeedDialPath, aside)) {
+            if (!NSFileManager::moveItemAsideAtPath(kSpeedDialPath)) {
                 NSLog("Cannot move %s aside; the speed-dial changes are not saved", kSpeedDialPath);
             } else if (!PropertyList::writeFile(kSpeedDialPath, PlistValue(speedDial), PropertyList::Format::Xml)) {
                 NSLog("Cannot write %s", kSpeedDialPath);
+            } else {
+                unreadableFile = false;
             }
         }
     } else {
@@ -134,7 +132,7 @@ void UISpeedDialView::save() {
             NSLog("Cannot write %s", kSpeedDialPath);
     }
     options.front()->save();
-    if (!NSUserDefaults::standardUserDefaults().synchronize())
+    if (!SettingsTable::synchronizePreferences())
         NSLog("Cannot write the preferences file");
 }
 

@@ -8,7 +8,8 @@
 // keys edited here over what the file holds by then, so the plug-in's
 // changes to other keys survive. A file that exists but cannot be read is
 // never overwritten unedited; before an edited save it is moved aside to
-// "speeddial.plist.unreadable" beside it.
+// the first free name of "speeddial.plist.unreadable",
+// "speeddial.plist.1.unreadable", ... beside it.
 
 #include <map>
 #include <optional>

@@ -3,7 +3,6 @@
 #include "SettingsTable.h"
 #include "Shared.h"
 #include "foundation/NSLog.h"
-#include "foundation/NSUserDefaults.h"
 #include "foundation/PreferenceValue.h"
 
 namespace {
@@ -37,7 +36,7 @@ UIVisibleRowsView* UIVisibleRowsView::init() {
 }
 
 void UIVisibleRowsView::save() {
-    if (!NSUserDefaults::standardUserDefaults().synchronize())
+    if (!SettingsTable::synchronizePreferences())
         NSLog("Cannot write the preferences file");
 }
 

@@ -115,7 +115,7 @@ void VelqoDialerHookAppDelegate::applicationDidEnterBackground(UIApplication* ap
 
 void VelqoDialerHookAppDelegate::applicationWillTerminate(UIApplication*) {
     if (MainController* main = mainScreen.get()) {
-        main->save();
+        unsaved = !main->save();
         // A download still under way ends with the app, and so does its temporary file.
         if (PackageUpdateSheet* sheet = main->packageUpdateSheet())
             sheet->abortDownload();
@@ -213,17 +213,11 @@ VelqoDialerHookAppDelegate::StoredDatabase VelqoDialerHookAppDelegate::storedDat
 }
 
 bool VelqoDialerHookAppDelegate::moveAside(const std::string& path) {
-    // The first free name; an earlier file set aside is never replaced.
-    for (int n = 0; n < kMaxSetAside; ++n) {
-        const std::string aside = path + (n == 0 ? "" : "." + std::to_string(n)) + ".unreadable";
-        if (NSFileManager::fileExistsAtPath(aside))
-            continue;
-        if (!NSFileManager::moveItemAtPath(path, aside))
-            return false;
-        NSLog("%s cannot be read as the photo favourites' database; kept as %s", path.c_str(), aside.c_str());
-        return true;
-    }
-    return false;
+    std::optional<std::string> aside = NSFileManager::moveItemAsideAtPath(path);
+    if (!aside)
+        return false;
+    NSLog("%s cannot be read as the photo favourites' database; kept as %s", path.c_str(), aside->c_str());
+    return true;
 }
 
 void VelqoDialerHookAppDelegate::extractArtwork(bool clean) {

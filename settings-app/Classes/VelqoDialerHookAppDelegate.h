@@ -54,6 +54,9 @@ public:
     void setNeedRespring(bool value) { respring = value; }
     bool isNeedRestart() const { return needRestart; }
     bool needRespring() const { return respring; }
+    // Whether the exit's save left a change made in this run out of the
+    // preferences file (MainController::save), for the program to say so.
+    bool saveFailed() const { return unsaved; }
 
     // The photo favourites' databases in "avatars", each from its template
     // in "avatars/empty" when it is missing or empty (zero bytes). A file
@@ -71,11 +74,9 @@ public:
     MainController* mainC() const { return mainScreen.get(); }
 
 private:
-    // How many files set aside may stand beside a database.
-    static constexpr int kMaxSetAside = 100;
     enum class StoredDatabase { kMissing, kEmpty, kUsable, kUnreadable, kUnknown };
     static StoredDatabase storedDatabaseState(const std::string& path, const char* table);
-    // Renames the file to its first free ".unreadable" name.
+    // Renames the file to its first free ".unreadable" name (logged).
     [[nodiscard]] static bool moveAside(const std::string& path);
 
     Ref<UIWindow> appWindow;
@@ -84,4 +85,5 @@ private:
     WeakRef<MainController> mainScreen;
     bool needRestart = false;
     bool respring = false;
+    bool unsaved = false;
 };

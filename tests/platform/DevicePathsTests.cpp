@@ -215,4 +215,32 @@ TEST_F(FileManagerTest, RemovesFilesAndTreesButNeverTheRoot) {
     EXPECT_TRUE(std::filesystem::exists(root.path() + "/kept"));
 }
 
+TEST_F(FileManagerTest, SettingAsideNeverReplacesAnItemSetAsideBefore) {
+    const std::string path = "~/Library/Preferences/com.velqo.dialer.plist";
+    ASSERT_TRUE(root.write(path, "first"));
+    EXPECT_EQ(NSFileManager::moveItemAsideAtPath(path), path + ".unreadable");
+    EXPECT_FALSE(NSFileManager::fileExistsAtPath(path));
+    ASSERT_TRUE(root.write(path, "second"));
+    // A gap is taken before a later name.
+    ASSERT_TRUE(root.write(path + ".2.unreadable", "third"));
+    EXPECT_EQ(NSFileManager::moveItemAsideAtPath(path), path + ".1.unreadable");
+    EXPECT_EQ(root.read(path + ".unreadable"), "first");
+    EXPECT_EQ(root.read(path + ".1.unreadable"), "second");
+    EXPECT_EQ(root.read(path + ".2.unreadable"), "third");
+
+    // Every name taken: the file stays where it is.
+    for (int n = 3; n < NSFileManager::kMaxSetAside; ++n)
+        ASSERT_TRUE(root.write(path + "." + std::to_string(n) + ".unreadable", "old"));
+    ASSERT_TRUE(root.write(path, "last"));
+    EXPECT_EQ(NSFileManager::moveItemAsideAtPath(path), std::nullopt);
+    EXPECT_EQ(root.read(path), "last");
+
+    // Nothing there, or a folder: nothing moved.
+    EXPECT_EQ(NSFileManager::moveItemAsideAtPath("/missing"), std::nullopt);
+    ASSERT_TRUE(root.write("/folder/inside", "keep"));
+    EXPECT_EQ(NSFileManager::moveItemAsideAtPath("/folder"), std::nullopt);
+    EXPECT_EQ(root.read("/folder/inside"), "keep");
+    EXPECT_FALSE(NSFileManager::fileExistsAtPath("/folder.unreadable"));
+}
+
 }  // namespace

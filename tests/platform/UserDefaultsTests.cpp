@@ -6,8 +6,10 @@
 #include "TempRoot.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
+#include "foundation/NSLog.h"
 #include "foundation/NSUserDefaults.h"
 #include "foundation/PropertyList.h"
+#include "support/SharedPropertyList.h"
 
 namespace {
 
@@ -181,12 +183,67 @@ TEST_F(UserDefaultsTest, AFileThatDoesNotParseIsNeverOverwritten) {
     }
 }
 
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsSetAsideForAChangeWhenAsked) {
+    // 1,024 references to 16 KB of "&": 16 MB read, but 80 MB in XML, where
+    // every "&" takes five bytes.
+    SharedPropertyList shared;
+    const uint32_t sharedKey = shared.text("Shared");
+    const uint32_t copies = shared.doubling(shared.text(std::string(16 * 1024, '&')), 10);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", "this is not a property list"},
+        {"array at the top", PropertyList::serialize(PlistValue(PlistArray{PlistValue("YES")}),
+                                                     PropertyList::Format::Xml)},
+        {"shared objects over the XML budget", shared.file(shared.dictionary({{sharedKey, copies}}))},
+    };
+    runAsSettingsApp();
+    // Each case sets its file aside under the next free name: none set
+    // aside before is replaced.
+    std::vector<std::string> setAside;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSUserDefaults::resetStandardUserDefaults();
+        ASSERT_TRUE(root.write(kPreferences, c.bytes));
+        NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+        EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+        // Nothing to write: the file stays, even when asked.
+        EXPECT_FALSE(defaults.synchronize(NSUserDefaults::UnreadableFile::kSetAside));
+        EXPECT_EQ(root.read(kPreferences), c.bytes);
+
+        defaults.setObject(PlistValue("NO"), "VelqoDialerEnabled");
+        EXPECT_FALSE(defaults.synchronize(NSUserDefaults::UnreadableFile::kKeep));
+        EXPECT_EQ(root.read(kPreferences), c.bytes);
+        NSLogCapture log;
+        ASSERT_TRUE(defaults.synchronize(NSUserDefaults::UnreadableFile::kSetAside));
+        const std::string aside = std::string(kPreferences) +
+                                  (setAside.empty() ? "" : "." + std::to_string(setAside.size())) + ".unreadable";
+        EXPECT_TRUE(log.contains("kept as " + aside));
+        EXPECT_EQ(root.read(aside), c.bytes);
+        setAside.push_back(aside);
+        for (size_t i = 0; i < setAside.size(); ++i)
+            EXPECT_EQ(root.read(setAside[i]), cases[i].bytes);
+        EXPECT_TRUE(stored() == (PlistDictionary{{"VelqoDialerEnabled", PlistValue("NO")}}));
+        EXPECT_TRUE(defaults.dictionaryRepresentation() == stored());
+        // The new file is an ordinary one from now on.
+        defaults.setObject(PlistValue("YES"), "ShakeToSearch");
+        ASSERT_TRUE(defaults.synchronize(NSUserDefaults::UnreadableFile::kSetAside));
+        EXPECT_EQ(stored().size(), 2u);
+        EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath("~/Library/Preferences").size(), 1 + setAside.size());
+    }
+}
+
 TEST_F(UserDefaultsTest, AFolderInThePlaceOfTheFileIsLeftAlone) {
     ASSERT_TRUE(root.write(std::string(kPreferences) + "/inside", "keep"));
     NSUserDefaults& defaults = *NSUserDefaults::forDomain("com.velqo.dialer");
     defaults.setObject(PlistValue("x"), "k");
     EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(defaults.synchronize(NSUserDefaults::UnreadableFile::kSetAside));
     EXPECT_EQ(root.read(std::string(kPreferences) + "/inside"), "keep");
+    EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath("~/Library/Preferences"),
+              std::vector<std::string>{"com.velqo.dialer.plist"});
 }
 
 TEST_F(UserDefaultsTest, AnEmptyFileHoldsNothingAndMayBeReplaced) {

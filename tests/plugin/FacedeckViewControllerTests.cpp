@@ -184,35 +184,41 @@ TEST_F(FacedeckTest, YesWithoutAReadablePhoneFavouritesListLeavesTheSlots) {
     }
 }
 
-TEST_F(FacedeckTest, APreferencesFileThatCannotBeReadIsNeverRewritten) {
+TEST_F(FacedeckTest, APreferencesFileThatCannotBeReadCountsAsEmptyAndIsKeptBesideTheNewOne) {
     struct Case {
         const char* name;
         std::string bytes;  // empty: no file
-        std::string after;  // the mark afterwards
     };
     const std::vector<Case> cases = {
-        {"missing: made with the mark alone", "", "NO"},
-        {"not a property list", "not a property list", "<none>"},
-        {"a list", PropertyList::serialize(PlistValue(PlistArray{PlistValue("x")}), PropertyList::Format::Xml),
-         "<none>"},
+        {"missing", ""},
+        {"not a property list", "not a property list"},
+        {"a list", PropertyList::serialize(PlistValue(PlistArray{PlistValue("x")}), PropertyList::Format::Xml)},
     };
+    const std::string aside = std::string(kPreferences) + ".unreadable";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(root.host(kPreferences));
+        std::filesystem::remove(root.host(aside));
         if (!c.bytes.empty()) {
             ASSERT_TRUE(root.write(kPreferences, c.bytes));
         }
         grid = nullptr;
         appear(1.5, kNo);
         EXPECT_EQ(asked, 1);  // offered: such a file counts as empty
-        EXPECT_EQ(appearedMark(), c.after);
+        EXPECT_EQ(markBeforeQuestion, "NO");
+        // The mark alone, in a new file; the old bytes beside it.
+        std::optional<PlistValue> made = PropertyList::readFile(kPreferences);
+        ASSERT_TRUE(made && made->dictionary());
+        EXPECT_TRUE(*made->dictionary() == (PlistDictionary{{"FacedeckAppeared", PlistValue("NO")}}));
         if (!c.bytes.empty()) {
-            EXPECT_EQ(root.read(kPreferences), c.bytes);
+            EXPECT_EQ(root.read(aside), c.bytes);
         } else {
-            std::optional<PlistValue> made = PropertyList::readFile(kPreferences);
-            ASSERT_TRUE(made && made->dictionary());
-            EXPECT_EQ(made->dictionary()->size(), 1u);
+            EXPECT_FALSE(std::filesystem::exists(root.host(aside)));
         }
+        // Offered once: the next start of the tab reads the new file.
+        grid = nullptr;
+        appear(1.5, kNo);
+        EXPECT_EQ(asked, 0);
     }
 }
 

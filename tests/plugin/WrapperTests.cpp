@@ -196,17 +196,28 @@ TEST_F(WrapperTest, TheSettingsAreReadFromThePreferencesFile) {
     EXPECT_FALSE(view->enableSpeedDial);
 }
 
-TEST_F(WrapperTest, APreferencesFileThatCannotBeReadIsNeverRewritten) {
+TEST_F(WrapperTest, APreferencesFileThatCannotBeReadIsKeptBesideTheNewOne) {
+    const std::string aside = std::string(kPreferencesPath) + ".unreadable";
     const char* contents[] = {"garbage, not a property list",
                               "<plist version=\"1.0\"><array><string>x</string></array></plist>"};
     for (const char* bytes : contents) {
         SCOPED_TRACE(bytes);
+        std::filesystem::remove(root.host(aside));
         ASSERT_TRUE(root.write(kPreferencesPath, bytes));
-        create();  // would save "LastLanguage"
-        EXPECT_TRUE(view->getMainSettingsDictionary().empty());
+        // The construction reads no language and notes it: the file is set
+        // aside and the new one holds that key.
+        create();
+        EXPECT_EQ(root.read(aside), bytes);
+        EXPECT_EQ(preferences(), (PlistDictionary{{"LastLanguage", PlistValue("English")}}));
         view->saveSettingsValue("YES", "ActivateBubbleShown");
+        EXPECT_EQ(preferences(), (PlistDictionary{{"LastLanguage", PlistValue("English")},
+                                                  {"ActivateBubbleShown", PlistValue("YES")}}));
+        EXPECT_EQ(root.read(aside), bytes);
+        // Removing a key such a file cannot show leaves it as it is.
+        ASSERT_TRUE(root.write(kPreferencesPath, bytes));
         view->saveSettingsValue(nullptr, "LastLanguage");
         EXPECT_EQ(root.read(kPreferencesPath), bytes);
+        EXPECT_FALSE(std::filesystem::exists(root.host(std::string(kPreferencesPath) + ".1.unreadable")));
         view->removeFromSuperview();
         view = nullptr;
     }

@@ -19,6 +19,7 @@
 #include "db/SQLiteDatabase.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSLog.h"
+#include "support/SharedPropertyList.h"
 #include "support/TestZip.h"
 #include "system/ZipArchive.h"
 #include "uikit/UIImageView.h"
@@ -350,7 +351,7 @@ TEST_F(LifeCycleTest, EmptyStoreDefaultsOfEveryScreenAreWrittenAtExit) {
     EXPECT_TRUE(std::filesystem::exists(root.host(UISpeedDialView::kSpeedDialPath)));
 }
 
-TEST_F(LifeCycleTest, WrongTypesAndAnUnreadablePreferencesFile) {
+TEST_F(LifeCycleTest, WrongTypesInThePreferencesFileCountAsAbsent) {
     installPlugin();
     writePrefs({{"VelqoDialerEnabled", PlistValue(PlistArray{})}, {"FacedeckEnabled", PlistValue(true)},
                 {"NumberOfVisibleRows", PlistValue(PlistDictionary{})}});
@@ -361,15 +362,69 @@ TEST_F(LifeCycleTest, WrongTypesAndAnUnreadablePreferencesFile) {
     EXPECT_EQ(text(top<UICustomizeView>(), 0, 0), "Visible Rows: 2");
     quit();
     EXPECT_EQ(pref("VelqoDialerEnabled"), PlistValue("YES"));
+}
 
-    // A file that is no property list stays as it is.
-    ASSERT_TRUE(root.write(kPrefsPath, "not a property list"));
+TEST_F(LifeCycleTest, AnUnreadablePreferencesFileIsSetAsideOnlyForAChange) {
+    installPlugin();
+    const std::string bytes = "not a property list";
+    const std::string aside = std::string(kPrefsPath) + ".unreadable";
+    ASSERT_TRUE(root.write(kPrefsPath, bytes));
+
+    // Looked at, nothing changed: the file stays as it is.
     startFreshApp();
     ASSERT_TRUE(launch());
-    EXPECT_TRUE(switchOn(mainScreen(), 0, 0));
+    EXPECT_TRUE(switchOn(mainScreen(), 0, 0));  // read as empty: the default
+    tap(mainScreen(), 1, 0);
+    delegate->nav()->popViewControllerAnimated(false);
+    quit();
+    EXPECT_EQ(root.read(kPrefsPath), bytes);
+    EXPECT_FALSE(std::filesystem::exists(root.host(aside)));
+    EXPECT_FALSE(delegate->saveFailed());
+
+    // A change: the file is kept beside a new one that holds the change.
+    startFreshApp();
+    ASSERT_TRUE(launch());
     flip(mainScreen(), 0, 0);
     quit();
-    EXPECT_EQ(root.read(kPrefsPath), "not a property list");
+    EXPECT_FALSE(delegate->saveFailed());
+    EXPECT_EQ(root.read(aside), bytes);
+    EXPECT_EQ(pref("VelqoDialerEnabled"), PlistValue("NO"));
+    EXPECT_EQ(pref("ShakeToSearch"), PlistValue("YES"));  // the other switches as shown
+    EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath("~/Library/Preferences"),
+              (std::vector<std::string>{"com.velqo.dialer.plist", "com.velqo.dialer.plist.unreadable"}));
+
+    // No free name to set it aside under: the change is not saved, and the
+    // app says so.
+    ASSERT_TRUE(root.write(kPrefsPath, bytes));
+    for (int n = 1; n < NSFileManager::kMaxSetAside; ++n)
+        ASSERT_TRUE(root.write(std::string(kPrefsPath) + "." + std::to_string(n) + ".unreadable", "earlier"));
+    startFreshApp();
+    ASSERT_TRUE(launch());
+    flip(mainScreen(), 0, 0);
+    quit();
+    EXPECT_TRUE(delegate->saveFailed());
+    EXPECT_EQ(root.read(kPrefsPath), bytes);
+    EXPECT_EQ(root.read(aside), bytes);
+}
+
+TEST_F(LifeCycleTest, AChangeThePreferencesFileCannotHoldIsNotSavedAndTheAppSaysSo) {
+    installPlugin();
+    // A list of one text referred to so often that the file holds as many
+    // values as a property list may (the dictionary, the key, the list and
+    // its items): it is read, but no key can be added to it.
+    SharedPropertyList shared;
+    const uint32_t key = shared.text("Shared");
+    const uint32_t leaf = shared.text("x");
+    const std::string bytes = shared.file(shared.dictionary(
+        {{key, shared.array(std::vector<uint32_t>(PropertyList::kMaxObjects - 3, leaf))}}));
+    ASSERT_TRUE(root.write(kPrefsPath, bytes));
+    startFreshApp();
+    ASSERT_TRUE(launch());
+    flip(mainScreen(), 0, 0);
+    quit();
+    EXPECT_TRUE(delegate->saveFailed());
+    EXPECT_TRUE(root.read(kPrefsPath) == bytes);
+    EXPECT_FALSE(std::filesystem::exists(root.host(std::string(kPrefsPath) + ".unreadable")));
 }
 
 TEST_F(LifeCycleTest, QuickSmsSwitchGreysTheCharactersRowAndLargeArrowsTheMailSwitch) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <regex>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/NSFileManager.h"
 #include "foundation/PropertyList.h"
 #include "platform/TempRoot.h"
 #include "support/RunCommand.h"
@@ -559,4 +561,117 @@ TEST_F(SettingsProgramTest, AJobKilledInTheBackgroundPutsTheTerminalBackAndSaves
     EXPECT_EQ(countOf(root.read("/var/log/syslog"), "killall SpringBoard"), 1u);
     terminal.type("exit\r");
     EXPECT_EQ(terminal.waitForExit(), 0);
+}
+
+namespace {
+
+constexpr const char* kPrefs = "~/Library/Preferences/com.velqo.dialer.plist";
+
+}  // namespace
+
+TEST_F(SettingsProgramTest, AnUnreadablePreferencesFileIsKeptBesideTheNewOneThePhoneAppReads) {
+    std::mt19937 random(7);
+    std::string noise(2048, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random() & 0xff);
+    // 1,024 references to 16 KB of "&": 16 MB read, but 80 MB in XML, where
+    // every "&" takes five bytes. Refused, since what is read must be
+    // writable in either format.
+    SharedPropertyList shared;
+    const uint32_t smartSearch = shared.text("SmartSearch");
+    const uint32_t yes = shared.text("YES");
+    const uint32_t key = shared.text("Shared");
+    const uint32_t copies = shared.doubling(shared.text(std::string(16 * 1024, '&')), 10);
+    const std::string overXml = shared.file(shared.dictionary({{smartSearch, yes}, {key, copies}}));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* refusal;  // logged by the settings app
+    };
+    const Case cases[] = {
+        {"random bytes", noise, ""},
+        {"shared text over the XML budget", overXml, "Property list refused: its XML form is too large"},
+    };
+    const std::string aside = std::string(kPrefs) + ".unreadable";
+    const std::string log = "/var/log/syslog";
+
+    // Looked at, nothing changed: the file stays as it is.
+    ASSERT_TRUE(root.write(kPrefs, noise));
+    int status = -1;
+    ASSERT_TRUE(run(kSettingsApp, "tab:About", &status).is_object());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(root.read(kPrefs) == noise);
+    EXPECT_FALSE(std::filesystem::exists(root.host(aside)));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(root.host(aside));
+        std::filesystem::remove(root.host(log));
+        ASSERT_TRUE(root.write(kPrefs, c.bytes));
+
+        // A change: the bytes kept beside the new file, which holds it and
+        // the switches as the app showed them.
+        ASSERT_TRUE(run(kSettingsApp, "row:Search_Options toggle:One_Click_Search back quit", &status).is_object());
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(root.read(log).find(c.refusal), std::string::npos);
+        EXPECT_TRUE(root.read(aside) == c.bytes);
+        EXPECT_EQ(pref("SmartSearch"), PlistValue("NO"));
+        EXPECT_EQ(pref("VelqoDialerEnabled"), PlistValue("YES"));
+
+        // The plug-in reads the new file (on: the search view is there) and
+        // adds its own key to it.
+        nlohmann::json phone = run(kMobilePhone, "wait:1");
+        ASSERT_TRUE(phone.is_object());
+        EXPECT_EQ(phone["searchView"], true);
+        EXPECT_EQ(pref("SmartSearch"), PlistValue("NO"));
+        EXPECT_EQ(pref("LastLanguage"), PlistValue("English"));
+        EXPECT_TRUE(root.read(aside) == c.bytes);
+        EXPECT_FALSE(std::filesystem::exists(root.host(std::string(kPrefs) + ".1.unreadable")));
+    }
+}
+
+TEST_F(SettingsProgramTest, AChangeThatCannotBeSavedIsSaidOnLeaving) {
+    // A preferences file that cannot be read, and no name free to set it
+    // aside under: the change cannot be written.
+    const std::string bytes = "not a property list";
+    ASSERT_TRUE(root.write(kPrefs, bytes));
+    for (int n = 0; n < NSFileManager::kMaxSetAside; ++n)
+        ASSERT_TRUE(root.write(std::string(kPrefs) + (n == 0 ? "" : "." + std::to_string(n)) + ".unreadable",
+                               "earlier"));
+    const std::string error = "VelqoDialerHook: the changes were not saved: cannot write " +
+                              root.host("/var/mobile/Library/Preferences/com.velqo.dialer.plist") + " (" +
+                              root.host("/var/log/syslog") + " says why)";
+
+    // A script: its screen on stdout, the one error line on stderr, exit
+    // status 1.
+    int status = 0;
+    const std::string errors = root.path() + "/errors";
+    const std::string screen = runCommand("(" + shellQuoted(kSettingsApp) + " --root " + shellQuoted(root.path()) +
+                                              " --json --keys " + shellQuoted("toggle:Shake_To_Search quit") +
+                                              " 2>" + shellQuoted(errors) + ")",
+                                          &status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(nlohmann::json::parse(screen, nullptr, false).is_object());
+    const std::string out = root.read("/errors");
+    // (A sanitizer build may add its own report below the line.)
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), error + "\n");
+    EXPECT_EQ(root.read(kPrefs), bytes);
+
+    // The terminal: the line comes once the screen is gone.
+    TerminalSession settings({kSettingsApp, "--root", root.path()});
+    ASSERT_TRUE(settings.started());
+    ASSERT_TRUE(settings.waitFor(" Velqo Dialer "));
+    settings.type("\x1b[B\x1b[B\x1b[B\x1b[B ");
+    ASSERT_TRUE(settings.waitFor("> Shake To Search  [OFF]")) << settings.drawn();
+    settings.type("q");
+    EXPECT_EQ(settings.waitForExit(), 1);
+    const std::string& drawn = settings.drawn();
+    const size_t restored = drawn.rfind("\x1b[?25h");
+    ASSERT_NE(restored, std::string::npos);
+    EXPECT_NE(drawn.find(error, restored), std::string::npos) << drawn.substr(restored);
+    EXPECT_EQ(root.read(kPrefs), bytes);
+    // A run that changes nothing has nothing to say.
+    EXPECT_TRUE(run(kSettingsApp, "tab:About", &status).is_object());
+    EXPECT_EQ(status, 0);
 }

@@ -183,6 +183,15 @@ TEST_F(SpeedDialEditorTest, AnUnreadableFileIsNeverLost) {
     screen->save();
     EXPECT_EQ(root.read(std::string(kPath) + ".unreadable"), "<plist>garbage");
     EXPECT_EQ(file(), (std::optional<PlistDictionary>{{{"1", PlistValue("5550100004")}}}));
+
+    // Unreadable again: set aside under the next free name, the first kept.
+    ASSERT_TRUE(root.write(kPath, "<plist>more garbage"));
+    screen = makeViewController<UISpeedDialView>();
+    typeNumber(screen.get(), 2, "5550100005");
+    screen->save();
+    EXPECT_EQ(root.read(std::string(kPath) + ".unreadable"), "<plist>garbage");
+    EXPECT_EQ(root.read(std::string(kPath) + ".1.unreadable"), "<plist>more garbage");
+    EXPECT_EQ(file(), (std::optional<PlistDictionary>{{{"2", PlistValue("5550100005")}}}));
 }
 
 TEST_F(SpeedDialEditorTest, NoFileAndNoAddressBookShowNineEmptyKeys) {
