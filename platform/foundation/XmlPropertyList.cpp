@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/URLEncoding.h"
+
 namespace XmlPropertyList {
 
 namespace {
@@ -45,13 +47,9 @@ void appendUtf8(std::string& out, uint32_t c) {
 }
 
 int digitValue(char c, bool hex) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (hex && c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    if (hex)
+        return URLEncoding::hexDigitValue(c);
+    return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 // Appends the character data with its references replaced, each in one
